@@ -1,0 +1,60 @@
+#include "ImageTransfer.h"
+
+#include "ColourCodecs.h"
+#include "WorkingImage.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int TileSide = 64;
+
+void Check_Size(int width, int height)
+{
+    if (width < 0 || height < 0 || width > MaxImageSide || height > MaxImageSide)
+        throw std::invalid_argument("image size " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " is outside the working image");
+}
+
+// Calls tile(x0, x1, y0, y1) for every tile of the image, row of tiles by row.
+template <typename TileFn>
+void For_Each_Tile(int width, int height, TileFn tile)
+{
+    for (int y0 = 0; y0 < height; y0 += TileSide) {
+        const int y1 = std::min(y0 + TileSide, height);
+        for (int x0 = 0; x0 < width; x0 += TileSide)
+            tile(x0, std::min(x0 + TileSide, width), y0, y1);
+    }
+}
+
+}  // namespace
+
+void Pack_Xrgb_Image(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine, int width, int height)
+{
+    Check_Size(width, height);
+    For_Each_Tile(width, height, [&](int x0, int x1, int y0, int y1) {
+        for (int x = x0; x < x1; ++x) {
+            std::uint16_t* column = PixArray[x];
+            std::uint32_t* source = pixels + y0 * wordsPerLine + x;
+            for (int y = y0; y < y1; ++y, source += wordsPerLine) {
+                column[y] = xrgb32_to_rgb565(*source);
+                *source = reduce_xrgb32(*source);
+            }
+        }
+    });
+}
+
+void Expand_To_Xrgb_Image(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine, int width, int height)
+{
+    Check_Size(width, height);
+    For_Each_Tile(width, height, [&](int x0, int x1, int y0, int y1) {
+        for (int x = x0; x < x1; ++x) {
+            const std::uint16_t* column = PixArray[x];
+            std::uint32_t* target = pixels + y0 * wordsPerLine + x;
+            for (int y = y0; y < y1; ++y, target += wordsPerLine)
+                *target = rgb565_to_xrgb32(column[y]);
+        }
+    });
+}

@@ -1,0 +1,187 @@
+#include "MapFile.h"
+
+#include "CFile.h"
+#include "ColourCodecs.h"
+#include "WorkingImage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int HeaderBytes = 4;
+constexpr int BandRows = 64;  // rows encoded or decoded per pass over the columns
+
+void Put_Word(std::uint8_t* bytes, std::uint16_t word)
+{
+    bytes[0] = static_cast<std::uint8_t>(word & 0xFF);
+    bytes[1] = static_cast<std::uint8_t>(word >> 8);
+}
+
+std::uint16_t Get_Word(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+[[noreturn]] void Fail(const char* verb, const fs::path& path, const std::string& reason)
+{
+    std::string message = "Cannot ";
+    message.append(verb).append(" map file \"").append(Path_Text(path)).append("\": ").append(reason);
+    throw MapFileError(message);
+}
+
+// Creates a new, unique temporary file beside target.
+fs::path Create_Temporary_Beside(const fs::path& target, CFile& file)
+{
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0;; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
+                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        fs::path candidate = target;
+        std::string name = ".";
+        name.append(target.filename().string()).append(suffix);
+        candidate.replace_filename(name);
+        if (file.Open(candidate, "wbx"))
+            return candidate;
+        if (errno != EEXIST || attempt == 15)
+            Fail("write", target, Last_Error_Text(EIO));
+    }
+}
+
+// Encodes rows [y0, y1) of the working image into bytes, in file order.
+void Encode_Band(std::uint8_t* bytes, int width, int y0, int y1)
+{
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
+    for (int x = 0; x < width; ++x) {
+        const std::uint16_t* column = PixArray[x];
+        std::uint8_t* out = bytes + x * 2;
+        for (int y = y0; y < y1; ++y, out += rowBytes)
+            Put_Word(out, rgb565_to_argb1555(column[y], TranspColor));
+    }
+}
+
+// Decodes rows [0, height) of file-order pixel bytes into the working image.
+void Decode_Pixels(const std::uint8_t* bytes, int width, int height)
+{
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
+    for (int y0 = 0; y0 < height; y0 += BandRows) {
+        const int y1 = std::min(y0 + BandRows, height);
+        for (int x = 0; x < width; ++x) {
+            std::uint16_t* column = PixArray[x];
+            const std::uint8_t* in = bytes + y0 * rowBytes + x * 2;
+            for (int y = y0; y < y1; ++y, in += rowBytes)
+                column[y] = argb1555_colour(Get_Word(in));
+        }
+    }
+}
+
+// The key is the colour of the last transparent pixel in file order, if any.
+void Take_Key_From_Last_Transparent(const std::uint8_t* bytes, std::size_t pixelCount)
+{
+    for (std::size_t i = pixelCount; i-- > 0;) {
+        const std::uint16_t word = Get_Word(bytes + i * 2);
+        if (argb1555_is_transparent(word)) {
+            argb1555_to_rgb565(word);
+            return;
+        }
+    }
+}
+
+std::string Size_Text(int width, int height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+}  // namespace
+
+void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height)
+{
+    if (width > MaxImageSide || height > MaxImageSide)
+        Fail("write", path, "the image size " + Size_Text(width, height) + " exceeds " +
+                                Size_Text(MaxImageSide, MaxImageSide));
+
+    CFile file;
+    const fs::path temporary = Create_Temporary_Beside(path, file);
+    std::error_code ignored;
+    auto failWith = [&](const std::string& reason) {
+        if (file.Get())
+            file.Close();
+        fs::remove(temporary, ignored);
+        Fail("write", path, reason);
+    };
+
+    std::uint8_t header[HeaderBytes];
+    Put_Word(header, width);
+    Put_Word(header + 2, height);
+    errno = 0;
+    if (std::fwrite(header, 1, HeaderBytes, file.Get()) != HeaderBytes)
+        failWith(Last_Error_Text(EIO));
+
+    std::vector<std::uint8_t> band(std::size_t(width) * BandRows * 2);
+    for (int y0 = 0; y0 < height; y0 += BandRows) {
+        const int y1 = std::min(y0 + BandRows, int(height));
+        Encode_Band(band.data(), width, y0, y1);
+        const std::size_t bytes = std::size_t(width) * (y1 - y0) * 2;
+        errno = 0;
+        if (std::fwrite(band.data(), 1, bytes, file.Get()) != bytes)
+            failWith(Last_Error_Text(EIO));
+    }
+    errno = 0;
+    if (std::fflush(file.Get()) != 0)
+        failWith(Last_Error_Text(EIO));
+    if (!file.Close())
+        failWith(Last_Error_Text(EIO));
+
+    std::error_code renamed;
+    fs::rename(temporary, path, renamed);
+    if (renamed)
+        failWith(renamed.message());
+}
+
+void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
+{
+    CFile file;
+    if (!file.Open(path, "rb"))
+        Fail("read", path, Last_Error_Text(ENOENT));
+
+    std::uint8_t header[HeaderBytes];
+    errno = 0;
+    const std::size_t headerRead = std::fread(header, 1, HeaderBytes, file.Get());
+    if (std::ferror(file.Get()))
+        Fail("read", path, Last_Error_Text(EIO));
+    if (headerRead != HeaderBytes)
+        Fail("read", path, "the file holds " + std::to_string(headerRead) +
+                               " bytes, shorter than the 4-byte header");
+
+    const std::uint16_t width = Get_Word(header);
+    const std::uint16_t height = Get_Word(header + 2);
+    if (width > MaxImageSide || height > MaxImageSide)
+        Fail("read", path, "the map size " + Size_Text(width, height) + " exceeds " +
+                               Size_Text(MaxImageSide, MaxImageSide));
+
+    const std::size_t pixelCount = std::size_t(width) * height;
+    std::vector<std::uint8_t> pixels(pixelCount * 2);
+    errno = 0;
+    const std::size_t pixelBytes = std::fread(pixels.data(), 1, pixels.size(), file.Get());
+    if (std::ferror(file.Get()))
+        Fail("read", path, Last_Error_Text(EIO));
+    if (pixelBytes != pixels.size())
+        Fail("read", path, "the file holds " + std::to_string(HeaderBytes + pixelBytes) +
+                               " bytes, but a " + Size_Text(width, height) + " map needs " +
+                               std::to_string(HeaderBytes + pixels.size()));
+    file.Close();
+
+    if (onHeader)
+        onHeader(width, height);
+    Decode_Pixels(pixels.data(), width, height);
+    Take_Key_From_Last_Transparent(pixels.data(), pixelCount);
+}

@@ -1,0 +1,146 @@
+#include "ColourCodecs.h"
+#include "WorkingImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+struct ArgbCase {
+    const char* name;
+    std::uint16_t rgb565;
+    std::uint16_t key;
+    std::uint16_t argb1555;
+};
+
+const ArgbCase EncodeCases[] = {
+    {"black equal to key is transparent", 0x0000, 0x0000, 0x0000},
+    {"white against black key", 0xFFFF, 0x0000, 0xFFFF},
+    {"white equal to key", 0xFFFF, 0xFFFF, 0x7FFF},
+    {"lowest green bit alone differs from key", 0x0020, 0x0000, 0x8000},
+    {"pure red", 0xF800, 0x0000, 0xFC00},
+    {"pure green", 0x07E0, 0x0000, 0x83E0},
+    {"pure blue", 0x001F, 0x0000, 0x801F},
+    {"key differing only in lowest green bit", 0x07C0, 0x07E0, 0x83E0},
+};
+
+TEST(Rgb565ToArgb1555, EncodesListedCases)
+{
+    for (const ArgbCase& c : EncodeCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rgb565_to_argb1555(c.rgb565, c.key), c.argb1555);
+    }
+}
+
+struct DecodeCase {
+    const char* name;
+    std::uint16_t argb1555;
+    std::uint16_t rgb565;
+    bool setsKey;
+};
+
+const DecodeCase DecodeCases[] = {
+    {"transparent white", 0x7FFF, 0xFFDF, true},
+    {"opaque black", 0x8000, 0x0000, false},
+    {"opaque red", 0xFC00, 0xF800, false},
+    {"opaque green loses its lowest bit", 0x83E0, 0x07C0, false},
+    {"transparent blue", 0x001F, 0x001F, true},
+};
+
+TEST(Argb1555ToRgb565, DecodesAndTakesKeyFromTransparentPixels)
+{
+    for (const DecodeCase& c : DecodeCases) {
+        SCOPED_TRACE(c.name);
+        TranspColor = 0x1234;
+        EXPECT_EQ(argb1555_to_rgb565(c.argb1555), c.rgb565);
+        EXPECT_EQ(TranspColor, c.setsKey ? c.rgb565 : 0x1234);
+    }
+}
+
+TEST(Argb1555ToRgb565, EveryOpaqueValueSurvivesRoundTrip)
+{
+    // 0x0020 is never produced by the decoder (lowest green bit 0), so it matches no colour.
+    const std::uint16_t unmatchedKey = 0x0020;
+    for (std::uint32_t a = 0x8000; a <= 0xFFFF; ++a) {
+        const std::uint16_t rgb = argb1555_to_rgb565(static_cast<std::uint16_t>(a));
+        ASSERT_EQ(rgb565_to_argb1555(rgb, unmatchedKey), a) << std::hex << a;
+    }
+}
+
+TEST(Argb1555ToRgb565, OpaquePixelEqualToKeyIsWrittenBackTransparent)
+{
+    TranspColor = 0;
+    const std::uint16_t cell = argb1555_to_rgb565(0xFC00);
+    EXPECT_EQ(rgb565_to_argb1555(cell, 0xF800), 0x7C00);
+}
+
+TEST(ChannelAccessors, TakeRedGreenBlueFromTheirBytes)
+{
+    EXPECT_EQ(GetRvalue(0xFF332211u), 0x11);
+    EXPECT_EQ(GetGvalue(0xFF332211u), 0x22);
+    EXPECT_EQ(GetBvalue(0xFF332211u), 0x33);
+}
+
+struct PackCase {
+    const char* name;
+    std::uint8_t r, g, b;
+    std::uint16_t rgb565;
+};
+
+const PackCase PackCases[] = {
+    {"white", 255, 255, 255, 0xFFFF},
+    {"below every step truncates to black", 7, 3, 7, 0x0000},
+    {"one step of each channel", 8, 4, 8, 0x0821},
+    {"248 252 248 is white", 248, 252, 248, 0xFFFF},
+    {"red only", 0xF8, 0, 0, 0xF800},
+    {"green only", 0, 0xFC, 0, 0x07E0},
+    {"blue only", 0, 0, 0xF8, 0x001F},
+};
+
+TEST(PackRgb565, TruncatesEachChannel)
+{
+    for (const PackCase& c : PackCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pack_rgb565(c.r, c.g, c.b), c.rgb565);
+    }
+}
+
+TEST(ExpandRgb565, LeavesLowBitsZero)
+{
+    EXPECT_EQ(expand_rgb565(0xFFFF), 0x00F8FCF8u);  // red 248, green 252, blue 248
+    EXPECT_EQ(expand_rgb565(0xF800), 0x000000F8u);
+    EXPECT_EQ(expand_rgb565(0x07E0), 0x0000FC00u);
+    EXPECT_EQ(expand_rgb565(0x001F), 0x00F80000u);
+    EXPECT_EQ(expand_rgb565(0x0821), 0x00080408u);
+}
+
+TEST(ExpandRgb565, PackOfExpansionGivesEveryValueBack)
+{
+    for (std::uint32_t p = 0; p <= 0xFFFF; ++p) {
+        const std::uint32_t colour = expand_rgb565(static_cast<std::uint16_t>(p));
+        ASSERT_EQ(pack_rgb565(GetRvalue(colour), GetGvalue(colour), GetBvalue(colour)), p);
+    }
+}
+
+// The XRGB word forms used on bulk pixels agree with the channel forms.
+TEST(XrgbWords, AgreeWithChannelCodecsForEveryColour)
+{
+    for (std::uint32_t rgb = 0; rgb <= 0xFFFFFF; ++rgb) {
+        const std::uint8_t r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+        const std::uint32_t word = 0x5A000000u | rgb;  // any alpha byte is ignored
+        const std::uint16_t packed = pack_rgb565(r, g, b);
+        ASSERT_EQ(xrgb32_to_rgb565(word), packed) << std::hex << rgb;
+        ASSERT_EQ(reduce_xrgb32(word), rgb565_to_xrgb32(packed)) << std::hex << rgb;
+    }
+}
+
+TEST(XrgbWords, ExpansionIsOpaqueWithSwappedChannelOrder)
+{
+    EXPECT_EQ(rgb565_to_xrgb32(0xFFFF), 0xFFF8FCF8u);
+    EXPECT_EQ(rgb565_to_xrgb32(0xF800), 0xFFF80000u);
+    EXPECT_EQ(rgb565_to_xrgb32(0x001F), 0xFF0000F8u);
+    EXPECT_EQ(rgb565_to_xrgb32(0x0000), 0xFF000000u);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include "MapFile.h"
+#include "WorkingImage.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class MapFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clear_Working_Image();
+        TranspColor = 0;
+    }
+
+    // Reads path, recording the header the reader hands over.
+    void Read(const std::filesystem::path& path)
+    {
+        Read_Map(path, [this](std::uint16_t width, std::uint16_t height) {
+            headers.push_back({width, height});
+        });
+    }
+
+    TempFolder folder;
+    std::vector<std::pair<int, int>> headers;
+};
+
+TEST_F(MapFileTest, WritesWidthHeightThenOpaqueAndTransparentPixels)
+{
+    PixArray[0][0] = 0xF800;
+    PixArray[1][0] = 0x0000;
+    TranspColor = 0x0000;
+    Write_Map(folder / "a.map", 2, 1);
+    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
+}
+
+TEST_F(MapFileTest, WritesRowsTopDownWithTheKeyTransparent)
+{
+    PixArray[0][0] = 0x001F;
+    PixArray[0][1] = 0xFFFF;
+    TranspColor = 0xFFFF;
+    Write_Map(folder / "a.map", 1, 2);
+    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x01, 0x00, 0x02, 0x00, 0x1F, 0x80, 0xFF, 0x7F}));
+}
+
+TEST_F(MapFileTest, WritesThreeByTwoRowByRow)
+{
+    const std::uint16_t cells[2][3] = {{0x0001, 0x0002, 0x0003}, {0x0004, 0x0005, 0x0006}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            PixArray[x][y] = cells[y][x];
+    TranspColor = 0x0005;
+    Write_Map(folder / "a.map", 3, 2);
+    EXPECT_EQ(Read_Bytes(folder / "a.map"),
+              (Bytes{0x03, 0x00, 0x02, 0x00, 0x01, 0x80, 0x02, 0x80, 0x03, 0x80,
+                     0x04, 0x80, 0x05, 0x00, 0x06, 0x80}));
+}
+
+TEST_F(MapFileTest, ReadsCellsAndTakesKeyFromTransparentPixel)
+{
+    Write_Bytes(folder / "a.map", {0x01, 0x00, 0x02, 0x00, 0x1F, 0x80, 0xFF, 0x7F});
+    Read(folder / "a.map");
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0], std::make_pair(1, 2));
+    EXPECT_EQ(PixArray[0][0], 0x001F);
+    EXPECT_EQ(PixArray[0][1], 0xFFDF);
+    EXPECT_EQ(TranspColor, 0xFFDF);
+}
+
+TEST_F(MapFileTest, ReadsThreeByTwoIntoColumnsAndLeavesOtherCells)
+{
+    PixArray[3][0] = 0xABCD;  // outside the map's extent: kept
+    PixArray[0][2] = 0x1234;
+    TranspColor = 0x0F0F;
+    Write_Bytes(folder / "a.map", {0x03, 0x00, 0x02, 0x00, 0x01, 0x80, 0x02, 0x80, 0x03, 0x80,
+                                   0x04, 0x80, 0x05, 0x80, 0x00, 0xFC});
+    Read(folder / "a.map");
+    EXPECT_EQ(PixArray[0][0], 0x0001);
+    EXPECT_EQ(PixArray[1][0], 0x0002);
+    EXPECT_EQ(PixArray[2][0], 0x0003);
+    EXPECT_EQ(PixArray[0][1], 0x0004);
+    EXPECT_EQ(PixArray[1][1], 0x0005);
+    EXPECT_EQ(PixArray[2][1], 0xF800);
+    EXPECT_EQ(PixArray[3][0], 0xABCD);
+    EXPECT_EQ(PixArray[0][2], 0x1234);
+    EXPECT_EQ(TranspColor, 0x0F0F);  // no transparent pixel: key unchanged
+}
+
+TEST_F(MapFileTest, LaterTransparentPixelInFileOrderSetsTheKey)
+{
+    // 2 x 2: transparent red at (1, 0) and transparent blue at (0, 1); the blue
+    // one is later in file order although its column comes first.
+    Write_Bytes(folder / "a.map",
+                {0x02, 0x00, 0x02, 0x00, 0x00, 0x80, 0x00, 0x7C, 0x1F, 0x00, 0x00, 0x80});
+    Read(folder / "a.map");
+    EXPECT_EQ(TranspColor, 0x001F);
+}
+
+TEST_F(MapFileTest, IgnoresBytesAfterTheLastPixel)
+{
+    Write_Bytes(folder / "a.map", {0x01, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x12, 0x34, 0x56});
+    Read(folder / "a.map");
+    EXPECT_EQ(PixArray[0][0], 0xF800);
+}
+
+TEST_F(MapFileTest, ZeroSidesWriteAndReadNoPixels)
+{
+    PixArray[0][0] = 0x1234;
+    for (auto [width, height] : {std::pair{0, 0}, {0, 7}, {7, 0}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        Write_Map(folder / "zero.map", std::uint16_t(width), std::uint16_t(height));
+        EXPECT_EQ(Read_Bytes(folder / "zero.map"),
+                  (Bytes{std::uint8_t(width), 0x00, std::uint8_t(height), 0x00}));
+        Read(folder / "zero.map");
+        EXPECT_EQ(PixArray[0][0], 0x1234);
+    }
+}
+
+TEST_F(MapFileTest, RoundTripsTheLargestImage)
+{
+    for (int x = 0; x < MaxImageSide; ++x)
+        for (int y = 0; y < MaxImageSide; ++y)
+            PixArray[x][y] = static_cast<std::uint16_t>((x * 31 + y * 17) & 0xFFDF);
+    TranspColor = 0x0020;  // matches no cell
+    Write_Map(folder / "big.map", MaxImageSide, MaxImageSide);
+    EXPECT_EQ(std::filesystem::file_size(folder / "big.map"), 4u + 2u * 5000 * 5000);
+    Clear_Working_Image();
+    Read(folder / "big.map");
+    for (int x = 0; x < MaxImageSide; x += 7)
+        for (int y = 0; y < MaxImageSide; y += 3)
+            ASSERT_EQ(PixArray[x][y], (x * 31 + y * 17) & 0xFFDF) << x << "," << y;
+}
+
+TEST_F(MapFileTest, ReplacesAnExistingFileWithoutLeavingTemporaries)
+{
+    Write_Bytes(folder / "a.map", Bytes(100, 0xAA));
+    PixArray[0][0] = 0x001F;
+    Write_Map(folder / "a.map", 1, 1);
+    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x01, 0x00, 0x01, 0x00, 0x1F, 0x80}));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.map"});
+}
+
+struct RefusedMap {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+};
+
+// Files the reader must refuse before it changes anything.
+TEST_F(MapFileTest, RefusesBadFilesWithoutChangingAnything)
+{
+    const RefusedMap cases[] = {
+        {"empty", {}, "0 bytes, shorter than the 4-byte header"},
+        {"three bytes", {0x01, 0x00, 0x01}, "3 bytes, shorter than the 4-byte header"},
+        {"truncated pixels", {0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}, "7 bytes, but a 2 x 1 map needs 8"},
+        {"too wide", {0x70, 0x17, 0x0A, 0x00}, "6000 x 10 exceeds 5000 x 5000"},
+        {"too high", {0x0A, 0x00, 0x89, 0x13}, "10 x 5001 exceeds 5000 x 5000"},
+        {"largest header, no pixels", {0xFF, 0xFF, 0xFF, 0xFF}, "65535 x 65535 exceeds"},
+    };
+    for (const RefusedMap& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixArray[0][0] = 0x1234;
+        TranspColor = 0x4321;
+        headers.clear();
+        const auto path = folder / "bad file.map";
+        Write_Bytes(path, c.bytes);
+        try {
+            Read(path);
+            ADD_FAILURE() << "not refused";
+        } catch (const MapFileError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+        EXPECT_TRUE(headers.empty());
+        EXPECT_EQ(PixArray[0][0], 0x1234);
+        EXPECT_EQ(TranspColor, 0x4321);
+    }
+}
+
+TEST_F(MapFileTest, MissingFileNamesTheFileAndReason)
+{
+    try {
+        Read(folder / "none.map");
+        FAIL() << "not refused";
+    } catch (const MapFileError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find((folder / "none.map").string()), std::string::npos);
+        EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+    }
+}
+
+// Places where the map cannot be written: the earlier map, if any, stays as it
+// was and no temporary is left behind.
+TEST_F(MapFileTest, FailedWriteKeepsEarlierFileAndLeavesNoTemporary)
+{
+    Write_Bytes(folder / "plain", {0x42});
+    std::filesystem::create_directory(folder / "folder.map");
+    Write_Bytes(folder / "folder.map" / "inside", {0x43});
+    struct Case {
+        const char* name;
+        std::filesystem::path target;
+        const char* reason;
+    } cases[] = {
+        {"parent is a regular file", folder / "plain" / "a.map", "Not a directory"},
+        {"parent is missing", folder / "missing" / "a.map", "No such file or directory"},
+        {"target is a folder", folder / "folder.map", "directory"},
+    };
+    PixArray[0][0] = 0xFFFF;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            Write_Map(c.target, 1, 1);
+            ADD_FAILURE() << "not refused";
+        } catch (const MapFileError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.target.string()), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"folder.map", "plain"}));
+        EXPECT_EQ(Read_Bytes(folder / "plain"), Bytes{0x42});
+        EXPECT_EQ(Read_Bytes(folder / "folder.map" / "inside"), Bytes{0x43});
+    }
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+#include "FormState.h"
+
+QString WorkDir;
+QString ImageFileName;
+QString MapFileName;
+QString AppTitle;
+
+std::uint16_t MouseX = 0;
+std::uint16_t MouseY = 0;

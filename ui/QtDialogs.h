@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The program's dialogs: Qt's file and directory dialogs and message boxes.
+class QtDialogs final : public TDialogs {
+public:
+    // Dialogs are modal to parent once it is set.
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    bool Execute(TOpenDialog& dialog) override;
+    bool Execute(TSelectDirectoryDialog& dialog) override;
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+// "Bitmap|*.bmp|Jpeg|*.jpg" in Qt's form: "Bitmap (*.bmp);;Jpeg (*.jpg)".
+QStringList Qt_Filters(const QString& filter);

@@ -1,0 +1,139 @@
+#include "TForm1.h"
+
+#include "ColourCodecs.h"
+#include "FormState.h"
+#include "TImage.h"
+#include "WorkingImage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+QPushButton* Make_Button(QWidget* parent, const char* caption, int left)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setGeometry(left, 9, 101, 23);
+    return button;
+}
+
+}  // namespace
+
+TForm1::TForm1(TDialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs)
+{
+    pause_ = [this](int milliseconds) {
+        // Show the redrawn display before the window stops responding.
+        ImgPix->repaint();
+        QThread::msleep(milliseconds);
+    };
+    Build_Layout();
+    Connect_Handlers();
+    FormCreate();
+}
+
+void TForm1::Build_Layout()
+{
+    setObjectName(QStringLiteral("Form1"));
+    // A tool window's frame: title and close button only. Qt::Tool itself is
+    // not used, as it would make the window an auxiliary one that does not end
+    // the program when closed.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setGeometry(186, 129, 799, 566);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(8, 8, 789, 47);
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Panel1->setLineWidth(1);
+    Panel1->setAutoFillBackground(true);
+    QPalette silver = Panel1->palette();
+    silver.setColor(QPalette::Window, QColor(192, 192, 192));
+    Panel1->setPalette(silver);
+
+    ButtSelectDir = Make_Button(Panel1, "Select Directory", 9);
+    ButtLoad = Make_Button(Panel1, "Load Image", 112);
+    ButtLoadargb = Make_Button(Panel1, "Load ARGB", 216);
+    ButtSaveargb = Make_Button(Panel1, "Save ARGB", 320);
+    ButtSetTransparent = Make_Button(Panel1, "Set Transparent", 424);
+
+    ImgTransparent = new TImage(Panel1);
+    ImgTransparent->setGeometry(528, 8, 29, 28);
+    ImgTransparent->SetSize(29, 28);
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setGeometry(8, 57, 789, 500);
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The display sits at (9, 10) inside the box; the content follows its size.
+    auto* content = new QWidget;
+    auto* margin = new QVBoxLayout(content);
+    margin->setContentsMargins(9, 10, 0, 0);
+    margin->setSizeConstraint(QLayout::SetFixedSize);
+    ImgPix = new TImage(content);
+    ImgPix->setObjectName(QStringLiteral("ImgPix"));
+    ImgPix->SetSize(740, 460);
+    margin->addWidget(ImgPix);
+    ScrollBox1->setWidget(content);
+
+    // Tab order: the panel before the box; in the panel, Load Image first.
+    setTabOrder(ButtLoad, ButtSelectDir);
+    setTabOrder(ButtSelectDir, ButtLoadargb);
+    setTabOrder(ButtLoadargb, ButtSaveargb);
+    setTabOrder(ButtSaveargb, ButtSetTransparent);
+    setTabOrder(ButtSetTransparent, ScrollBox1);
+}
+
+void TForm1::Connect_Handlers()
+{
+    auto on = [this](QPushButton* button, void (TForm1::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { Run_Command(handler); });
+    };
+    on(ButtSelectDir, &TForm1::ButtSelectDirClick);
+    on(ButtLoad, &TForm1::ButtLoadClick);
+    on(ButtLoadargb, &TForm1::ButtLoadargbClick);
+    on(ButtSaveargb, &TForm1::ButtSaveargbClick);
+    on(ButtSetTransparent, &TForm1::ButtSetTransparentClick);
+    connect(ImgPix, &TImage::Clicked, this, [this] { Run_Command(&TForm1::ImgPixClick); });
+    connect(ImgPix, &TImage::MouseMoved, this, &TForm1::ImgPixMouseMove);
+}
+
+void TForm1::Run_Command(void (TForm1::*command)())
+{
+    try {
+        (this->*command)();
+    } catch (const std::exception& error) {
+        dialogs_.ShowError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TForm1::FormCreate()
+{
+    // Qt paints widgets double-buffered already.
+    WorkDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (!WorkDir.endsWith(QDir::separator()))
+        WorkDir += QDir::separator();
+    F_Open.InitialDir = WorkDir;
+    AppTitle = QStringLiteral("Gridmosa : Image to STM32F7 Discovery MMBasic Map file converter version 2.0");
+    Reinit();
+}
+
+void TForm1::Reinit()
+{
+    ImgWidth = ImgPix->Width();
+    ImgHeight = ImgPix->Height();
+    Clear_Working_Image();
+    ImgPix->Fill(0);  // the cleared cells' colour
+    TranspColor = 0;
+    ImgTransparent->Fill(expand_rgb565(TranspColor));
+    setWindowTitle(AppTitle);
+}

@@ -1,0 +1,62 @@
+// Load Image: decode a picture, reduce it to RGB565 and show the reduced colours.
+
+#include "TForm1.h"
+
+#include "FormState.h"
+#include "ImageTransfer.h"
+#include "PictureReader.h"
+#include "TImage.h"
+#include "WorkingImage.h"
+
+namespace {
+
+std::uint32_t* Words(QImage& image)
+{
+    return reinterpret_cast<std::uint32_t*>(image.bits());
+}
+
+std::ptrdiff_t Words_Per_Line(const QImage& image)
+{
+    return image.bytesPerLine() / 4;
+}
+
+}  // namespace
+
+void TForm1::ButtLoadClick()
+{
+    F_Open.InitialDir = WorkDir;
+    F_Open.Filter = QStringLiteral("Bitmap|*.bmp|Jpeg|*.jpg|Portable Network Graphic|*.png|GIF|*.gif");
+    F_Open.FilterIndex = 1;
+    if (!dialogs_.Execute(F_Open)) {
+        dialogs_.ShowMessage(QStringLiteral("Open file was cancelled"));
+        return;
+    }
+    ImageFileName = F_Open.FileName;
+    Convert_to_16bits();
+    Redraw_Image();
+    setWindowTitle(ImageFileName);
+}
+
+void TForm1::Convert_to_16bits()
+{
+    Reinit();
+    TPicture picture = Read_Picture(ImageFileName);
+    if (picture.TooLarge) {
+        dialogs_.ShowMessage(QStringLiteral("Wrong Image size"));
+        return;
+    }
+    // The decoded buffer becomes the display: packing turns each of its pixels
+    // into the expansion of its cell, so no second image is needed.
+    QImage& image = picture.Image;
+    Pack_Xrgb_Image(Words(image), Words_Per_Line(image), image.width(), image.height());
+    ImgPix->SetBitmap(std::move(image));
+    ImgWidth = ImgPix->Width();
+    ImgHeight = ImgPix->Height();
+}
+
+void TForm1::Redraw_Image()
+{
+    QImage& bitmap = ImgPix->Bitmap();
+    Expand_To_Xrgb_Image(Words(bitmap), Words_Per_Line(bitmap), ImgWidth, ImgHeight);
+    ImgPix->update();
+}
