@@ -1,0 +1,170 @@
+#include "Pictures.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class MapCommandsTest : public WindowTest {
+protected:
+    // A 2 x 1 picture: opaque red, then black (transparent by default).
+    void Load_Red_Black()
+    {
+        Save_Picture(From_Rows({{qRgb(255, 0, 0), qRgb(0, 0, 0)}}), Path("a.bmp"), "BMP");
+        Load_Image(Path("a.bmp"));
+        ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    }
+};
+
+TEST_F(MapCommandsTest, SaveBeforeAnyPictureSaysWrongFilename)
+{
+    Save_Map();
+    EXPECT_EQ(dialogs.Messages, QStringList{"Wrong filename"});
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(MapFileName.isEmpty());
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST_F(MapCommandsTest, SaveWritesMapBesideThePictureWithBlackTransparent)
+{
+    Load_Red_Black();
+    Save_Map();
+    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    EXPECT_EQ(MapFileName, Path("a.map"));
+    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
+    EXPECT_EQ(pauses, std::vector<int>{500});
+    EXPECT_EQ(displayDuringPause, 0x000000F8u);  // redrawn before the pause
+    EXPECT_EQ(Caption(), Path("a.bmp"));
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+TEST_F(MapCommandsTest, SaveTwiceReplacesTheFile)
+{
+    Load_Red_Black();
+    Save_Map();
+    TranspColor = 0xF800;
+    Save_Map();
+    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0x7C, 0x00, 0x80}));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.bmp", "a.map"}));
+}
+
+TEST_F(MapCommandsTest, SaveAfterRefusedPictureWritesTheBlackDisplay)
+{
+    Save_Picture(Filled(5001, 1, qRgb(255, 255, 255)), Path("wide.png"), "PNG");
+    Load_Image(Path("wide.png"));
+    Save_Map();
+    const Bytes map = Read_Bytes(folder / "wide.map");
+    ASSERT_EQ(map.size(), 4u + 2u * 740 * 460);
+    EXPECT_EQ(Bytes(map.begin(), map.begin() + 4), (Bytes{0xE4, 0x02, 0xCC, 0x01}));
+    EXPECT_EQ(map[4], 0x00);
+    EXPECT_EQ(map[5], 0x00);  // black, the default key: transparent
+}
+
+TEST_F(MapCommandsTest, LoadShowsTheSavedPictureWithGreensLowestBitClear)
+{
+    // Green 0x24 has the lowest of its six bits set; it comes back 4 lower.
+    Save_Picture(From_Rows({{qRgb(0, 0x24, 0), qRgb(0x80, 0x84, 0x88)},
+                            {qRgb(255, 255, 255), qRgb(0, 0, 0)}}),
+                 Path("b.png"), "PNG");
+    Load_Image(Path("b.png"));
+    Save_Map();
+    form->ImgTransparent->Fill(0x00FF00);
+    Clear_Working_Image();
+    form->ImgPix->Fill(0xFFFFFF);
+
+    Load_Map(Path("b.map"));
+    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    const TOpenDialog& shown = dialogs.OpenRequests.back();
+    EXPECT_EQ(shown.Filter, QString("Map File|*.map"));
+    EXPECT_EQ(shown.FilterIndex, 1);
+    EXPECT_EQ(shown.InitialDir, WorkDir);
+    EXPECT_EQ(Shown(0, 0), 0x00002000u);
+    EXPECT_EQ(Shown(1, 0), 0x00888080u);
+    EXPECT_EQ(Shown(0, 1), 0x00F8F8F8u);
+    EXPECT_EQ(Shown(1, 1), 0x00000000u);
+    EXPECT_EQ(PixArray[1][1], 0x0000);
+    EXPECT_EQ(TranspColor, 0x0000);  // the black pixel was transparent
+    EXPECT_EQ(Caption(), Path("b.map"));
+    EXPECT_EQ(MapFileName, Path("b.map"));
+    EXPECT_EQ(ImageFileName, Path("b.png"));
+    EXPECT_EQ(Swatch(), 0x00FF00u);  // no reinitialisation
+}
+
+TEST_F(MapCommandsTest, LoadResizesTheDisplayAndKeepsCellsOutsideTheMap)
+{
+    Save_Picture(Filled(20, 10, qRgb(255, 0, 0)), Path("big.png"), "PNG");
+    Load_Image(Path("big.png"));
+    Write_Bytes(folder / "small.map", {0x01, 0x00, 0x02, 0x00, 0x1F, 0x80, 0xFF, 0x7F});
+    Load_Map(Path("small.map"));
+    EXPECT_EQ(form->ImgPix->size(), QSize(1, 2));
+    EXPECT_EQ(form->ImgPix->Bitmap().size(), QSize(1, 2));
+    EXPECT_EQ(ImgWidth, 1);
+    EXPECT_EQ(ImgHeight, 2);
+    EXPECT_EQ(PixArray[0][1], 0xFFDF);
+    EXPECT_EQ(PixArray[5][5], 0xF800);
+    EXPECT_EQ(TranspColor, 0xFFDF);
+
+    // Saving now writes beside the picture, with the key the map supplied.
+    Save_Map();
+    EXPECT_EQ(Read_Bytes(folder / "big.map"), (Bytes{0x01, 0x00, 0x02, 0x00, 0x1F, 0x80, 0xFF, 0x7F}));
+}
+
+TEST_F(MapCommandsTest, CancelledLoadChangesNothing)
+{
+    Load_Red_Black();
+    dialogs.OpenAnswers.push_back(std::nullopt);
+    form->ButtLoadargb->click();
+    EXPECT_EQ(dialogs.Messages, QStringList{"Open file was cancelled"});
+    EXPECT_TRUE(MapFileName.isEmpty());
+    EXPECT_EQ(Caption(), Path("a.bmp"));
+    EXPECT_EQ(PixArray[0][0], 0xF800);
+}
+
+// A bad map is refused with the reason and leaves the working image, the key,
+// the display and the caption as they were.
+TEST_F(MapCommandsTest, RefusedMapsChangeNothing)
+{
+    Load_Red_Black();
+    TranspColor = 0xF800;
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* reason;
+    } cases[] = {
+        {"three.map", {0x01, 0x00, 0x01}, "shorter than the 4-byte header"},
+        {"truncated.map", {0x02, 0x00, 0x02, 0x00, 0x00, 0x7C, 0x00, 0x7C, 0x00}, "needs 12"},
+        {"wide.map", {0x70, 0x17, 0x0A, 0x00}, "6000 x 10 exceeds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write_Bytes(folder / c.name, c.bytes);
+        dialogs.Errors.clear();
+        Load_Map(Path(c.name));
+        ASSERT_EQ(dialogs.Errors.size(), 1);
+        EXPECT_TRUE(dialogs.Errors[0].contains(Path(c.name))) << dialogs.Errors[0].toStdString();
+        EXPECT_TRUE(dialogs.Errors[0].contains(c.reason)) << dialogs.Errors[0].toStdString();
+        EXPECT_EQ(PixArray[0][0], 0xF800);
+        EXPECT_EQ(PixArray[1][0], 0x0000);
+        EXPECT_EQ(TranspColor, 0xF800);
+        EXPECT_EQ(form->ImgPix->size(), QSize(2, 1));
+        EXPECT_EQ(Shown(0, 0), 0x000000F8u);
+        EXPECT_EQ(Caption(), Path("a.bmp"));
+    }
+}
+
+TEST_F(MapCommandsTest, FailedSaveKeepsWhatIsThereAndNamesTheFile)
+{
+    Load_Red_Black();
+    ASSERT_TRUE(QDir().mkdir(Path("a.map")));  // the map's name is taken by a folder
+    Save_Map();
+    ASSERT_EQ(dialogs.Errors.size(), 1);
+    EXPECT_TRUE(dialogs.Errors[0].contains(Path("a.map"))) << dialogs.Errors[0].toStdString();
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.bmp", "a.map"}));
+    EXPECT_TRUE(QFileInfo(Path("a.map")).isDir());
+}
+
+}  // namespace

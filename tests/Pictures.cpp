@@ -1,0 +1,147 @@
+#include "Pictures.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+
+void Save_Picture(const QImage& image, const QString& path, const char* format, int quality)
+{
+    ASSERT_TRUE(image.save(path, format, quality)) << path.toStdString();
+}
+
+QImage Indexed(const std::vector<std::vector<QRgb>>& rows)
+{
+    QImage image(int(rows.front().size()), int(rows.size()), QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (!table.contains(rows[y][x]))
+                table.append(rows[y][x]);
+            image.scanLine(y)[x] = std::uint8_t(table.indexOf(rows[y][x]));
+        }
+    image.setColorTable(table);
+    return image;
+}
+
+QImage Filled(int width, int height, QRgb colour, QImage::Format format)
+{
+    QImage image(width, height, format);
+    image.fill(colour);
+    return image;
+}
+
+QImage From_Rows(const std::vector<std::vector<QRgb>>& rows, QImage::Format format)
+{
+    if (format == QImage::Format_Indexed8)
+        return Indexed(rows);
+    QImage image(int(rows.front().size()), int(rows.size()), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, rows[y][x]);
+    return image.convertToFormat(format);
+}
+
+namespace {
+
+void Put16(QByteArray& out, int value)
+{
+    out.append(char(value & 0xFF)).append(char((value >> 8) & 0xFF));
+}
+
+void Put32BigEndian(QByteArray& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xFF));
+}
+
+// The CRC-32 that PNG chunks carry.
+std::uint32_t Crc32(const QByteArray& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= std::uint8_t(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void Write_File(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+}  // namespace
+
+void Write_Gif(const QString& path, int width, int height, const std::vector<QRgb>& palette,
+               const std::vector<std::uint8_t>& indices, std::optional<std::uint8_t> transparentIndex)
+{
+    QByteArray gif("GIF89a");
+    Put16(gif, width);
+    Put16(gif, height);
+    gif.append(char(0x91)).append(char(0)).append(char(0));  // 4-entry global table
+    for (int i = 0; i < 4; ++i) {
+        const QRgb colour = i < int(palette.size()) ? palette[i] : 0;
+        gif.append(char(qRed(colour))).append(char(qGreen(colour))).append(char(qBlue(colour)));
+    }
+    if (transparentIndex)
+        gif.append("\x21\xF9\x04\x01\x00\x00", 6).append(char(*transparentIndex)).append('\0');
+    gif.append(char(0x2C));
+    Put16(gif, 0);
+    Put16(gif, 0);
+    Put16(gif, width);
+    Put16(gif, height);
+    gif.append('\0');
+
+    // LZW with 3-bit codes: a clear code before every two pixels keeps the
+    // table from growing past 3 bits, so each pixel is its own code.
+    constexpr int MinCodeSize = 2, Clear = 4, End = 5;
+    QByteArray data;
+    std::uint32_t bits = 0;
+    int bitCount = 0;
+    auto put_code = [&](int code) {
+        bits |= std::uint32_t(code) << bitCount;
+        bitCount += 3;
+        while (bitCount >= 8) {
+            data.append(char(bits & 0xFF));
+            bits >>= 8;
+            bitCount -= 8;
+        }
+    };
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % 2 == 0)
+            put_code(Clear);
+        put_code(indices[i]);
+    }
+    put_code(End);
+    if (bitCount > 0)
+        data.append(char(bits & 0xFF));
+
+    gif.append(char(MinCodeSize));
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        gif.append(char(block.size())).append(block);
+    }
+    gif.append('\0').append(';');
+    Write_File(path, gif);
+}
+
+void Write_Png_Header_Only(const QString& path, std::uint32_t width, std::uint32_t height)
+{
+    QByteArray header;
+    Put32BigEndian(header, width);
+    Put32BigEndian(header, height);
+    header.append("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+    QByteArray png("\x89PNG\r\n\x1A\n", 8);
+    // An empty data chunk: decoders read the header up to it, then find no pixels.
+    for (const auto& [type, data] : {std::pair{"IHDR", header}, {"IDAT", QByteArray()}, {"IEND", QByteArray()}}) {
+        const QByteArray chunk = QByteArray(type) + data;
+        Put32BigEndian(png, std::uint32_t(data.size()));
+        png.append(chunk);
+        Put32BigEndian(png, Crc32(chunk));
+    }
+    Write_File(path, png);
+}

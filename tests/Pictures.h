@@ -1,0 +1,32 @@
+#pragma once
+// Picture files made by the tests themselves.
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Saves image at path in format ("PNG", "BMP", "JPG"); fails the test if Qt cannot.
+void Save_Picture(const QImage& image, const QString& path, const char* format, int quality = -1);
+
+// An image of the given size and format filled with one colour.
+QImage Filled(int width, int height, QRgb colour, QImage::Format format = QImage::Format_RGB32);
+
+// A palette image of rows of QRgb values, one table entry per distinct colour.
+QImage Indexed(const std::vector<std::vector<QRgb>>& rows);
+
+// An image from rows of QRgb values.
+QImage From_Rows(const std::vector<std::vector<QRgb>>& rows,
+                 QImage::Format format = QImage::Format_ARGB32);
+
+// Writes a GIF89a with a palette of up to four colours and one index per pixel
+// (row by row); transparentIndex marks one palette entry transparent.
+void Write_Gif(const QString& path, int width, int height, const std::vector<QRgb>& palette,
+               const std::vector<std::uint8_t>& indices,
+               std::optional<std::uint8_t> transparentIndex = std::nullopt);
+
+// A PNG that holds only its signature and header chunk: the size is readable,
+// the pixels are not.
+void Write_Png_Header_Only(const QString& path, std::uint32_t width, std::uint32_t height);

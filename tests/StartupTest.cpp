@@ -1,0 +1,105 @@
+#include "Pictures.h"
+#include "WindowFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QFile>
+
+namespace {
+
+constexpr const char* Title =
+    "Gridmosa : Image to STM32F7 Discovery MMBasic Map file converter version 2.0";
+
+using StartupTest = WindowTest;
+
+TEST_F(StartupTest, OpensWithTitleBlackDisplayAndBlackSwatch)
+{
+    EXPECT_EQ(Caption(), QString(Title));
+    EXPECT_EQ(AppTitle, QString(Title));
+    EXPECT_EQ(form->geometry(), QRect(186, 129, 799, 566));
+
+    EXPECT_EQ(form->ImgPix->Width(), 740);
+    EXPECT_EQ(form->ImgPix->Height(), 460);
+    EXPECT_EQ(ImgWidth, 740);
+    EXPECT_EQ(ImgHeight, 460);
+    const QImage& display = form->ImgPix->Bitmap();
+    EXPECT_EQ(display.size(), QSize(740, 460));
+    EXPECT_EQ(display, Filled(740, 460, qRgb(0, 0, 0)));
+
+    EXPECT_EQ(form->ImgTransparent->geometry(), QRect(528, 8, 29, 28));
+    EXPECT_EQ(form->ImgTransparent->Bitmap(), Filled(29, 28, qRgb(0, 0, 0)));
+
+    EXPECT_EQ(TranspColor, 0);
+    EXPECT_TRUE(ImageFileName.isEmpty());
+    EXPECT_TRUE(MapFileName.isEmpty());
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
+TEST_F(StartupTest, WorkDirIsTheProgramsFolderEndingInASeparator)
+{
+    EXPECT_TRUE(WorkDir.endsWith(QDir::separator()));
+    EXPECT_EQ(QDir(WorkDir), QDir(QCoreApplication::applicationDirPath()));
+    EXPECT_EQ(form->F_Open.InitialDir, WorkDir);
+}
+
+TEST_F(StartupTest, ToolbarHoldsFiveButtonsAtTheirPlaces)
+{
+    struct Button {
+        QPushButton* button;
+        const char* caption;
+        int left;
+    } buttons[] = {
+        {form->ButtSelectDir, "Select Directory", 9},
+        {form->ButtLoad, "Load Image", 112},
+        {form->ButtLoadargb, "Load ARGB", 216},
+        {form->ButtSaveargb, "Save ARGB", 320},
+        {form->ButtSetTransparent, "Set Transparent", 424},
+    };
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.caption);
+        EXPECT_EQ(b.button->text(), QString(b.caption));
+        EXPECT_EQ(b.button->parentWidget(), form->Panel1);
+        EXPECT_EQ(b.button->geometry(), QRect(b.left, 9, 101, 23));
+    }
+    EXPECT_EQ(form->Panel1->geometry(), QRect(8, 8, 789, 47));
+    EXPECT_EQ(form->Panel1->palette().color(QPalette::Window), QColor(192, 192, 192));
+    EXPECT_EQ(form->ScrollBox1->geometry(), QRect(8, 57, 789, 500));
+    EXPECT_EQ(form->ImgPix->pos(), QPoint(9, 10));
+}
+
+TEST_F(StartupTest, TabOrderStartsWithLoadImage)
+{
+    EXPECT_EQ(form->ButtLoad->nextInFocusChain(), form->ButtSelectDir);
+    EXPECT_EQ(form->ButtSelectDir->nextInFocusChain(), form->ButtLoadargb);
+    EXPECT_EQ(form->ButtLoadargb->nextInFocusChain(), form->ButtSaveargb);
+    EXPECT_EQ(form->ButtSaveargb->nextInFocusChain(), form->ButtSetTransparent);
+}
+
+TEST_F(StartupTest, ScrollBoxScrollsADisplayLargerThanItself)
+{
+    form->show();
+    form->ImgPix->SetSize(2000, 1500);
+    QCoreApplication::processEvents();
+    EXPECT_GT(form->ScrollBox1->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(form->ScrollBox1->verticalScrollBar()->maximum(), 0);
+    form->ImgPix->SetSize(100, 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ScrollBox1->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(form->ScrollBox1->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(StartupTest, ErrorInACommandReachesTheErrorDialogAndTheWindowGoesOn)
+{
+    ImageFileName = Path("picture.png");
+    Load_Map(Path("missing.map"));
+    ASSERT_EQ(dialogs.Errors.size(), 1);
+    EXPECT_TRUE(dialogs.Errors[0].contains(Path("missing.map"))) << dialogs.Errors[0].toStdString();
+    form->ButtSaveargb->click();  // the next command runs as usual
+    EXPECT_EQ(dialogs.Errors.size(), 1);
+    EXPECT_TRUE(QFile::exists(Path("picture.map")));
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// A fresh window with scripted dialogs, as the program starts it, and helpers
+// that drive it the way a user does: through its buttons.
+
+#include "FakeDialogs.h"
+#include "QtPrinters.h"
+#include "FormState.h"
+#include "TForm1.h"
+#include "TImage.h"
+#include "TempFolder.h"
+#include "WorkingImage.h"
+
+#include <QPushButton>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest()
+    {
+        // The window's state outlives windows; start each test as a new process would.
+        ImageFileName.clear();
+        MapFileName.clear();
+        MouseX = 0;
+        MouseY = 0;
+        form = std::make_unique<TForm1>(dialogs);
+        form->Set_Pause([this](int milliseconds) {
+            pauses.push_back(milliseconds);
+            displayDuringPause = form->ImgPix->Pixel(0, 0);
+        });
+    }
+
+    // A path in the test's folder, as the dialogs hand it over.
+    QString Path(const std::string& name) const
+    {
+        return QString::fromStdString((folder / name).string());
+    }
+
+    void Load_Image(const QString& path)
+    {
+        dialogs.OpenAnswers.push_back(path);
+        form->ButtLoad->click();
+    }
+    void Load_Map(const QString& path)
+    {
+        dialogs.OpenAnswers.push_back(path);
+        form->ButtLoadargb->click();
+    }
+    void Save_Map() { form->ButtSaveargb->click(); }
+
+    // The display's colour at (x, y) as a platform colour value.
+    std::uint32_t Shown(int x, int y) const { return form->ImgPix->Pixel(x, y); }
+    std::uint32_t Swatch() const { return form->ImgTransparent->Pixel(10, 10); }
+    QString Caption() const { return form->windowTitle(); }
+
+    TempFolder folder;
+    FakeDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+    std::vector<int> pauses;
+    std::uint32_t displayDuringPause = 0xFFFFFFFF;
+};
