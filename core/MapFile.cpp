@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -69,31 +70,36 @@ void Encode_Band(std::uint8_t* bytes, int width, int y0, int y1)
     }
 }
 
-// Decodes rows [0, height) of file-order pixel bytes into the working image.
-void Decode_Pixels(const std::uint8_t* bytes, int width, int height)
+// Decodes rows [y0, y1) of file-order pixel bytes into the working image and,
+// where the canvas has pixels, paints each cell's expansion in the same pass.
+void Decode_Band(const std::uint8_t* bytes, int width, int y0, int y1, const XrgbCanvas& canvas)
 {
     const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
-    for (int y0 = 0; y0 < height; y0 += BandRows) {
-        const int y1 = std::min(y0 + BandRows, height);
-        for (int x = 0; x < width; ++x) {
-            std::uint16_t* column = PixArray[x];
-            const std::uint8_t* in = bytes + y0 * rowBytes + x * 2;
+    for (int x = 0; x < width; ++x) {
+        std::uint16_t* column = PixArray[x];
+        const std::uint8_t* in = bytes + x * 2;
+        if (canvas.pixels) {
+            std::uint32_t* out = canvas.pixels + y0 * canvas.wordsPerLine + x;
+            for (int y = y0; y < y1; ++y, in += rowBytes, out += canvas.wordsPerLine) {
+                column[y] = argb1555_colour(Get_Word(in));
+                *out = rgb565_to_xrgb32(column[y]);
+            }
+        } else {
             for (int y = y0; y < y1; ++y, in += rowBytes)
                 column[y] = argb1555_colour(Get_Word(in));
         }
     }
 }
 
-// The key is the colour of the last transparent pixel in file order, if any.
-void Take_Key_From_Last_Transparent(const std::uint8_t* bytes, std::size_t pixelCount)
+// The last transparent pixel word of a band, if it holds one.
+std::optional<std::uint16_t> Last_Transparent(const std::uint8_t* bytes, std::size_t words)
 {
-    for (std::size_t i = pixelCount; i-- > 0;) {
+    for (std::size_t i = words; i-- > 0;) {
         const std::uint16_t word = Get_Word(bytes + i * 2);
-        if (argb1555_is_transparent(word)) {
-            argb1555_to_rgb565(word);
-            return;
-        }
+        if (argb1555_is_transparent(word))
+            return word;
     }
+    return std::nullopt;
 }
 
 std::string Size_Text(int width, int height)
@@ -168,20 +174,31 @@ void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
         Fail("read", path, "the map size " + Size_Text(width, height) + " exceeds " +
                                Size_Text(MaxImageSide, MaxImageSide));
 
-    const std::size_t pixelCount = std::size_t(width) * height;
-    std::vector<std::uint8_t> pixels(pixelCount * 2);
-    errno = 0;
-    const std::size_t pixelBytes = std::fread(pixels.data(), 1, pixels.size(), file.Get());
-    if (std::ferror(file.Get()))
-        Fail("read", path, Last_Error_Text(EIO));
-    if (pixelBytes != pixels.size())
-        Fail("read", path, "the file holds " + std::to_string(HeaderBytes + pixelBytes) +
-                               " bytes, but a " + Size_Text(width, height) + " map needs " +
-                               std::to_string(HeaderBytes + pixels.size()));
-    file.Close();
+    // The size is checked before any cell changes, so that a short file is
+    // refused whole; the pixels are then read a band of rows at a time.
+    const std::uintmax_t needed = HeaderBytes + std::uintmax_t(width) * height * 2;
+    std::error_code sizeError;
+    const std::uintmax_t size = fs::file_size(path, sizeError);
+    if (sizeError)
+        Fail("read", path, sizeError.message());
+    if (size < needed)
+        Fail("read", path, "the file holds " + std::to_string(size) + " bytes, but a " +
+                               Size_Text(width, height) + " map needs " + std::to_string(needed));
 
-    if (onHeader)
-        onHeader(width, height);
-    Decode_Pixels(pixels.data(), width, height);
-    Take_Key_From_Last_Transparent(pixels.data(), pixelCount);
+    const XrgbCanvas canvas = onHeader ? onHeader(width, height) : XrgbCanvas{};
+    std::vector<std::uint8_t> band(std::size_t(width) * BandRows * 2);
+    std::optional<std::uint16_t> lastTransparent;
+    for (int y0 = 0; y0 < height; y0 += BandRows) {
+        const int y1 = std::min(y0 + BandRows, int(height));
+        const std::size_t words = std::size_t(width) * (y1 - y0);
+        errno = 0;
+        if (std::fread(band.data(), 2, words, file.Get()) != words)
+            Fail("read", path, std::ferror(file.Get()) ? Last_Error_Text(EIO)
+                                                       : "the file ended while it was read");
+        Decode_Band(band.data(), width, y0, y1, canvas);
+        if (auto word = Last_Transparent(band.data(), words))
+            lastTransparent = word;
+    }
+    if (lastTransparent)
+        argb1555_to_rgb565(*lastTransparent);
 }

@@ -3,6 +3,7 @@
 // ARGB1555 pixels row by row from the top (pixel (x, y) is word 2 + y*W + x).
 // Nothing else: no signature, padding or trailer.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,8 +21,16 @@ public:
 // failure an earlier file at path is untouched and no temporary is left.
 void Write_Map(const std::filesystem::path& path, std::uint16_t width, std::uint16_t height);
 
-// Called with W and H once the map has been checked and read, before any cell changes.
-using MapHeaderHandler = std::function<void(std::uint16_t width, std::uint16_t height)>;
+// XRGB scanlines (see ColourCodecs.h) of at least W x H pixels.
+struct XrgbCanvas {
+    std::uint32_t* pixels = nullptr;
+    std::ptrdiff_t wordsPerLine = 0;
+};
+
+// Called with W and H once the map has been checked and read, before any cell
+// changes; returns where to paint the expansion of every stored cell, or a
+// canvas with no pixels to paint nothing.
+using MapHeaderHandler = std::function<XrgbCanvas(std::uint16_t width, std::uint16_t height)>;
 
 // Reads a map into PixArray[0..W-1][0..H-1]; the last transparent pixel in file
 // order sets TranspColor. A file shorter than its header, a side above

@@ -26,6 +26,7 @@ protected:
     {
         Read_Map(path, [this](std::uint16_t width, std::uint16_t height) {
             headers.push_back({width, height});
+            return XrgbCanvas{};
         });
     }
 
@@ -92,6 +93,22 @@ TEST_F(MapFileTest, ReadsThreeByTwoIntoColumnsAndLeavesOtherCells)
     EXPECT_EQ(PixArray[3][0], 0xABCD);
     EXPECT_EQ(PixArray[0][2], 0x1234);
     EXPECT_EQ(TranspColor, 0x0F0F);  // no transparent pixel: key unchanged
+}
+
+TEST_F(MapFileTest, PaintsEachStoredCellOnTheCanvas)
+{
+    constexpr std::uint32_t Marker = 0xDEADBEEF;
+    std::vector<std::uint32_t> canvas(8, Marker);  // 3 x 2 in lines of 4 words
+    Write_Bytes(folder / "a.map", {0x03, 0x00, 0x02, 0x00, 0x00, 0xFC, 0xE0, 0x83, 0x1F, 0x80,
+                                   0xFF, 0xFF, 0x00, 0x00, 0x21, 0x84});
+    Read_Map(folder / "a.map", [&](std::uint16_t, std::uint16_t) {
+        return XrgbCanvas{canvas.data(), 4};
+    });
+    const std::vector<std::uint32_t> painted = {
+        0xFFF80000, 0xFF00F800, 0xFF0000F8, Marker,
+        0xFFF8F8F8, 0xFF000000, 0xFF080808, Marker,
+    };
+    EXPECT_EQ(canvas, painted);
 }
 
 TEST_F(MapFileTest, LaterTransparentPixelInFileOrderSetsTheKey)

@@ -37,7 +37,7 @@ void TForm1::ButtLoadargbClick()
         return;
     }
     MapFileName = F_Open.FileName;
-    Load_Binary_argb();
+    Load_Binary_argb();  // paints the display as it stores the cells
     setWindowTitle(MapFileName);
 }
 
@@ -47,6 +47,8 @@ void TForm1::Load_Binary_argb()
         ImgPix->SetSize(width, height);
         ImgWidth = width;
         ImgHeight = height;
+        QImage& bitmap = ImgPix->Bitmap();
+        return XrgbCanvas{reinterpret_cast<std::uint32_t*>(bitmap.bits()), bitmap.bytesPerLine() / 4};
     });
-    Redraw_Image();
+    ImgPix->update();
 }

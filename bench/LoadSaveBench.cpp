@@ -1,0 +1,207 @@
+// Times Load Image, Save ARGB and Load ARGB of 5000 x 5000 pictures as the window
+// runs them (headless, without the window's paint and the save's pause) against
+// Qt's bare decode of the same pictures, and reports peak memory.
+//
+//   gridmosa_bench [repetitions]
+//
+// Steps are interleaved within each repetition so that drift of the machine
+// cancels out in the ratios; each figure is the median over the repetitions.
+
+#include "FakeDialogs.h"
+#include "FormState.h"
+#include "TForm1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Side = 5000;
+
+double Seconds(const std::function<void()>& step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Peak resident memory of this process in MiB.
+double Peak_Resident_MiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// A photo-like picture: smooth gradients and soft shapes with seeded noise.
+QImage Photo_Like()
+{
+    QImage image(Side, Side, QImage::Format_RGB32);
+    QRandomGenerator random(20261215);
+    for (int y = 0; y < Side; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < Side; ++x) {
+            const int noise = int(random.bounded(24)) - 12;
+            const int r = (x * 255 / Side + ((x / 500 + y / 400) % 2) * 40 + noise) & 0xFF;
+            const int g = (y * 255 / Side + noise / 2) & 0xFF;
+            const int b = (((x + y) / 40) % 64 * 3 + noise) & 0xFF;
+            line[x] = qRgb(r, g, b);
+        }
+    }
+    return image;
+}
+
+struct Window {
+    FakeDialogs dialogs;
+    TForm1 form{dialogs};
+    Window() { form.Set_Pause([](int) {}); }
+
+    void Click(QPushButton* button, const QString& answer)
+    {
+        dialogs.OpenAnswers.push_back(answer);
+        button->click();
+        Check();
+    }
+    void Check()
+    {
+        if (!dialogs.Errors.isEmpty() || !dialogs.Messages.isEmpty()) {
+            std::fprintf(stderr, "the window refused: %s\n",
+                         (dialogs.Errors + dialogs.Messages).join("; ").toUtf8().constData());
+            std::exit(1);
+        }
+    }
+};
+
+// Child modes for the peak memory: decode only, or Load Image then Save ARGB.
+int Peak_Child(const QString& mode, const QString& picture)
+{
+    if (mode == "--peak-decode") {
+        const QImage image(picture);
+        if (image.isNull())
+            return 1;
+    } else {
+        Window window;
+        window.Click(window.form.ButtLoad, picture);
+        window.form.ButtSaveargb->click();
+        window.Check();
+    }
+    std::printf("%.1f\n", Peak_Resident_MiB());
+    return 0;
+}
+
+double Child_Peak(const QString& mode, const QString& picture)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {mode, picture});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+void Bare_Write_Read(const QString& path, std::vector<double>& writes, std::vector<double>& reads)
+{
+    std::vector<char> buffer(4 + std::size_t(2) * Side * Side, 0x5A);
+    QFile::remove(path);
+    writes.push_back(Seconds([&] {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        out.write(buffer.data(), std::streamsize(buffer.size()));
+    }));
+    reads.push_back(Seconds([&] {
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        in.read(buffer.data(), std::streamsize(buffer.size()));
+    }));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc == 3)
+        return Peak_Child(argv[1], argv[2]);
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    QTemporaryDir folder;
+    std::printf("making 5000 x 5000 pictures in %s\n", qPrintable(folder.path()));
+    const QImage photo = Photo_Like();
+    const std::vector<std::pair<const char*, int>> kinds = {{"png", -1}, {"jpg", 90}, {"bmp", -1}};
+    for (const auto& [kind, quality] : kinds)
+        photo.save(folder.filePath(QStringLiteral("photo.") + kind), nullptr, quality);
+
+    Window window;
+    std::map<std::string, std::vector<double>> times;
+    const QString map = folder.filePath("photo.map");
+    for (int rep = 0; rep < repetitions; ++rep) {
+        for (const auto& [kind, quality] : kinds) {
+            const QString picture = folder.filePath(QStringLiteral("photo.") + kind);
+            times[std::string("decode ") + kind].push_back(Seconds([&] {
+                const QImage image(picture);
+                if (image.isNull())
+                    std::exit(1);
+            }));
+            times[std::string("load image ") + kind].push_back(
+                Seconds([&] { window.Click(window.form.ButtLoad, picture); }));
+        }
+        // The PNG was loaded first in this repetition's order; load it again to save it.
+        window.Click(window.form.ButtLoad, folder.filePath("photo.png"));
+        QFile::remove(map);
+        times["save argb"].push_back(Seconds([&] {
+            window.form.ButtSaveargb->click();
+            window.Check();
+        }));
+        times["load argb"].push_back(Seconds([&] { window.Click(window.form.ButtLoadargb, map); }));
+        Bare_Write_Read(folder.filePath("bare.bin"), times["bare write 50 MB"],
+                        times["bare read 50 MB"]);
+    }
+
+    std::printf("\n%-22s %10s %10s\n", "step (median)", "seconds", "ratio");
+    auto row = [&](const std::string& step, const std::string& floor) {
+        const double median = Median(times[step]);
+        std::printf("%-22s %10.3f %9.2fx  (of %s)\n", step.c_str(), median,
+                    median / Median(times[floor]), floor.c_str());
+    };
+    for (const auto& [kind, quality] : kinds) {
+        std::printf("%-22s %10.3f\n", (std::string("decode ") + kind).c_str(),
+                    Median(times[std::string("decode ") + kind]));
+        row(std::string("load image ") + kind, std::string("decode ") + kind);
+    }
+    row("save argb", "decode png");
+    row("load argb", "decode png");
+    row("bare write 50 MB", "decode png");
+    row("bare read 50 MB", "decode png");
+
+    const QString png = folder.filePath("photo.png");
+    const double decodePeak = Child_Peak("--peak-decode", png);
+    const double loadPeak = Child_Peak("--peak-load", png);
+    std::printf("\npeak resident memory: decode only %.0f MiB, load image + save argb %.0f MiB"
+                " (%.2fx)\n",
+                decodePeak, loadPeak, loadPeak / decodePeak);
+    std::printf("%d repetitions\n", repetitions);
+    return 0;
+}
