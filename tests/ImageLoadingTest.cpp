@@ -153,16 +153,30 @@ TEST_F(ImageLoadingTest, JpegCellsAreTheDecodedColoursTruncated)
         }
 }
 
+// Every accepted size decodes, even in the widest format a decoder hands over.
 TEST_F(ImageLoadingTest, LargestPictureIsAccepted)
 {
-    Save_Picture(Filled(5000, 5000, qRgb(255, 255, 255)), Path("largest.bmp"), "BMP");
-    Load_Image(Path("largest.bmp"));
-    EXPECT_TRUE(dialogs.Messages.isEmpty());
-    EXPECT_EQ(ImgWidth, 5000);
-    EXPECT_EQ(ImgHeight, 5000);
-    EXPECT_EQ(PixArray[4999][4999], 0xFFFF);
-    EXPECT_EQ(PixArray[5000][4999], 0x0000);
-    EXPECT_EQ(Shown(4999, 4999), ShownWhite);
+    const struct {
+        const char* name;
+        QImage::Format format;
+        const char* kind;
+    } cases[] = {
+        {"largest.bmp", QImage::Format_RGB32, "BMP"},
+        {"largest-16-bit.png", QImage::Format_RGBA64, "PNG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Save_Picture(Filled(5000, 5000, qRgb(255, 255, 255), c.format), Path(c.name), c.kind);
+        Load_Image(Path(c.name));
+        EXPECT_TRUE(dialogs.Messages.isEmpty());
+        EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        EXPECT_EQ(ImgWidth, 5000);
+        EXPECT_EQ(ImgHeight, 5000);
+        EXPECT_EQ(PixArray[4999][4999], 0xFFFF);
+        EXPECT_EQ(PixArray[5000][4999], 0x0000);
+        EXPECT_EQ(Shown(4999, 4999), ShownWhite);
+        QFile::remove(Path(c.name));
+    }
 }
 
 // An oversized picture is refused: the working image stays cleared and the
