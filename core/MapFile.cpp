@@ -132,8 +132,8 @@ void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height)
     if (std::fwrite(header, 1, HeaderBytes, file.Get()) != HeaderBytes)
         failWith(Last_Error_Text(EIO));
 
-    std::vector<std::uint8_t> band(std::size_t(width) * BandRows * 2);
-    for (int y0 = 0; y0 < height; y0 += BandRows) {
+    std::vector<std::uint8_t> band(std::size_t(width) * std::min(int(height), BandRows) * 2);
+    for (int y0 = 0; width > 0 && y0 < height; y0 += BandRows) {
         const int y1 = std::min(y0 + BandRows, int(height));
         Encode_Band(band.data(), width, y0, y1);
         const std::size_t bytes = std::size_t(width) * (y1 - y0) * 2;
@@ -186,9 +186,9 @@ void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
                                Size_Text(width, height) + " map needs " + std::to_string(needed));
 
     const XrgbCanvas canvas = onHeader ? onHeader(width, height) : XrgbCanvas{};
-    std::vector<std::uint8_t> band(std::size_t(width) * BandRows * 2);
+    std::vector<std::uint8_t> band(std::size_t(width) * std::min(int(height), BandRows) * 2);
     std::optional<std::uint16_t> lastTransparent;
-    for (int y0 = 0; y0 < height; y0 += BandRows) {
+    for (int y0 = 0; width > 0 && y0 < height; y0 += BandRows) {
         const int y1 = std::min(y0 + BandRows, int(height));
         const std::size_t words = std::size_t(width) * (y1 - y0);
         errno = 0;

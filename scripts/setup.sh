@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make qt6-base-dev libgtest-dev libbenchmark-dev xvfb xauth
-          clang libclang-rt-14-dev)
+packages=(cmake g++ make qt6-base-dev libgtest-dev libbenchmark-dev
+          xvfb xauth libxcb1-dev clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
@@ -18,5 +18,7 @@ if ((${#missing[@]})); then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DGRIDMOSA_WERROR=ON
+# Warnings stop the build in CI (CI=true) or when GRIDMOSA_WERROR=ON is set.
+export GRIDMOSA_WERROR=${GRIDMOSA_WERROR:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR"
 cmake --build build -j"$(nproc)"

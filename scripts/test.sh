@@ -1,6 +1,24 @@
 #!/usr/bin/env bash
-# Runs every test of a build made by scripts/setup.sh.
+# Runs every test of a build made by scripts/setup.sh, then the map reader fuzzer
+# for a bounded time, then the whole suite again in a build with AddressSanitizer
+# and UndefinedBehaviorSanitizer (build-asan/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
 
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+echo "== tests"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== map reader fuzzer"
+bash scripts/fuzz.sh
+
+echo "== tests with AddressSanitizer, UndefinedBehaviorSanitizer and leak checking"
+sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMOSA_BENCH=OFF \
+    -DGRIDMOSA_WERROR="${GRIDMOSA_WERROR:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}" \
+    -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -3,6 +3,7 @@
 // that drive it the way a user does: through its buttons.
 
 #include "FakeDialogs.h"
+#include "FilePath.h"
 #include "QtPrinters.h"
 #include "FormState.h"
 #include "TForm1.h"
@@ -39,6 +40,8 @@ protected:
     {
         return QString::fromStdString((folder / name).string());
     }
+
+    static std::filesystem::path To_Std_Path(const QString& path) { return To_Path(path); }
 
     void Load_Image(const QString& path)
     {

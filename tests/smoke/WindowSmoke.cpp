@@ -1,0 +1,215 @@
+// Starts the real program on an X server (Qt's xcb platform), finds its window by
+// its title, checks a screenshot of it for the black display and the black swatch
+// at their places, then closes the window as a window manager would and expects
+// the program to end cleanly.
+//
+//   window_smoke <gridmosa executable> <screenshot.png>     (DISPLAY must be set)
+
+#include <QImage>
+
+#include <xcb/xcb.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr const char* Title =
+    "Gridmosa : Image to STM32F7 Discovery MMBasic Map file converter version 2.0";
+
+int failures = 0;
+
+void Expect(bool holds, const std::string& what)
+{
+    std::printf("%s: %s\n", holds ? "ok" : "FAILED", what.c_str());
+    if (!holds)
+        ++failures;
+}
+
+xcb_atom_t Atom(xcb_connection_t* x, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+std::string Window_Name(xcb_connection_t* x, xcb_window_t window, xcb_atom_t property,
+                        xcb_atom_t type)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        x, xcb_get_property(x, 0, window, property, type, 0, 1024), nullptr);
+    std::string name;
+    if (reply)
+        name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                    xcb_get_property_value_length(reply));
+    std::free(reply);
+    return name;
+}
+
+// A mapped top-level window whose title is Title, or 0.
+xcb_window_t Find_Window(xcb_connection_t* x, xcb_window_t root)
+{
+    const xcb_atom_t netName = Atom(x, "_NET_WM_NAME"), utf8 = Atom(x, "UTF8_STRING");
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+    if (!tree)
+        return 0;
+    xcb_window_t found = 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            x, xcb_get_window_attributes(x, children[i]), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (viewable && (Window_Name(x, children[i], netName, utf8) == Title ||
+                         Window_Name(x, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == Title))
+            found = children[i];
+    }
+    std::free(tree);
+    return found;
+}
+
+QImage Screenshot(xcb_connection_t* x, xcb_window_t window, int width, int height)
+{
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u),
+        nullptr);
+    if (!reply || reply->depth != 24) {
+        std::free(reply);
+        return QImage();
+    }
+    // 24-bit depth comes as 32-bit words 0x00RRGGBB, as RGB32.
+    const QImage image(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32);
+    QImage copy = image.copy();
+    std::free(reply);
+    return copy;
+}
+
+bool Is_Black(const QImage& image, int x, int y)
+{
+    return (image.pixel(x, y) & 0xFFFFFF) == 0;
+}
+
+// The smallest rectangle holding every black pixel of region.
+QRect Black_Box(const QImage& image, const QRect& region)
+{
+    QRect box;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (Is_Black(image, x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+bool All_Black(const QImage& image, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!Is_Black(image, x, y))
+                return false;
+    return !area.isEmpty();
+}
+
+// Within the few pixels that a frame's line may add.
+bool Near(const QPoint& at, const QPoint& expected)
+{
+    return std::abs(at.x() - expected.x()) <= 2 && std::abs(at.y() - expected.y()) <= 2;
+}
+
+bool Wait_For_Exit(pid_t child, int& status, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <gridmosa> <screenshot.png>\n", argv[0]);
+        return 2;
+    }
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x)) {
+        std::fprintf(stderr, "no X server (is DISPLAY set?)\n");
+        return 2;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        execl(argv[1], argv[1], static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    xcb_window_t window = 0;
+    for (int tries = 0; tries < 400 && !window; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window = Find_Window(x, root);
+    }
+    Expect(window != 0, "the window appears with the title");
+    if (!window) {
+        kill(child, SIGKILL);
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // let it paint
+
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+    Expect(geometry && geometry->width == 799 && geometry->height == 566,
+           "the client area is 799 x 566");
+    const QImage shot = Screenshot(x, window, 799, 566);
+    std::free(geometry);
+    Expect(!shot.isNull(), "a screenshot was taken");
+    if (!shot.isNull()) {
+        shot.save(QString::fromLocal8Bit(argv[2]));
+        // The display: scroll box at (8, 57) with a thin frame, display at (9, 10)
+        // inside it, 740 x 460. The swatch: panel at (8, 8), swatch at (528, 8) in it.
+        const QRect display = Black_Box(shot, QRect(8, 57, 789, 500));
+        Expect(display.size() == QSize(740, 460) && Near(display.topLeft(), QPoint(8 + 9, 57 + 10)),
+               "the black display is 740 x 460 at (9, 10) in the scroll box");
+        Expect(All_Black(shot, display), "the whole display is black");
+        // Right of the last button, inside the panel's border.
+        const QRect swatch = Black_Box(shot, QRect(8 + 526, 8 + 2, 789 - 526 - 4, 47 - 4));
+        Expect(swatch.size() == QSize(29, 28) && Near(swatch.topLeft(), QPoint(8 + 528, 8 + 8)),
+               "the black swatch is 29 x 28 at (528, 8) in the panel");
+        Expect(All_Black(shot, swatch), "the whole swatch is black");
+        Expect((shot.pixel(8 + 700, 8 + 30) & 0xFFFFFF) == 0xC0C0C0, "the panel is silver");
+    }
+
+    // Close it as a window manager does: WM_DELETE_WINDOW.
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = window;
+    close.type = Atom(x, "WM_PROTOCOLS");
+    close.data.data32[0] = Atom(x, "WM_DELETE_WINDOW");
+    close.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+    xcb_flush(x);
+
+    int status = 0;
+    const bool ended = Wait_For_Exit(child, status, std::chrono::seconds(10));
+    Expect(ended, "the program ends when its window is closed");
+    if (!ended)
+        kill(child, SIGKILL);
+    else
+        Expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program exits with status 0");
+    xcb_disconnect(x);
+    return failures == 0 ? 0 : 1;
+}
