@@ -47,10 +47,10 @@ fs::path Create_Temporary_Beside(const fs::path& target, CFile& file)
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
                       static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        fs::path candidate = target;
-        std::string name = ".";
-        name.append(target.filename().string()).append(suffix);
-        candidate.replace_filename(name);
+        fs::path name = ".";
+        name += target.filename();
+        name += suffix;
+        const fs::path candidate = fs::path(target).replace_filename(name);
         if (file.Open(candidate, "wbx"))
             return candidate;
         if (errno != EEXIST || attempt == 15)

@@ -36,4 +36,7 @@ using MapHeaderHandler = std::function<XrgbCanvas(std::uint16_t width, std::uint
 // order sets TranspColor. A file shorter than its header, a side above
 // MaxImageSide or fewer pixels than the header promises is refused with
 // MapFileError before anything changes. Bytes after the last pixel are ignored.
+// A read that fails after those checks (a device error, or the file cut short
+// while it is read) throws after storing the rows read so far; the key is then
+// unchanged.
 void Read_Map(const std::filesystem::path& path, const MapHeaderHandler& onHeader);

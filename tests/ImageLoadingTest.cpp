@@ -124,15 +124,15 @@ TEST_F(ImageLoadingTest, EveryKindArrivesAsItsStoredColours)
     }
 }
 
-TEST_F(ImageLoadingTest, GifWithTransparentIndexGivesTheColoursQtReports)
+// Qt hands a GIF over as ARGB32 whose transparent entry keeps its stored colour.
+TEST_F(ImageLoadingTest, GifTransparentEntryKeepsItsStoredColour)
 {
     Write_Gif(Path("see-through.gif"), 2, 1, {qRgb(255, 255, 255), qRgb(0, 0, 255)}, {0, 1}, 0);
     Load_Image(Path("see-through.gif"));
     ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
-    const QImage decoded(Path("see-through.gif"));
-    const QRgb seeThrough = decoded.pixel(0, 0);
-    EXPECT_EQ(PixArray[0][0], pack_rgb565(qRed(seeThrough), qGreen(seeThrough), qBlue(seeThrough)));
+    EXPECT_EQ(PixArray[0][0], 0xFFFF);
     EXPECT_EQ(PixArray[1][0], 0x001F);
+    EXPECT_EQ(Shown(0, 0), ShownWhite);
 }
 
 TEST_F(ImageLoadingTest, JpegCellsAreTheDecodedColoursTruncated)

@@ -113,6 +113,20 @@ TEST_F(MapCommandsTest, LoadResizesTheDisplayAndKeepsCellsOutsideTheMap)
     EXPECT_EQ(Read_Bytes(folder / "big.map"), (Bytes{0x01, 0x00, 0x02, 0x00, 0x1F, 0x80, 0xFF, 0x7F}));
 }
 
+TEST_F(MapCommandsTest, EmptyMapGivesAnEmptyDisplayAndSavesAsHeaderOnly)
+{
+    Load_Red_Black();
+    Write_Bytes(folder / "empty.map", {0x00, 0x00, 0x07, 0x00});
+    Load_Map(Path("empty.map"));
+    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    EXPECT_EQ(form->ImgPix->size(), QSize(0, 7));
+    EXPECT_EQ(ImgWidth, 0);
+    EXPECT_EQ(ImgHeight, 7);
+    Save_Map();
+    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x00, 0x00, 0x07, 0x00}));
+}
+
 TEST_F(MapCommandsTest, CancelledLoadChangesNothing)
 {
     Load_Red_Black();
