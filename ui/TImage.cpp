@@ -30,8 +30,8 @@ void TImage::SetSize(int width, int height)
     setFixedSize(width, height);
     if (bitmap_.isNull() || bitmap_.size() == QSize(width, height))
         return;
-    QImage resized = Black_Bitmap(width, height);
-    const int rows = std::min(height, bitmap_.height());
+    QImage resized = Black_Bitmap(width, height);  // null when width or height is 0
+    const int rows = resized.isNull() ? 0 : std::min(height, bitmap_.height());
     const std::size_t rowBytes = std::size_t(std::min(width, bitmap_.width())) * 4;
     for (int y = 0; y < rows; ++y)
         std::memcpy(resized.scanLine(y), bitmap_.constScanLine(y), rowBytes);
