@@ -2,9 +2,11 @@
 #include "Pictures.h"
 #include "WindowFixture.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QScrollArea>
 
 #include <functional>
@@ -151,6 +153,40 @@ TEST_F(ImageLoadingTest, JpegCellsAreTheDecodedColoursTruncated)
             const QRgb c = decoded.pixel(x, y);
             ASSERT_EQ(PixArray[x][y], pack_rgb565(qRed(c), qGreen(c), qBlue(c))) << x << "," << y;
         }
+}
+
+// The map holds the pixels as stored: a JPEG's orientation tag is not applied.
+TEST_F(ImageLoadingTest, JpegOrientationTagIsNotApplied)
+{
+    QImage picture(32, 16, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 0));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 16; x < 32; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 255));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPG", 95));
+    // An EXIF segment right after the start marker: orientation 6, turn 90 degrees.
+    const QByteArray exif("\xFF\xE1\x00\x22"
+                          "Exif\x00\x00"
+                          "MM\x00\x2A\x00\x00\x00\x08"
+                          "\x00\x01"
+                          "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+                          "\x00\x00\x00\x00",
+                          36);
+    jpeg.insert(2, exif);
+    QFile file(Path("turned.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+    ASSERT_EQ(QImageReader(Path("turned.jpg")).transformation(), QImageIOHandler::TransformationRotate90);
+
+    Load_Image(Path("turned.jpg"));
+    EXPECT_EQ(ImgWidth, 32);
+    EXPECT_EQ(ImgHeight, 16);
+    EXPECT_EQ(PixArray[4][8] & 0xF800, 0xF800);  // red on the left, as stored
+    EXPECT_EQ(PixArray[28][8] & 0x001F, 0x001F);
 }
 
 // Every accepted size decodes, even in the widest format a decoder hands over.
