@@ -115,12 +115,12 @@ void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height)
         Fail("write", path, "the image size " + Size_Text(width, height) + " exceeds " +
                                 Size_Text(MaxImageSide, MaxImageSide));
 
-    CFile file;
-    const fs::path temporary = Create_Temporary_Beside(path, file);
+    CFile MapFile;  // the one file of each transfer, opened and closed here
+    const fs::path temporary = Create_Temporary_Beside(path, MapFile);
     std::error_code ignored;
     auto failWith = [&](const std::string& reason) {
-        if (file.Get())
-            file.Close();
+        if (MapFile.Get())
+            MapFile.Close();
         fs::remove(temporary, ignored);
         Fail("write", path, reason);
     };
@@ -129,7 +129,7 @@ void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height)
     Put_Word(header, width);
     Put_Word(header + 2, height);
     errno = 0;
-    if (std::fwrite(header, 1, HeaderBytes, file.Get()) != HeaderBytes)
+    if (std::fwrite(header, 1, HeaderBytes, MapFile.Get()) != HeaderBytes)
         failWith(Last_Error_Text(EIO));
 
     std::vector<std::uint8_t> band(std::size_t(width) * std::min(int(height), BandRows) * 2);
@@ -138,13 +138,13 @@ void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height)
         Encode_Band(band.data(), width, y0, y1);
         const std::size_t bytes = std::size_t(width) * (y1 - y0) * 2;
         errno = 0;
-        if (std::fwrite(band.data(), 1, bytes, file.Get()) != bytes)
+        if (std::fwrite(band.data(), 1, bytes, MapFile.Get()) != bytes)
             failWith(Last_Error_Text(EIO));
     }
     errno = 0;
-    if (std::fflush(file.Get()) != 0)
+    if (std::fflush(MapFile.Get()) != 0)
         failWith(Last_Error_Text(EIO));
-    if (!file.Close())
+    if (!MapFile.Close())
         failWith(Last_Error_Text(EIO));
 
     std::error_code renamed;
@@ -155,14 +155,14 @@ void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height)
 
 void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
 {
-    CFile file;
-    if (!file.Open(path, "rb"))
+    CFile MapFile;  // the one file of each transfer, opened and closed here
+    if (!MapFile.Open(path, "rb"))
         Fail("read", path, Last_Error_Text(ENOENT));
 
     std::uint8_t header[HeaderBytes];
     errno = 0;
-    const std::size_t headerRead = std::fread(header, 1, HeaderBytes, file.Get());
-    if (std::ferror(file.Get()))
+    const std::size_t headerRead = std::fread(header, 1, HeaderBytes, MapFile.Get());
+    if (std::ferror(MapFile.Get()))
         Fail("read", path, Last_Error_Text(EIO));
     if (headerRead != HeaderBytes)
         Fail("read", path, "the file holds " + std::to_string(headerRead) +
@@ -192,8 +192,8 @@ void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
         const int y1 = std::min(y0 + BandRows, int(height));
         const std::size_t words = std::size_t(width) * (y1 - y0);
         errno = 0;
-        if (std::fread(band.data(), 2, words, file.Get()) != words)
-            Fail("read", path, std::ferror(file.Get()) ? Last_Error_Text(EIO)
+        if (std::fread(band.data(), 2, words, MapFile.Get()) != words)
+            Fail("read", path, std::ferror(MapFile.Get()) ? Last_Error_Text(EIO)
                                                        : "the file ended while it was read");
         Decode_Band(band.data(), width, y0, y1, canvas);
         if (auto word = Last_Transparent(band.data(), words))
