@@ -32,8 +32,9 @@ void TForm1::ButtLoadClick()
         return;
     }
     ImageFileName = F_Open.FileName;
+    // Convert_to_16bits leaves the display showing the cells' expansion on every
+    // path (black after a refusal), so no redraw pass follows it.
     Convert_to_16bits();
-    Redraw_Image();
     setWindowTitle(ImageFileName);
 }
 
