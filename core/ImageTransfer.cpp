@@ -31,14 +31,14 @@ void For_Each_Tile(int width, int height, TileFn tile)
 
 }  // namespace
 
-void Pack_Xrgb_Image(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine, int width, int height)
+void Pack_Xrgb_Image(const XrgbCanvas& canvas, int width, int height)
 {
     Check_Size(width, height);
     For_Each_Tile(width, height, [&](int x0, int x1, int y0, int y1) {
         for (int x = x0; x < x1; ++x) {
             std::uint16_t* column = PixArray[x];
-            std::uint32_t* source = pixels + y0 * wordsPerLine + x;
-            for (int y = y0; y < y1; ++y, source += wordsPerLine) {
+            std::uint32_t* source = canvas.pixels + y0 * canvas.wordsPerLine + x;
+            for (int y = y0; y < y1; ++y, source += canvas.wordsPerLine) {
                 column[y] = xrgb32_to_rgb565(*source);
                 *source = reduce_xrgb32(*source);
             }
@@ -46,14 +46,14 @@ void Pack_Xrgb_Image(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine, int wid
     });
 }
 
-void Expand_To_Xrgb_Image(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine, int width, int height)
+void Expand_To_Xrgb_Image(const XrgbCanvas& canvas, int width, int height)
 {
     Check_Size(width, height);
     For_Each_Tile(width, height, [&](int x0, int x1, int y0, int y1) {
         for (int x = x0; x < x1; ++x) {
             const std::uint16_t* column = PixArray[x];
-            std::uint32_t* target = pixels + y0 * wordsPerLine + x;
-            for (int y = y0; y < y1; ++y, target += wordsPerLine)
+            std::uint32_t* target = canvas.pixels + y0 * canvas.wordsPerLine + x;
+            for (int y = y0; y < y1; ++y, target += canvas.wordsPerLine)
                 *target = rgb565_to_xrgb32(column[y]);
         }
     });

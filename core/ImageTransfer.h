@@ -6,12 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
-// Packs pixels[0..height-1][0..width-1] into PixArray[x][y] and replaces each
-// source pixel by its display colour (the opaque expansion of its cell).
-// Throws std::invalid_argument for a size outside 0..MaxImageSide.
-void Pack_Xrgb_Image(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine, int width, int height);
+// XRGB scanlines: pixel (x, y) is pixels[y * wordsPerLine + x].
+struct XrgbCanvas {
+    std::uint32_t* pixels = nullptr;
+    std::ptrdiff_t wordsPerLine = 0;
+};
 
-// Paints pixels[0..height-1][0..width-1] with the expansion of PixArray[x][y].
+// Packs the canvas's pixels (0..width-1, 0..height-1) into PixArray[x][y] and
+// replaces each by its display colour (the opaque expansion of its cell).
 // Throws std::invalid_argument for a size outside 0..MaxImageSide.
-void Expand_To_Xrgb_Image(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine, int width,
-                          int height);
+void Pack_Xrgb_Image(const XrgbCanvas& canvas, int width, int height);
+
+// Paints the canvas's pixels (0..width-1, 0..height-1) with the expansion of
+// PixArray[x][y]. Throws std::invalid_argument for a size outside 0..MaxImageSide.
+void Expand_To_Xrgb_Image(const XrgbCanvas& canvas, int width, int height);

@@ -3,7 +3,8 @@
 // ARGB1555 pixels row by row from the top (pixel (x, y) is word 2 + y*W + x).
 // Nothing else: no signature, padding or trailer.
 
-#include <cstddef>
+#include "ImageTransfer.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,12 +21,6 @@ public:
 // the same folder, which replaces path only once all of it is written; on any
 // failure an earlier file at path is untouched and no temporary is left.
 void Write_Map(const std::filesystem::path& path, std::uint16_t width, std::uint16_t height);
-
-// XRGB scanlines (see ColourCodecs.h) of at least W x H pixels.
-struct XrgbCanvas {
-    std::uint32_t* pixels = nullptr;
-    std::ptrdiff_t wordsPerLine = 0;
-};
 
 // Called with W and H once the map has been checked and read, before any cell
 // changes; returns where to paint the expansion of every stored cell, or a

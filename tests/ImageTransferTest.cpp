@@ -22,7 +22,7 @@ TEST(PackXrgbImage, StoresPixelXYInColumnXRowY)
         0xFFFF0000, 0xFF00FF00, 0xFF0000FF, Marker,
         0x00FFFFFF, 0xFF070307, 0xFF080408, Marker,
     };
-    Pack_Xrgb_Image(pixels.data(), 4, 3, 2);
+    Pack_Xrgb_Image({pixels.data(), 4}, 3, 2);
 
     EXPECT_EQ(PixArray[0][0], 0xF800);
     EXPECT_EQ(PixArray[1][0], 0x07E0);
@@ -47,7 +47,7 @@ TEST(ExpandToXrgbImage, PaintsCellXYAtPixelXY)
     PixArray[2][0] = 0x001F;
     PixArray[1][1] = 0xFFFF;
     std::vector<std::uint32_t> pixels(8, Marker);
-    Expand_To_Xrgb_Image(pixels.data(), 4, 3, 2);
+    Expand_To_Xrgb_Image({pixels.data(), 4}, 3, 2);
     const std::vector<std::uint32_t> expected = {
         0xFFF80000, 0xFF000000, 0xFF0000F8, Marker,
         0xFF000000, 0xFFF8FCF8, 0xFF000000, Marker,
@@ -68,10 +68,10 @@ TEST(PackXrgbImage, RoundTripsThroughExpansionAtTileEdges)
         for (auto& pixel : source)
             pixel = random();
         std::vector<std::uint32_t> reduced = source;
-        Pack_Xrgb_Image(reduced.data(), width, width, height);
+        Pack_Xrgb_Image({reduced.data(), width}, width, height);
 
         std::vector<std::uint32_t> painted(source.size(), Marker);
-        Expand_To_Xrgb_Image(painted.data(), width, width, height);
+        Expand_To_Xrgb_Image({painted.data(), width}, width, height);
         ASSERT_EQ(painted, reduced);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -86,10 +86,10 @@ TEST(PackXrgbImage, RoundTripsThroughExpansionAtTileEdges)
 TEST(PackXrgbImage, RefusesSizesOutsideTheGrid)
 {
     std::uint32_t pixel = 0;
-    EXPECT_THROW(Pack_Xrgb_Image(&pixel, 1, 5001, 1), std::invalid_argument);
-    EXPECT_THROW(Pack_Xrgb_Image(&pixel, 1, 1, -1), std::invalid_argument);
-    EXPECT_THROW(Expand_To_Xrgb_Image(&pixel, 1, 1, 5001), std::invalid_argument);
-    EXPECT_NO_THROW(Pack_Xrgb_Image(&pixel, 1, 0, 0));
+    EXPECT_THROW(Pack_Xrgb_Image({&pixel, 1}, 5001, 1), std::invalid_argument);
+    EXPECT_THROW(Pack_Xrgb_Image({&pixel, 1}, 1, -1), std::invalid_argument);
+    EXPECT_THROW(Expand_To_Xrgb_Image({&pixel, 1}, 1, 5001), std::invalid_argument);
+    EXPECT_NO_THROW(Pack_Xrgb_Image({&pixel, 1}, 0, 0));
 }
 
 }  // namespace

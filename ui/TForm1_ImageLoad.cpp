@@ -7,20 +7,7 @@
 #include "PictureReader.h"
 #include "TImage.h"
 #include "WorkingImage.h"
-
-namespace {
-
-std::uint32_t* Words(QImage& image)
-{
-    return reinterpret_cast<std::uint32_t*>(image.bits());
-}
-
-std::ptrdiff_t Words_Per_Line(const QImage& image)
-{
-    return image.bytesPerLine() / 4;
-}
-
-}  // namespace
+#include "XrgbImage.h"
 
 void TForm1::ButtLoadClick()
 {
@@ -49,7 +36,7 @@ void TForm1::Convert_to_16bits()
     // The decoded buffer becomes the display: packing turns each of its pixels
     // into the expansion of its cell, so no second image is needed.
     QImage& image = picture.Image;
-    Pack_Xrgb_Image(Words(image), Words_Per_Line(image), image.width(), image.height());
+    Pack_Xrgb_Image(Canvas_Of(image), image.width(), image.height());
     ImgPix->SetBitmap(std::move(image));
     ImgWidth = ImgPix->Width();
     ImgHeight = ImgPix->Height();
@@ -57,7 +44,6 @@ void TForm1::Convert_to_16bits()
 
 void TForm1::Redraw_Image()
 {
-    QImage& bitmap = ImgPix->Bitmap();
-    Expand_To_Xrgb_Image(Words(bitmap), Words_Per_Line(bitmap), ImgWidth, ImgHeight);
+    Expand_To_Xrgb_Image(Canvas_Of(ImgPix->Bitmap()), ImgWidth, ImgHeight);
     ImgPix->update();
 }

@@ -8,6 +8,7 @@
 #include "MapFileName.h"
 #include "TImage.h"
 #include "WorkingImage.h"
+#include "XrgbImage.h"
 
 void TForm1::ButtSaveargbClick()
 {
@@ -47,8 +48,7 @@ void TForm1::Load_Binary_argb()
         ImgPix->SetSize(width, height);
         ImgWidth = width;
         ImgHeight = height;
-        QImage& bitmap = ImgPix->Bitmap();
-        return XrgbCanvas{reinterpret_cast<std::uint32_t*>(bitmap.bits()), bitmap.bytesPerLine() / 4};
+        return Canvas_Of(ImgPix->Bitmap());
     });
     ImgPix->update();
 }
