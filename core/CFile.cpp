@@ -36,6 +36,7 @@ std::string Last_Error_Text(int fallback)
 
 std::string Path_Text(const std::filesystem::path& path)
 {
-    const std::u8string text = path.u8string();
+    // Messages show the platform's separators, whatever the name was built with.
+    const std::u8string text = std::filesystem::path(path).make_preferred().u8string();
     return std::string(text.begin(), text.end());
 }

@@ -1,6 +1,7 @@
 #include "MapFile.h"
 
 #include "CFile.h"
+#include "InputFile.h"
 #include "ColourCodecs.h"
 #include "WorkingImage.h"
 
@@ -70,7 +71,7 @@ void Encode_Band(std::uint8_t* bytes, int width, int y0, int y1)
     }
 }
 
-// Decodes rows [y0, y1) of file-order pixel bytes into the working image and,
+// Decodes rows [y0, y1) of file-order pixel bytes (bytes starts at row y0) into the working image and,
 // where the canvas has pixels, paints each cell's expansion in the same pass.
 void Decode_Band(const std::uint8_t* bytes, int width, int y0, int y1, const XrgbCanvas& canvas)
 {
@@ -91,7 +92,7 @@ void Decode_Band(const std::uint8_t* bytes, int width, int y0, int y1, const Xrg
     }
 }
 
-// The last transparent pixel word of a band, if it holds one.
+// The last transparent pixel word of the pixels, if they hold one.
 std::optional<std::uint16_t> Last_Transparent(const std::uint8_t* bytes, std::size_t words)
 {
     for (std::size_t i = words; i-- > 0;) {
@@ -100,6 +101,12 @@ std::optional<std::uint16_t> Last_Transparent(const std::uint8_t* bytes, std::si
             return word;
     }
     return std::nullopt;
+}
+
+std::function<void()>& Map_Read_Hook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 std::string Size_Text(int width, int height)
@@ -153,17 +160,21 @@ void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height)
         failWith(renamed.message());
 }
 
+void Set_Map_Read_Hook(std::function<void()> hook)
+{
+    Map_Read_Hook() = std::move(hook);
+}
+
 void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
 {
-    CFile MapFile;  // the one file of each transfer, opened and closed here
-    if (!MapFile.Open(path, "rb"))
-        Fail("read", path, Last_Error_Text(ENOENT));
+    InputFile MapFile;  // the one file of each transfer, opened and closed here
+    if (!MapFile.Open(path, "map file"))
+        Fail("read", path, MapFile.Error());
 
     std::uint8_t header[HeaderBytes];
-    errno = 0;
-    const std::size_t headerRead = std::fread(header, 1, HeaderBytes, MapFile.Get());
-    if (std::ferror(MapFile.Get()))
-        Fail("read", path, Last_Error_Text(EIO));
+    const std::ptrdiff_t headerRead = MapFile.Read(header, HeaderBytes);
+    if (headerRead < 0)
+        Fail("read", path, MapFile.Error());
     if (headerRead != HeaderBytes)
         Fail("read", path, "the file holds " + std::to_string(headerRead) +
                                " bytes, shorter than the 4-byte header");
@@ -174,31 +185,28 @@ void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
         Fail("read", path, "the map size " + Size_Text(width, height) + " exceeds " +
                                Size_Text(MaxImageSide, MaxImageSide));
 
-    // The size is checked before any cell changes, so that a short file is
-    // refused whole; the pixels are then read a band of rows at a time.
     const std::uintmax_t needed = HeaderBytes + std::uintmax_t(width) * height * 2;
-    std::error_code sizeError;
-    const std::uintmax_t size = fs::file_size(path, sizeError);
-    if (sizeError)
-        Fail("read", path, sizeError.message());
-    if (size < needed)
-        Fail("read", path, "the file holds " + std::to_string(size) + " bytes, but a " +
+    if (MapFile.Size() < needed)
+        Fail("read", path, "the file holds " + std::to_string(MapFile.Size()) + " bytes, but a " +
                                Size_Text(width, height) + " map needs " + std::to_string(needed));
+    if (Map_Read_Hook())
+        Map_Read_Hook()();
+
+    // Every pixel is read before anything changes, so that a file that shrinks
+    // or fails while it is read leaves the working image as it was.
+    const std::size_t pixelBytes = std::size_t(width) * height * 2;
+    std::vector<std::uint8_t> pixels(pixelBytes);
+    const std::ptrdiff_t pixelsRead = MapFile.Read(pixels.data(), pixelBytes);
+    if (pixelsRead < 0)
+        Fail("read", path, MapFile.Error());
+    if (std::size_t(pixelsRead) != pixelBytes)
+        Fail("read", path, "the file ended while it was read");
 
     const XrgbCanvas canvas = onHeader ? onHeader(width, height) : XrgbCanvas{};
-    std::vector<std::uint8_t> band(std::size_t(width) * std::min(int(height), BandRows) * 2);
-    std::optional<std::uint16_t> lastTransparent;
     for (int y0 = 0; width > 0 && y0 < height; y0 += BandRows) {
         const int y1 = std::min(y0 + BandRows, int(height));
-        const std::size_t words = std::size_t(width) * (y1 - y0);
-        errno = 0;
-        if (std::fread(band.data(), 2, words, MapFile.Get()) != words)
-            Fail("read", path, std::ferror(MapFile.Get()) ? Last_Error_Text(EIO)
-                                                       : "the file ended while it was read");
-        Decode_Band(band.data(), width, y0, y1, canvas);
-        if (auto word = Last_Transparent(band.data(), words))
-            lastTransparent = word;
+        Decode_Band(pixels.data() + std::size_t(y0) * width * 2, width, y0, y1, canvas);
     }
-    if (lastTransparent)
-        argb1555_to_rgb565(*lastTransparent);
+    if (auto word = Last_Transparent(pixels.data(), std::size_t(width) * height))
+        argb1555_to_rgb565(*word);
 }

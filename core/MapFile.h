@@ -22,16 +22,19 @@ public:
 // failure an earlier file at path is untouched and no temporary is left.
 void Write_Map(const std::filesystem::path& path, std::uint16_t width, std::uint16_t height);
 
-// Called with W and H once the map has been checked and read, before any cell
+// Called with W and H once the whole map has been read, before any cell
 // changes; returns where to paint the expansion of every stored cell, or a
 // canvas with no pixels to paint nothing.
 using MapHeaderHandler = std::function<XrgbCanvas(std::uint16_t width, std::uint16_t height)>;
 
 // Reads a map into PixArray[0..W-1][0..H-1]; the last transparent pixel in file
-// order sets TranspColor. A file shorter than its header, a side above
-// MaxImageSide or fewer pixels than the header promises is refused with
-// MapFileError before anything changes. Bytes after the last pixel are ignored.
-// A read that fails after those checks (a device error, or the file cut short
-// while it is read) throws after storing the rows read so far; the key is then
-// unchanged.
+// order sets TranspColor. The map changes everything or nothing: a name that is
+// not a regular file, a file shorter than its header, a side above MaxImageSide,
+// fewer pixels than the header promises, or a read that fails or finds the file
+// cut short is refused with MapFileError before anything changes (onHeader is
+// not called). Bytes after the last pixel are ignored.
 void Read_Map(const std::filesystem::path& path, const MapHeaderHandler& onHeader);
+
+// Tests only: called once a map's size has been checked and before its pixels
+// are read, so that a test can change the file in between. Empty to remove.
+void Set_Map_Read_Hook(std::function<void()> hook);

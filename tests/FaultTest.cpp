@@ -93,7 +93,7 @@ TEST_F(FaultTest, BadInputsGiveTheirMessageAndLeaveTheirState)
          true, Outcome::Error, "needs 12"},
         {"6000 wide.map", [](const QString& p) { Write(p, QByteArray("\x70\x17\x0a\x00", 4)); }, true,
          Outcome::Error, "exceeds 5000 x 5000"},
-        {"folder.map", [](const QString& p) { QDir().mkdir(p); }, true, Outcome::Error, "directory"},
+        {"folder.map", [](const QString& p) { QDir().mkdir(p); }, true, Outcome::Error, "is a folder"},
         {"deleted.map", nullptr, true, Outcome::Error, "No such file"},
     };
     const QString picture = Path("earlier picture.bmp");

@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,8 @@ std::uint32_t Crc32(const QByteArray& bytes)
     return crc ^ 0xFFFFFFFFu;
 }
 
+}  // namespace
+
 void Write_File(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -74,7 +77,14 @@ void Write_File(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-}  // namespace
+QByteArray Encoded(const QImage& image, const char* format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format, quality)) << format;
+    return bytes;
+}
 
 void Write_Gif(const QString& path, int width, int height, const std::vector<QRgb>& palette,
                const std::vector<std::uint8_t>& indices, std::optional<std::uint8_t> transparentIndex)

@@ -27,6 +27,12 @@ void Write_Gif(const QString& path, int width, int height, const std::vector<QRg
                const std::vector<std::uint8_t>& indices,
                std::optional<std::uint8_t> transparentIndex = std::nullopt);
 
+// The bytes of image saved in format ("PNG", "BMP", "JPG").
+QByteArray Encoded(const QImage& image, const char* format, int quality = -1);
+
+// Writes bytes to path; fails the test if it cannot.
+void Write_File(const QString& path, const QByteArray& bytes);
+
 // A PNG that holds only its signature and header chunk: the size is readable,
 // the pixels are not.
 void Write_Png_Header_Only(const QString& path, std::uint32_t width, std::uint32_t height);

@@ -12,6 +12,7 @@
 #include "WorkingImage.h"
 
 #include <QPushButton>
+#include <QWindow>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ protected:
         MouseX = 0;
         MouseY = 0;
         form = std::make_unique<TForm1>(dialogs);
+        form->winId();  // a platform window, so that the caption can be read as shown
         form->Set_Pause([this](int milliseconds) {
             pauses.push_back(milliseconds);
             displayDuringPause = form->ImgPix->Pixel(0, 0);
@@ -58,7 +60,8 @@ protected:
     // The display's colour at (x, y) as a platform colour value.
     std::uint32_t Shown(int x, int y) const { return form->ImgPix->Pixel(x, y); }
     std::uint32_t Swatch() const { return form->ImgTransparent->Pixel(10, 10); }
-    QString Caption() const { return form->windowTitle(); }
+    // The caption as the platform shows it.
+    QString Caption() const { return form->windowHandle()->title(); }
 
     TempFolder folder;
     FakeDialogs dialogs;

@@ -2,6 +2,7 @@
 
 #include "ColourCodecs.h"
 #include "FormState.h"
+#include "PinnedScrollBar.h"
 #include "TImage.h"
 #include "WorkingImage.h"
 
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -73,6 +75,8 @@ void TForm1::Build_Layout()
     ScrollBox1->setGeometry(8, 57, 789, 500);
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBox1->setHorizontalScrollBar(new PinnedScrollBar(Qt::Horizontal, 749));
+    ScrollBox1->setVerticalScrollBar(new PinnedScrollBar(Qt::Vertical, 470));
 
     // The display sits at (9, 10) inside the box; the content follows its size.
     auto* content = new QWidget;
@@ -111,6 +115,8 @@ void TForm1::Run_Command(void (TForm1::*command)())
 {
     try {
         (this->*command)();
+    } catch (const std::bad_alloc&) {
+        dialogs_.ShowError(QStringLiteral("Not enough memory: the command was stopped."));
     } catch (const std::exception& error) {
         dialogs_.ShowError(QString::fromUtf8(error.what()));
     }
@@ -135,5 +141,14 @@ void TForm1::Reinit()
     ImgPix->Fill(0);  // the cleared cells' colour
     TranspColor = 0;
     ImgTransparent->Fill(expand_rgb565(TranspColor));
-    setWindowTitle(AppTitle);
+    Set_Caption(AppTitle);
+}
+
+void TForm1::Set_Caption(const QString& caption)
+{
+    // "[*]" in a title is Qt's placeholder for the modified mark; doubled, it
+    // shows as itself.
+    QString shown = QDir::toNativeSeparators(caption);
+    shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(shown);
 }

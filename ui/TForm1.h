@@ -54,6 +54,10 @@ public:
     void ButtSetTransparentClick();
     void ButtSelectDirClick();
 
+    // Shows a file name or the title in the caption exactly as it is written,
+    // with the platform's separators.
+    void Set_Caption(const QString& caption);
+
 private:
     void Build_Layout();
     void Connect_Handlers();

@@ -22,7 +22,7 @@ void TForm1::ButtLoadClick()
     // Convert_to_16bits leaves the display showing the cells' expansion on every
     // path (black after a refusal), so no redraw pass follows it.
     Convert_to_16bits();
-    setWindowTitle(ImageFileName);
+    Set_Caption(ImageFileName);
 }
 
 void TForm1::Convert_to_16bits()

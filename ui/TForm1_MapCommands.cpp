@@ -38,8 +38,8 @@ void TForm1::ButtLoadargbClick()
         return;
     }
     MapFileName = F_Open.FileName;
-    Load_Binary_argb();  // paints the display as it stores the cells
-    setWindowTitle(MapFileName);
+    Load_Binary_argb();  // paints the display as it stores the cells; all or nothing
+    Set_Caption(MapFileName);
 }
 
 void TForm1::Load_Binary_argb()

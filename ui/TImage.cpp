@@ -6,13 +6,19 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <new>
 #include <cstring>
 
 namespace {
 
+// A black bitmap; a null one only for a zero side. Running out of memory is
+// reported, never handed on as a null bitmap to write through.
 QImage Black_Bitmap(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull() && width > 0 && height > 0)
+        throw std::bad_alloc();
     image.fill(Qt::black);
     return image;
 }
@@ -27,10 +33,13 @@ TImage::TImage(QWidget* parent) : QWidget(parent)
 
 void TImage::SetSize(int width, int height)
 {
-    setFixedSize(width, height);
-    if (bitmap_.isNull() || bitmap_.size() == QSize(width, height))
+    if (bitmap_.isNull() || bitmap_.size() == QSize(width, height)) {
+        setFixedSize(width, height);
         return;
+    }
+    // The new bitmap is made first, so that a failed allocation changes nothing.
     QImage resized = Black_Bitmap(width, height);  // null when width or height is 0
+    setFixedSize(width, height);
     const int rows = resized.isNull() ? 0 : std::min(height, bitmap_.height());
     const std::size_t rowBytes = std::size_t(std::min(width, bitmap_.width())) * 4;
     for (int y = 0; y < rows; ++y)
@@ -49,6 +58,7 @@ QImage& TImage::Bitmap()
 void TImage::SetBitmap(QImage image)
 {
     image.reinterpretAsFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1.0);  // one bitmap pixel per logical pixel, whatever the file's name
     bitmap_ = std::move(image);
     setFixedSize(bitmap_.size());
     update();
@@ -78,8 +88,10 @@ void TImage::paintEvent(QPaintEvent* event)
 
 void TImage::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
-    emit MouseMoved(at.x(), at.y());
+    // The pixel whose area holds the position: at fractional positions (display
+    // scaling) rounding would name the next pixel over its right or lower half.
+    const QPointF at = event->position();
+    emit MouseMoved(int(std::floor(at.x())), int(std::floor(at.y())));
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)
@@ -90,7 +102,7 @@ void TImage::mousePressEvent(QMouseEvent* event)
 void TImage::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
+                       QRectF(rect()).contains(event->position());
     pressed_ = false;
     if (click)
         emit Clicked();

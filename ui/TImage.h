@@ -17,13 +17,16 @@ public:
     int Width() const { return width(); }
     int Height() const { return height(); }
     // Sets the control's size and its bitmap's; the overlap keeps its pixels,
-    // new area is black.
+    // new area is black. Throws std::bad_alloc, changing nothing, when the
+    // bitmap cannot be allocated.
     void SetSize(int width, int height);
 
-    // The bitmap, made blank (black) at the control's size if there is none yet.
+    // The bitmap, made blank (black) at the control's size if there is none yet
+    // (std::bad_alloc when it cannot be).
     // After writing to its pixels, call update() to show them.
     QImage& Bitmap();
-    // Takes image as the bitmap (reinterpreted as RGB32) and takes its size.
+    // Takes image as the bitmap (reinterpreted as RGB32, device pixel ratio 1)
+    // and takes its size.
     void SetBitmap(QImage image);
 
     // The colour of bitmap pixel (x, y) as a platform colour value.

@@ -1,0 +1,143 @@
+#include "InputFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::string System_Text(int error)
+{
+    return std::generic_category().message(error);
+}
+
+}  // namespace
+
+std::string Not_A_Regular_File(bool isFolder, const char* typeName, const char* kindOfFile)
+{
+    if (isFolder)
+        return "is a folder";
+    return std::string("is a ") + typeName + ", not a " + kindOfFile;
+}
+
+InputFile::~InputFile()
+{
+    if (fd_ >= 0) {
+#ifdef _WIN32
+        _close(fd_);
+#else
+        ::close(fd_);
+#endif
+    }
+}
+
+#ifdef _WIN32
+
+bool InputFile::Open(const std::filesystem::path& path, const char* kindOfFile)
+{
+    // Windows opens no FIFO by name through _wopen; a folder fails to open.
+    std::error_code kindError;
+    if (std::filesystem::is_directory(path, kindError)) {
+        error_ = Not_A_Regular_File(true, "", kindOfFile);
+        return false;
+    }
+    fd_ = _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd_ < 0) {
+        error_ = System_Text(errno);
+        return false;
+    }
+    struct _stat64 status;
+    if (_fstat64(fd_, &status) != 0) {
+        error_ = System_Text(errno);
+        return false;
+    }
+    if ((status.st_mode & _S_IFMT) != _S_IFREG) {
+        error_ = Not_A_Regular_File((status.st_mode & _S_IFMT) == _S_IFDIR, "device", kindOfFile);
+        return false;
+    }
+    size_ = std::uint64_t(status.st_size);
+    return true;
+}
+
+std::ptrdiff_t InputFile::Read(void* buffer, std::size_t count)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const unsigned chunk = unsigned(std::min<std::size_t>(count - done, INT_MAX));
+        const int got = _read(fd_, bytes + done, chunk);
+        if (got < 0) {
+            error_ = System_Text(errno);
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    return std::ptrdiff_t(done);
+}
+
+#else
+
+bool InputFile::Open(const std::filesystem::path& path, const char* kindOfFile)
+{
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+        error_ = errno == EISDIR ? Not_A_Regular_File(true, "", kindOfFile) : System_Text(errno);
+        return false;
+    }
+    struct stat status;
+    if (::fstat(fd_, &status) != 0) {
+        error_ = System_Text(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        const char* type = S_ISFIFO(status.st_mode)   ? "named pipe"
+                           : S_ISSOCK(status.st_mode) ? "socket"
+                                                      : "device";
+        error_ = Not_A_Regular_File(S_ISDIR(status.st_mode), type, kindOfFile);
+        return false;
+    }
+    // A regular file never blocks; clear the flag so reads behave as usual.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error_ = System_Text(errno);
+        return false;
+    }
+    size_ = std::uint64_t(status.st_size);
+    return true;
+}
+
+std::ptrdiff_t InputFile::Read(void* buffer, std::size_t count)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t chunk = std::min<std::size_t>(count - done, std::size_t(1) << 30);
+        const ssize_t got = ::read(fd_, bytes + done, chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error_ = System_Text(errno);
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    return std::ptrdiff_t(done);
+}
+
+#endif

@@ -1,0 +1,42 @@
+#pragma once
+// A file from outside, opened for reading only once it has proved to be a
+// regular file. A named pipe, a device or a folder is refused without waiting
+// for a writer, and the check and every read concern the same opened file, so
+// nothing can swap the name in between.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // Opens path for reading. False with Error() set when it cannot be opened or
+    // is not a regular file; kindOfFile names what it should have been, as in
+    // "is a named pipe, not a picture file".
+    bool Open(const std::filesystem::path& path, const char* kindOfFile);
+
+    // The size of the opened file when it was opened.
+    std::uint64_t Size() const { return size_; }
+
+    // Reads until count bytes or the end of the file; the number read, or -1
+    // with Error() set when the system reports a read error.
+    std::ptrdiff_t Read(void* buffer, std::size_t count);
+
+    // Why the last Open or Read failed, in the system's words where it has any.
+    const std::string& Error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::string error_;
+};
+
+// What a file type other than a regular file is, in a user's words: "is a
+// folder", or "is a named pipe, not a <kindOfFile>" and the like.
+std::string Not_A_Regular_File(bool isFolder, const char* typeName, const char* kindOfFile);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <stdexcept>
+
+// A picture that could not be opened or decoded; the message names the file and why.
+class PictureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TPicture {
+    // True when the picture is wider or higher than the working image; it is
+    // then not decoded and image is null.
+    bool TooLarge = false;
+    // The picture's stored pixels as XRGB words (RGB32 or non-premultiplied
+    // ARGB32, whose alpha is to be ignored).
+    QImage Image;
+};
+
+// Decodes the picture at fileName. Only a regular file is opened (a named pipe,
+// a device or a folder is refused without waiting on it) and it is read once,
+// whole. BMP, GIF, PNG and JPEG are recognised by their content, other kinds by
+// the name's extension. The size is read from the header first, so that an
+// oversized picture costs no decoding. A picture whose data ends early is
+// refused, and the decoder writes into a zero-filled image, so that no pixel
+// can come from anywhere but the file. EXIF orientation is not applied and no
+// device pixel ratio is taken from the name: the image holds the pixels as
+// stored, one for one. A GIF gives its first frame. A PNG colour key is left
+// out: every pixel keeps its stored colour. Throws PictureError, or
+// std::bad_alloc when memory runs out.
+TPicture Read_Picture(const QString& fileName);
