@@ -79,7 +79,8 @@ PictureCheck Check_Bmp(const std::uint8_t* data, std::size_t size)
     const std::uint32_t infoSize = Le32(data + 14);
     if (infoSize < 12)
         return Refused(Damaged);
-    if (size < BmpFileHeader + std::min<std::uint32_t>(infoSize, 40))
+    // The fields read below: sides and depth, and the compression after a core header.
+    if (size < BmpFileHeader + (infoSize == 12 ? 12 : 20))
         return Refused(EndsEarly);
 
     const std::uint8_t* info = data + BmpFileHeader;

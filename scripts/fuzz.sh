@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the map reader fuzzer with clang (ASan + UBSan) into build-fuzz/ and runs
-# it for a bounded time (FUZZ_SECONDS, 60 by default) from a small seed corpus.
+# Builds the map reader and picture check fuzzers with clang (ASan + UBSan) into
+# build-fuzz/ and runs each for a bounded time (FUZZ_SECONDS, 60 by default) from
+# a small seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +25,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build-fuzz/map_reader_fuzzer -max_total_time="${FUZZ_SECONDS:-60}" -max_len=4096 \
     -print_final_stats=1 "$corpus"
+
+# Seeds for the picture checks: small whole and cut pictures of each kind.
+pictures=build-fuzz/picture-corpus
+mkdir -p "$pictures"
+pseed() { printf "$2" >"$pictures/$1"; }
+pseed gif-2x2 'GIF89a\x02\x00\x02\x00\x91\x00\x00\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x03\x44\xa8\x15\x00;'
+pseed gif-short 'GIF89a\x02\x00\x02\x00\x91\x00\x00\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x02\x44\x0a\x00;'
+pseed bmp-rle8 'BM\x00\x00\x00\x00\x00\x00\x00\x00\x3e\x00\x00\x00\x28\x00\x00\x00\x04\x00\x00\x00\x02\x00\x00\x00\x01\x00\x08\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\xff\xff\x00\x04\x01\x00\x00\x04\x00\x00\x01'
+pseed png-keyed '\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x03\x00\x00\x00\x02\x08\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x06tRNS\x00\x07\x00\x07\x00\x07\x00\x00\x00\x00\x00\x00\x00\x00IEND\x00\x00\x00\x00'
+build-fuzz/picture_check_fuzzer -max_total_time="${FUZZ_SECONDS:-60}" -max_len=4096 \
+    -print_final_stats=1 "$pictures"

@@ -139,6 +139,74 @@ void Write_Gif(const QString& path, int width, int height, const std::vector<QRg
     Write_File(path, gif);
 }
 
+namespace {
+
+void Append_Chunk(QByteArray& png, const char* type, const QByteArray& data)
+{
+    const QByteArray chunk = QByteArray(type) + data;
+    Put32BigEndian(png, std::uint32_t(data.size()));
+    png.append(chunk);
+    Put32BigEndian(png, Crc32(chunk));
+}
+
+// Packs samples of bitDepth bits into bytes, most significant bits first.
+void Pack_Samples(QByteArray& out, const std::vector<std::uint16_t>& samples, int bitDepth)
+{
+    if (bitDepth == 16) {
+        for (std::uint16_t sample : samples)
+            out.append(char(sample >> 8)).append(char(sample & 0xFF));
+        return;
+    }
+    int bits = 0, used = 0;
+    for (std::uint16_t sample : samples) {
+        bits = (bits << bitDepth) | sample;
+        used += bitDepth;
+        if (used == 8) {
+            out.append(char(bits));
+            bits = used = 0;
+        }
+    }
+    if (used > 0)
+        out.append(char(bits << (8 - used)));
+}
+
+}  // namespace
+
+QByteArray Png_File(int width, int height, int colourType, int bitDepth, bool adam7,
+                    const std::vector<std::vector<std::uint16_t>>& samples, const QByteArray& tRNS)
+{
+    const int channels = colourType == 2 ? 3 : 1;
+    // Adam7: for each pass, the first column and row and the steps between them.
+    const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                              {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const int whole[1][4] = {{0, 0, 1, 1}};
+    QByteArray raw;
+    for (const auto& pass : adam7 ? std::vector<const int*>(std::begin(passes), std::end(passes))
+                                  : std::vector<const int*>{whole[0]}) {
+        for (int y = pass[1]; y < height; y += pass[3]) {
+            std::vector<std::uint16_t> row;
+            for (int x = pass[0]; x < width; x += pass[2])
+                for (int c = 0; c < channels; ++c)
+                    row.push_back(samples[std::size_t(y)][std::size_t(x * channels + c)]);
+            if (row.empty())
+                break;  // an empty pass has no rows at all
+            raw.append('\0');  // filter: none
+            Pack_Samples(raw, row, bitDepth);
+        }
+    }
+    QByteArray header;
+    Put32BigEndian(header, std::uint32_t(width));
+    Put32BigEndian(header, std::uint32_t(height));
+    header.append(char(bitDepth)).append(char(colourType)).append('\0').append('\0').append(char(adam7 ? 1 : 0));
+    QByteArray png("\x89PNG\r\n\x1A\n", 8);
+    Append_Chunk(png, "IHDR", header);
+    if (!tRNS.isEmpty())
+        Append_Chunk(png, "tRNS", tRNS);
+    Append_Chunk(png, "IDAT", qCompress(raw).mid(4));  // qCompress puts a length before the zlib stream
+    Append_Chunk(png, "IEND", QByteArray());
+    return png;
+}
+
 void Write_Png_Header_Only(const QString& path, std::uint32_t width, std::uint32_t height)
 {
     QByteArray header;
