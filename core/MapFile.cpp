@@ -1,17 +1,14 @@
 #include "MapFile.h"
 
-#include "CFile.h"
 #include "InputFile.h"
+#include "PathText.h"
+#include "ReplacingFile.h"
 #include "ColourCodecs.h"
 #include "WorkingImage.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <optional>
-#include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -37,26 +34,6 @@ std::uint16_t Get_Word(const std::uint8_t* bytes)
     std::string message = "Cannot ";
     message.append(verb).append(" map file \"").append(Path_Text(path)).append("\": ").append(reason);
     throw MapFileError(message);
-}
-
-// Creates a new, unique temporary file beside target.
-fs::path Create_Temporary_Beside(const fs::path& target, CFile& file)
-{
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (int attempt = 0;; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
-                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        fs::path name = ".";
-        name += target.filename();
-        name += suffix;
-        const fs::path candidate = fs::path(target).replace_filename(name);
-        if (file.Open(candidate, "wbx"))
-            return candidate;
-        if (errno != EEXIST || attempt == 15)
-            Fail("write", target, Last_Error_Text(EIO));
-    }
 }
 
 // Encodes rows [y0, y1) of the working image into bytes, in file order.
@@ -116,48 +93,34 @@ std::string Size_Text(int width, int height)
 
 }  // namespace
 
-void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height)
+void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height,
+               const fs::path& picture)
 {
     if (width > MaxImageSide || height > MaxImageSide)
         Fail("write", path, "the image size " + Size_Text(width, height) + " exceeds " +
                                 Size_Text(MaxImageSide, MaxImageSide));
+    if (!picture.empty() && Same_File(picture, path))
+        Fail("write", path, "the map would replace the picture it is made from");
 
-    CFile MapFile;  // the one file of each transfer, opened and closed here
-    const fs::path temporary = Create_Temporary_Beside(path, MapFile);
-    std::error_code ignored;
-    auto failWith = [&](const std::string& reason) {
-        if (MapFile.Get())
-            MapFile.Close();
-        fs::remove(temporary, ignored);
-        Fail("write", path, reason);
-    };
+    ReplacingFile MapFile;  // the one file of each transfer, opened and closed here
+    if (!MapFile.Open(path))
+        Fail("write", path, MapFile.Error());
 
     std::uint8_t header[HeaderBytes];
     Put_Word(header, width);
     Put_Word(header + 2, height);
-    errno = 0;
-    if (std::fwrite(header, 1, HeaderBytes, MapFile.Get()) != HeaderBytes)
-        failWith(Last_Error_Text(EIO));
+    if (!MapFile.Write(header, HeaderBytes))
+        Fail("write", path, MapFile.Error());
 
     std::vector<std::uint8_t> band(std::size_t(width) * std::min(int(height), BandRows) * 2);
     for (int y0 = 0; width > 0 && y0 < height; y0 += BandRows) {
         const int y1 = std::min(y0 + BandRows, int(height));
         Encode_Band(band.data(), width, y0, y1);
-        const std::size_t bytes = std::size_t(width) * (y1 - y0) * 2;
-        errno = 0;
-        if (std::fwrite(band.data(), 1, bytes, MapFile.Get()) != bytes)
-            failWith(Last_Error_Text(EIO));
+        if (!MapFile.Write(band.data(), std::size_t(width) * (y1 - y0) * 2))
+            Fail("write", path, MapFile.Error());
     }
-    errno = 0;
-    if (std::fflush(MapFile.Get()) != 0)
-        failWith(Last_Error_Text(EIO));
-    if (!MapFile.Close())
-        failWith(Last_Error_Text(EIO));
-
-    std::error_code renamed;
-    fs::rename(temporary, path, renamed);
-    if (renamed)
-        failWith(renamed.message());
+    if (!MapFile.Commit())
+        Fail("write", path, MapFile.Error());
 }
 
 void Set_Map_Read_Hook(std::function<void()> hook)

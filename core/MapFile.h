@@ -17,10 +17,14 @@ public:
 };
 
 // Writes the cells PixArray[0..width-1][0..height-1] encoded against TranspColor.
-// The file appears complete or not at all: the words go to a temporary file in
-// the same folder, which replaces path only once all of it is written; on any
-// failure an earlier file at path is untouched and no temporary is left.
-void Write_Map(const std::filesystem::path& path, std::uint16_t width, std::uint16_t height);
+// The file appears complete or not at all, and on the disk before this returns:
+// see ReplacingFile. A path that is a symbolic link is followed and the link
+// kept; an earlier map's permission bits are kept. A map that would replace
+// picture (the same file, however it is named) is refused. On any failure
+// MapFileError is thrown, an earlier file at path is untouched and no temporary
+// is left.
+void Write_Map(const std::filesystem::path& path, std::uint16_t width, std::uint16_t height,
+               const std::filesystem::path& picture = {});
 
 // Called with W and H once the whole map has been read, before any cell
 // changes; returns where to paint the expansion of every stored cell, or a

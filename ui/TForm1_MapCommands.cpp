@@ -25,7 +25,7 @@ void TForm1::Save_Binary_argb()
     Redraw_Image();
     pause_(500);
     Write_Map(To_Path(MapFileName), static_cast<std::uint16_t>(ImgPix->Width()),
-              static_cast<std::uint16_t>(ImgPix->Height()));
+              static_cast<std::uint16_t>(ImgPix->Height()), To_Path(ImageFileName));
 }
 
 void TForm1::ButtLoadargbClick()

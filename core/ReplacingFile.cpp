@@ -1,0 +1,247 @@
+#include "ReplacingFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A short name for a temporary, the same length whatever the target is called.
+std::string Temporary_Name()
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    char name[32];
+    std::snprintf(name, sizeof name, ".gridmosa-%012llx.tmp",
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    return name;
+}
+
+// The file a target names: a symbolic link is followed to the file it points
+// to (which need not exist yet).
+fs::path Followed(const fs::path& target)
+{
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(target, error))) {
+        fs::path resolved = fs::weakly_canonical(target, error);
+        if (!error)
+            return resolved;
+    }
+    return target;
+}
+
+std::error_code Errno_Code() { return std::error_code(errno, std::generic_category()); }
+
+}  // namespace
+
+bool Same_File(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (!committed_)
+        Discard();
+#ifndef _WIN32
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+#endif
+}
+
+bool ReplacingFile::Fail(int error)
+{
+#ifdef _WIN32
+    error_ = std::error_code(error, std::system_category()).message();
+#else
+    error_ = std::error_code(error, std::generic_category()).message();
+#endif
+    Discard();
+    return false;
+}
+
+#ifdef _WIN32
+
+bool ReplacingFile::Open(const fs::path& target)
+{
+    destination_ = Followed(target);
+    folder_ = destination_.has_parent_path() ? destination_.parent_path() : fs::path(L".");
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporaryName_ = Temporary_Name();
+        fd_ = _wopen((folder_ / temporaryName_).c_str(),
+                     _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        if (fd_ >= 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    error_ = Errno_Code().message();  // the last _wopen's reason
+    temporaryName_.clear();
+    return false;
+}
+
+bool ReplacingFile::Write(const void* bytes, std::size_t count)
+{
+    const auto* data = static_cast<const unsigned char*>(bytes);
+    while (count > 0) {
+        const unsigned chunk = unsigned(std::min<std::size_t>(count, INT_MAX));
+        const int written = _write(fd_, data, chunk);
+        if (written <= 0) {
+            error_ = std::error_code(written < 0 ? errno : ENOSPC, std::generic_category()).message();
+            Discard();
+            return false;
+        }
+        data += written;
+        count -= std::size_t(written);
+    }
+    return true;
+}
+
+bool ReplacingFile::Commit()
+{
+    // _commit is FlushFileBuffers: the data is on the disk before the move.
+    if (_commit(fd_) != 0 || _close(fd_) != 0) {
+        fd_ = -1;
+        error_ = Errno_Code().message();
+        Discard();
+        return false;
+    }
+    fd_ = -1;
+    if (!MoveFileExW((folder_ / temporaryName_).c_str(), destination_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Fail(int(GetLastError()));
+    temporaryName_.clear();
+    committed_ = true;
+    return true;
+}
+
+void ReplacingFile::Discard()
+{
+    if (fd_ >= 0)
+        _close(fd_);
+    fd_ = -1;
+    if (!temporaryName_.empty()) {
+        std::error_code ignored;
+        fs::remove(folder_ / temporaryName_, ignored);
+        temporaryName_.clear();
+    }
+}
+
+#else
+
+bool ReplacingFile::Open(const fs::path& target)
+{
+    destination_ = Followed(target);
+    folder_ = destination_.has_parent_path() ? destination_.parent_path() : fs::path(".");
+    folderFd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0)
+        return Fail(errno);
+
+    struct stat earlier;
+    const bool keepMode = ::fstatat(folderFd_, destination_.filename().c_str(), &earlier, 0) == 0 &&
+                          S_ISREG(earlier.st_mode);
+#ifdef O_TMPFILE
+    fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return Fail(errno);
+#endif
+    // Where the file system has no unnamed files, a named temporary.
+    for (int attempt = 0; fd_ < 0 && attempt < 16; ++attempt) {
+        temporaryName_ = Temporary_Name();
+        fd_ = ::openat(folderFd_, temporaryName_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            const int error = errno;
+            temporaryName_.clear();
+            if (error != EEXIST)
+                return Fail(error);
+        }
+    }
+    if (fd_ < 0)
+        return Fail(EEXIST);
+    if (keepMode && ::fchmod(fd_, earlier.st_mode & 07777) != 0)
+        return Fail(errno);
+    return true;
+}
+
+bool ReplacingFile::Write(const void* bytes, std::size_t count)
+{
+    const auto* data = static_cast<const unsigned char*>(bytes);
+    while (count > 0) {
+        const ssize_t written = ::write(fd_, data, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return Fail(written < 0 ? errno : ENOSPC);
+        data += written;
+        count -= std::size_t(written);
+    }
+    return true;
+}
+
+bool ReplacingFile::Commit()
+{
+    if (::fsync(fd_) != 0)
+        return Fail(errno);
+    if (temporaryName_.empty()) {
+        // The unnamed file gets a short name first: linkat cannot replace a file.
+        for (int attempt = 0; temporaryName_.empty(); ++attempt) {
+            const std::string name = Temporary_Name();
+            int linked = ::linkat(fd_, "", folderFd_, name.c_str(), AT_EMPTY_PATH);
+            if (linked != 0 && errno == ENOENT) {
+                // AT_EMPTY_PATH needs a privilege; the /proc link does not.
+                char self[64];
+                std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+                linked = ::linkat(AT_FDCWD, self, folderFd_, name.c_str(), AT_SYMLINK_FOLLOW);
+            }
+            if (linked == 0)
+                temporaryName_ = name;
+            else if (errno != EEXIST || attempt == 15)
+                return Fail(errno);
+        }
+    }
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0)
+        return Fail(errno);
+    if (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, destination_.filename().c_str()) != 0)
+        return Fail(errno);
+    temporaryName_.clear();
+    committed_ = true;
+    // The new name reaches the disk with the folder. Some file systems cannot
+    // flush a folder (EINVAL); the rename is then as durable as they make it.
+    if (::fsync(folderFd_) != 0 && errno != EINVAL) {
+        error_ = "the map was written, but its folder could not be flushed to the disk: " +
+                 Errno_Code().message();
+        return false;
+    }
+    return true;
+}
+
+void ReplacingFile::Discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporaryName_.empty()) {
+        ::unlinkat(folderFd_, temporaryName_.c_str(), 0);
+        temporaryName_.clear();
+    }
+}
+
+#endif

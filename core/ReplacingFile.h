@@ -1,0 +1,55 @@
+#pragma once
+// A file that replaces another whole or not at all, and that a power cut after
+// Commit cannot take back. The data goes to a temporary in the target's folder
+// (unnamed where the system allows, so that a program killed while it writes
+// leaves nothing behind), is flushed to the disk, and only then takes the
+// target's name; the folder is flushed after. A temporary that needs a name is
+// called ".gridmosa-<random>.tmp", whatever the target is called, so that any
+// name the file system allows for the target works.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    // Discards the temporary unless Commit succeeded.
+    ~ReplacingFile();
+
+    // Starts a file that is to replace target. A target that is a symbolic link
+    // is followed: the file it points to is replaced and the link stays. An
+    // earlier file's permission bits go to the new one. False with Error() set
+    // when the temporary cannot be made.
+    bool Open(const std::filesystem::path& target);
+
+    // The file that Commit replaces: the target, followed through links.
+    const std::filesystem::path& Destination() const { return destination_; }
+
+    // Appends bytes; false with Error() set when they cannot all be written.
+    bool Write(const void* bytes, std::size_t count);
+
+    // Flushes the data to the disk, gives it the destination's name and flushes
+    // the folder. False with Error() set, and the temporary removed, on failure.
+    bool Commit();
+
+    const std::string& Error() const { return error_; }
+
+private:
+    void Discard();
+    bool Fail(int error);
+
+    std::filesystem::path destination_;
+    std::filesystem::path folder_;
+    std::filesystem::path temporaryName_;  // within folder_; empty while unnamed
+    int folderFd_ = -1;
+    int fd_ = -1;
+    bool committed_ = false;
+    std::string error_;
+};
+
+// Whether a and b name the same existing file (links, and case where the file
+// system ignores it, count).
+bool Same_File(const std::filesystem::path& a, const std::filesystem::path& b);
