@@ -1,5 +1,6 @@
 // Times Load Image, Save ARGB and Load ARGB of 5000 x 5000 pictures as the window
-// runs them (headless, without the window's paint and the save's pause) against
+// runs them (headless, without the window's paint and the save's pause; the save
+// includes its flushes to the disk) against
 // Qt's bare decode of the same pictures, and reports peak memory.
 //
 //   gridmosa_bench [repetitions]
@@ -19,6 +20,9 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -122,13 +126,21 @@ double Child_Peak(const QString& mode, const QString& picture)
     return child.readAllStandardOutput().trimmed().toDouble();
 }
 
-void Bare_Write_Read(const QString& path, std::vector<double>& writes, std::vector<double>& reads)
+void Bare_Write_Read(const QString& path, std::vector<double>& writes, std::vector<double>& syncedWrites,
+                     std::vector<double>& reads)
 {
     std::vector<char> buffer(4 + std::size_t(2) * Side * Side, 0x5A);
     QFile::remove(path);
     writes.push_back(Seconds([&] {
         std::ofstream out(path.toStdString(), std::ios::binary);
         out.write(buffer.data(), std::streamsize(buffer.size()));
+    }));
+    QFile::remove(path);
+    syncedWrites.push_back(Seconds([&] {
+        const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, buffer.data(), buffer.size()) != ssize_t(buffer.size()) || ::fsync(fd) != 0)
+            std::exit(1);
+        ::close(fd);
     }));
     reads.push_back(Seconds([&] {
         std::ifstream in(path.toStdString(), std::ios::binary);
@@ -177,7 +189,7 @@ int main(int argc, char* argv[])
         }));
         times["load argb"].push_back(Seconds([&] { window.Click(window.form.ButtLoadargb, map); }));
         Bare_Write_Read(folder.filePath("bare.bin"), times["bare write 50 MB"],
-                        times["bare read 50 MB"]);
+                        times["bare write+fsync 50 MB"], times["bare read 50 MB"]);
     }
 
     std::printf("\n%-22s %10s %10s\n", "step (median)", "seconds", "ratio");
@@ -194,6 +206,7 @@ int main(int argc, char* argv[])
     row("save argb", "decode png");
     row("load argb", "decode png");
     row("bare write 50 MB", "decode png");
+    row("bare write+fsync 50 MB", "decode png");
     row("bare read 50 MB", "decode png");
 
     const QString png = folder.filePath("photo.png");
