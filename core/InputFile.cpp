@@ -70,22 +70,10 @@ bool InputFile::Open(const std::filesystem::path& path, const char* kindOfFile)
     return true;
 }
 
-std::ptrdiff_t InputFile::Read(void* buffer, std::size_t count)
+// One read call: the bytes read, 0 at the end, -1 with errno on an error.
+static long long Read_Some(int fd, unsigned char* bytes, std::size_t count)
 {
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const unsigned chunk = unsigned(std::min<std::size_t>(count - done, INT_MAX));
-        const int got = _read(fd_, bytes + done, chunk);
-        if (got < 0) {
-            error_ = System_Text(errno);
-            return -1;
-        }
-        if (got == 0)
-            break;
-        done += std::size_t(got);
-    }
-    return std::ptrdiff_t(done);
+    return _read(fd, bytes, unsigned(std::min<std::size_t>(count, INT_MAX)));
 }
 
 #else
@@ -120,16 +108,25 @@ bool InputFile::Open(const std::filesystem::path& path, const char* kindOfFile)
     return true;
 }
 
+// One read call: the bytes read, 0 at the end, -1 with errno on an error.
+static long long Read_Some(int fd, unsigned char* bytes, std::size_t count)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, bytes, std::min<std::size_t>(count, std::size_t(1) << 30));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+#endif
+
 std::ptrdiff_t InputFile::Read(void* buffer, std::size_t count)
 {
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const std::size_t chunk = std::min<std::size_t>(count - done, std::size_t(1) << 30);
-        const ssize_t got = ::read(fd_, bytes + done, chunk);
+        const long long got = Read_Some(fd_, bytes + done, count - done);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
             error_ = System_Text(errno);
             return -1;
         }
@@ -139,5 +136,3 @@ std::ptrdiff_t InputFile::Read(void* buffer, std::size_t count)
     }
     return std::ptrdiff_t(done);
 }
-
-#endif
