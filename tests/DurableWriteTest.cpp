@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,18 +52,33 @@ TEST(DurableWrite, SyncsTheFileBeforeTheRenameAndTheFolderAfter)
     // Each call as strace -y shows it: fsync(5</folder/#1234>(deleted)) = 0,
     // renameat2(4</folder>, ".gridmosa-....tmp", 4</folder>, "tile.map", 0) = 0.
     const std::string folderPath = folder.Path().string();
-    const std::regex sync(R"(\b(fsync|fdatasync)\(\d+<([^>]*)>.*\) = 0)");
-    const std::regex rename(R"(\brename(at2?)?\(.*"tile\.map".*\) = 0)");
+    auto succeeded = [](const std::string& line) {
+        return line.size() >= 4 && line.compare(line.size() - 4, 4, " = 0") == 0;
+    };
+    // The path of the descriptor a sync call names, or nullopt for other calls.
+    auto synced_path = [](const std::string& line) -> std::optional<std::string> {
+        const std::size_t call = line.find("sync(");
+        if (call == std::string::npos || (line.find("fsync(") == std::string::npos &&
+                                          line.find("fdatasync(") == std::string::npos))
+            return std::nullopt;
+        const std::size_t open = line.find('<', call), close = line.find('>', open);
+        if (open == std::string::npos || close == std::string::npos)
+            return std::nullopt;
+        return line.substr(open + 1, close - open - 1);
+    };
     int renameLine = -1, fileSyncLine = -1, folderSyncLine = -1;
     const std::vector<std::string> lines = Lines_Of(log);
     for (int i = 0; i < int(lines.size()); ++i) {
-        std::smatch match;
-        if (std::regex_search(lines[std::size_t(i)], rename) && renameLine < 0)
+        const std::string& line = lines[std::size_t(i)];
+        if (!succeeded(line))
+            continue;
+        if (line.find("rename") != std::string::npos && line.find("\"tile.map\"") != std::string::npos &&
+            renameLine < 0)
             renameLine = i;
-        else if (std::regex_search(lines[std::size_t(i)], match, sync)) {
-            if (match[2] == folderPath && renameLine >= 0 && folderSyncLine < 0)
+        else if (const auto path = synced_path(line)) {
+            if (*path == folderPath && renameLine >= 0 && folderSyncLine < 0)
                 folderSyncLine = i;
-            else if (match[2] != folderPath && renameLine < 0)
+            else if (*path != folderPath && renameLine < 0)
                 fileSyncLine = i;
         }
     }
