@@ -7,7 +7,6 @@
 #include "WorkingImage.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,7 @@ std::uint16_t Get_Word(const std::uint8_t* bytes)
 {
     std::string message = "Cannot ";
     message.append(verb).append(" map file \"").append(Path_Text(path)).append("\": ").append(reason);
-    throw MapFileError(message);
+    throw MapFileError(message, reason);
 }
 
 // Encodes rows [y0, y1) of the working image into bytes, in file order.
@@ -48,36 +47,25 @@ void Encode_Band(std::uint8_t* bytes, int width, int y0, int y1)
     }
 }
 
-// Decodes rows [y0, y1) of file-order pixel bytes (bytes starts at row y0) into the working image and,
-// where the canvas has pixels, paints each cell's expansion in the same pass.
-void Decode_Band(const std::uint8_t* bytes, int width, int y0, int y1, const XrgbCanvas& canvas)
+// Decodes rows [y0, y1) of file-order pixel words (words starts at row y0)
+// into the working image and, where the canvas has pixels, paints each cell's
+// expansion in the same pass.
+void Decode_Band(const std::uint16_t* words, int width, int y0, int y1, const XrgbCanvas& canvas)
 {
-    const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
     for (int x = 0; x < width; ++x) {
         std::uint16_t* column = PixArray[x];
-        const std::uint8_t* in = bytes + x * 2;
+        const std::uint16_t* in = words + x;
         if (canvas.pixels) {
             std::uint32_t* out = canvas.pixels + y0 * canvas.wordsPerLine + x;
-            for (int y = y0; y < y1; ++y, in += rowBytes, out += canvas.wordsPerLine) {
-                column[y] = argb1555_colour(Get_Word(in));
+            for (int y = y0; y < y1; ++y, in += width, out += canvas.wordsPerLine) {
+                column[y] = argb1555_colour(*in);
                 *out = rgb565_to_xrgb32(column[y]);
             }
         } else {
-            for (int y = y0; y < y1; ++y, in += rowBytes)
-                column[y] = argb1555_colour(Get_Word(in));
+            for (int y = y0; y < y1; ++y, in += width)
+                column[y] = argb1555_colour(*in);
         }
     }
-}
-
-// The last transparent pixel word of the pixels, if they hold one.
-std::optional<std::uint16_t> Last_Transparent(const std::uint8_t* bytes, std::size_t words)
-{
-    for (std::size_t i = words; i-- > 0;) {
-        const std::uint16_t word = Get_Word(bytes + i * 2);
-        if (argb1555_is_transparent(word))
-            return word;
-    }
-    return std::nullopt;
 }
 
 std::function<void()>& Map_Read_Hook()
@@ -128,7 +116,7 @@ void Set_Map_Read_Hook(std::function<void()> hook)
     Map_Read_Hook() = std::move(hook);
 }
 
-void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
+MapWords Read_Map_Words(const fs::path& path)
 {
     InputFile MapFile;  // the one file of each transfer, opened and closed here
     if (!MapFile.Open(path, "map file"))
@@ -142,34 +130,52 @@ void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
         Fail("read", path, "the file holds " + std::to_string(headerRead) +
                                " bytes, shorter than the 4-byte header");
 
-    const std::uint16_t width = Get_Word(header);
-    const std::uint16_t height = Get_Word(header + 2);
-    if (width > MaxImageSide || height > MaxImageSide)
-        Fail("read", path, "the map size " + Size_Text(width, height) + " exceeds " +
+    MapWords map;
+    map.Width = Get_Word(header);
+    map.Height = Get_Word(header + 2);
+    if (map.Width > MaxImageSide || map.Height > MaxImageSide)
+        Fail("read", path, "the map size " + Size_Text(map.Width, map.Height) + " exceeds " +
                                Size_Text(MaxImageSide, MaxImageSide));
 
-    const std::uintmax_t needed = HeaderBytes + std::uintmax_t(width) * height * 2;
+    const std::size_t count = std::size_t(map.Width) * map.Height;
+    const std::uintmax_t needed = HeaderBytes + std::uintmax_t(count) * 2;
     if (MapFile.Size() < needed)
         Fail("read", path, "the file holds " + std::to_string(MapFile.Size()) + " bytes, but a " +
-                               Size_Text(width, height) + " map needs " + std::to_string(needed));
+                               Size_Text(map.Width, map.Height) + " map needs " + std::to_string(needed));
     if (Map_Read_Hook())
         Map_Read_Hook()();
 
     // Every pixel is read before anything changes, so that a file that shrinks
     // or fails while it is read leaves the working image as it was.
-    const std::size_t pixelBytes = std::size_t(width) * height * 2;
-    std::vector<std::uint8_t> pixels(pixelBytes);
-    const std::ptrdiff_t pixelsRead = MapFile.Read(pixels.data(), pixelBytes);
-    if (pixelsRead < 0)
+    map.Pixels.resize(count);
+    const std::ptrdiff_t read = MapFile.Read(map.Pixels.data(), count * 2);
+    if (read < 0)
         Fail("read", path, MapFile.Error());
-    if (std::size_t(pixelsRead) != pixelBytes)
+    if (std::size_t(read) != count * 2)
         Fail("read", path, "the file ended while it was read");
+    // The words were read as bytes: low byte first, whatever this machine's order.
+    auto* bytes = reinterpret_cast<const std::uint8_t*>(map.Pixels.data());
+    for (std::size_t i = 0; i < count; ++i)
+        map.Pixels[i] = Get_Word(bytes + i * 2);
+    return map;
+}
 
-    const XrgbCanvas canvas = onHeader ? onHeader(width, height) : XrgbCanvas{};
-    for (int y0 = 0; width > 0 && y0 < height; y0 += BandRows) {
-        const int y1 = std::min(y0 + BandRows, int(height));
-        Decode_Band(pixels.data() + std::size_t(y0) * width * 2, width, y0, y1, canvas);
+std::optional<std::uint16_t> Map_Key(const MapWords& map)
+{
+    for (std::size_t i = map.Pixels.size(); i-- > 0;)
+        if (argb1555_is_transparent(map.Pixels[i]))
+            return argb1555_colour(map.Pixels[i]);
+    return std::nullopt;
+}
+
+void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
+{
+    const MapWords map = Read_Map_Words(path);
+    const XrgbCanvas canvas = onHeader ? onHeader(map.Width, map.Height) : XrgbCanvas{};
+    for (int y0 = 0; map.Width > 0 && y0 < map.Height; y0 += BandRows) {
+        const int y1 = std::min(y0 + BandRows, int(map.Height));
+        Decode_Band(map.Pixels.data() + std::size_t(y0) * map.Width, map.Width, y0, y1, canvas);
     }
-    if (auto word = Last_Transparent(pixels.data(), std::size_t(width) * height))
-        argb1555_to_rgb565(*word);
+    if (const auto key = Map_Key(map))
+        TranspColor = *key;
 }

@@ -8,13 +8,40 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 // A map that could not be written or read; the message names the file and why.
 class MapFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    MapFileError(const std::string& message, std::string reason)
+        : std::runtime_error(message), reason_(std::move(reason))
+    {
+    }
+    // Why, without the file's name: "the file ended while it was read".
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
+
+// A map file's contents, checked: width, height and the pixel words in file order.
+struct MapWords {
+    std::uint16_t Width = 0;
+    std::uint16_t Height = 0;
+    std::vector<std::uint16_t> Pixels;  // ARGB1555, row by row from the top
+};
+
+// Reads a whole map and checks it; throws MapFileError when it is not a whole
+// map (see Read_Map). Changes nothing.
+MapWords Read_Map_Words(const std::filesystem::path& path);
+
+// The colour Load ARGB takes as the key from these pixels: that of the last
+// transparent one, or nullopt when none is transparent.
+std::optional<std::uint16_t> Map_Key(const MapWords& map);
 
 // Writes the cells PixArray[0..width-1][0..height-1] encoded against TranspColor.
 // The file appears complete or not at all, and on the disk before this returns:

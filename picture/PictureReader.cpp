@@ -32,7 +32,8 @@ bool Too_Large(long long width, long long height)
 {
     throw PictureError(QStringLiteral("Cannot load image \"%1\": %2")
                            .arg(QDir::toNativeSeparators(fileName), reason)
-                           .toStdString());
+                           .toStdString(),
+                       reason);
 }
 
 // The whole file, read through one handle that proved to be a regular file.

@@ -4,11 +4,21 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 // A picture that could not be opened or decoded; the message names the file and why.
 class PictureError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    PictureError(const std::string& message, QString reason)
+        : std::runtime_error(message), reason_(std::move(reason))
+    {
+    }
+    // Why, without the file's name: "its data ends early".
+    const QString& Reason() const { return reason_; }
+
+private:
+    QString reason_;
 };
 
 struct TPicture {

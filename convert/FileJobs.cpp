@@ -1,0 +1,154 @@
+#include "FileJobs.h"
+
+#include "ColourCodecs.h"
+#include "FilePath.h"
+#include "ImageTransfer.h"
+#include "MapFile.h"
+#include "PictureReader.h"
+#include "ReplacingFile.h"
+#include "WorkingImage.h"
+#include "XrgbImage.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+
+QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+MapWords Read_Words(const QString& map)
+{
+    try {
+        return Read_Map_Words(To_Path(map));
+    } catch (const MapFileError& error) {
+        throw JobFailure(QString::fromStdString(error.Reason()));
+    }
+}
+
+// Reads the written map back; every word must be what the cells and key give.
+void Check_Map(const QString& map, int width, int height)
+{
+    const MapWords words = Read_Words(map);
+    if (words.Width != width || words.Height != height)
+        throw JobFailure(QStringLiteral("the written map's header says %1 x %2, not %3 x %4")
+                             .arg(words.Width).arg(words.Height).arg(width).arg(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (words.Pixels[std::size_t(y) * width + x] != rgb565_to_argb1555(PixArray[x][y], TranspColor))
+                throw JobFailure(QStringLiteral("the written map differs at pixel (%1, %2)").arg(x).arg(y));
+}
+
+QString Colour_Text(std::uint16_t cell)
+{
+    // The cell, and the colour the window shows for it.
+    const std::uint32_t colour = expand_rgb565(cell);
+    return QString::asprintf("0x%04X (#%02X%02X%02X)", cell, GetRvalue(colour), GetGvalue(colour),
+                             GetBvalue(colour));
+}
+
+}  // namespace
+
+QString Convert_Picture(const QString& picture, const QString& mapPath, const KeyChoice& key, bool check,
+                        const QStringList& pictures)
+{
+    TPicture decoded;
+    try {
+        decoded = Read_Picture(picture);
+    } catch (const PictureError& error) {
+        throw JobFailure(error.Reason());
+    }
+    if (decoded.TooLarge)
+        throw JobFailure(QStringLiteral("Wrong Image size"));
+
+    QImage& image = decoded.Image;
+    const int width = image.width(), height = image.height();
+    Pack_Xrgb_Image(Canvas_Of(image), width, height);
+    QString reason;
+    const std::optional<std::uint16_t> colour = Resolve_Key(key, width, height, reason);
+    if (!colour)
+        throw JobFailure(reason);
+
+    // No map replaces a picture given in the same run, even one not read yet.
+    for (const QString& other : pictures)
+        if (Same_File(To_Path(other), To_Path(mapPath)) ||
+            QFileInfo(other).absoluteFilePath() == QFileInfo(mapPath).absoluteFilePath())
+            throw JobFailure(QStringLiteral("the map would replace the picture %1").arg(Shown(other)));
+    TranspColor = *colour;
+    try {
+        Write_Map(To_Path(mapPath), std::uint16_t(width), std::uint16_t(height), To_Path(picture));
+    } catch (const MapFileError& error) {
+        throw JobFailure(Shown(mapPath) + QStringLiteral(": ") + QString::fromStdString(error.Reason()));
+    }
+    if (check)
+        Check_Map(mapPath, width, height);
+    return Shown(picture) + QStringLiteral(" -> ") + Shown(mapPath);
+}
+
+QString Show_Map(const QString& map)
+{
+    const MapWords words = Read_Words(map);
+    std::size_t transparent = 0;
+    for (std::uint16_t word : words.Pixels)
+        transparent += argb1555_is_transparent(word);
+    const std::optional<std::uint16_t> key = Map_Key(words);
+    return QStringLiteral("%1: %2 x %3, key %4, %5 transparent pixel%6")
+        .arg(Shown(map))
+        .arg(words.Width)
+        .arg(words.Height)
+        .arg(key ? Colour_Text(*key) : QStringLiteral("none"))
+        .arg(transparent)
+        .arg(transparent == 1 ? "" : "s");
+}
+
+QString Preview_Map(const QString& map, const QString& previewPath, bool force)
+{
+    const MapWords words = Read_Words(map);
+    if (words.Width == 0 || words.Height == 0)
+        throw JobFailure(QStringLiteral("the map is %1 x %2: there is no picture to preview")
+                             .arg(words.Width).arg(words.Height));
+    if (Same_File(To_Path(map), To_Path(previewPath)))
+        throw JobFailure(QStringLiteral("the preview would replace the map"));
+    if (QFileInfo::exists(previewPath) && !force)
+        throw JobFailure(QStringLiteral("%1 exists; --force replaces it").arg(Shown(previewPath)));
+
+    // RGBA: the colour the window shows (low bits zero), see-through where the
+    // map pixel is transparent.
+    QImage preview(words.Width, words.Height, QImage::Format_ARGB32);
+    if (preview.isNull())
+        throw std::bad_alloc();
+    for (int y = 0; y < words.Height; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(preview.scanLine(y));
+        const std::uint16_t* row = words.Pixels.data() + std::size_t(y) * words.Width;
+        for (int x = 0; x < words.Width; ++x) {
+            const std::uint32_t shown = rgb565_to_xrgb32(argb1555_colour(row[x]));
+            line[x] = argb1555_is_transparent(row[x]) ? shown & 0x00FFFFFFu : shown;
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!preview.save(&buffer, "PNG"))
+        throw JobFailure(QStringLiteral("the preview could not be encoded"));
+    ReplacingFile file;
+    if (!file.Open(To_Path(previewPath)) || !file.Write(png.constData(), std::size_t(png.size())) ||
+        !file.Commit())
+        throw JobFailure(Shown(previewPath) + QStringLiteral(": ") + QString::fromStdString(file.Error()));
+    return Shown(map) + QStringLiteral(" -> ") + Shown(previewPath);
+}
+
+QString Output_Path(const QString& derived, const std::optional<QString>& output, bool several)
+{
+    if (!output)
+        return derived;
+    if (several || QFileInfo(*output).isDir())
+        return QDir(*output).filePath(QFileInfo(derived).fileName());
+    return *output;
+}
+
+QString Preview_Name_For(const QString& map)
+{
+    const QString stem = map.endsWith(QLatin1String(".map"), Qt::CaseInsensitive) ? map.chopped(4) : map;
+    return stem + QStringLiteral(".preview.png");
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The transparent colour of --key, checked once and resolved per picture.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+struct KeyChoice {
+    enum class Kind { Colour, Pixel, None } What = Kind::Colour;
+    std::uint16_t Colour = 0;  // Kind::Colour: the RGB565 key
+    int X = 0, Y = 0;          // Kind::Pixel
+};
+
+// "#RRGGBB", "RRGGBB", "@X,Y" or "none"; nullopt for anything else.
+std::optional<KeyChoice> Parse_Key(const QString& text);
+
+// The key for the picture now in the working image (width x height), as the
+// window would take it; nullopt with reason set when there is none.
+std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, int width, int height, QString& reason);

@@ -1,0 +1,287 @@
+// gridmosa-convert, run as a program: the same map bytes as the window's
+// commands, --show and --png on hand-written maps, and the exit statuses, output
+// and files of a table of invocations, all without a display.
+
+#include "ColourCodecs.h"
+#include "Pictures.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct ProcessResult {
+    int status = -1;
+    QString out, err;
+};
+
+// Runs the converter in folder with no display of any kind.
+ProcessResult Convert(const QStringList& arguments, const QString& folder)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(GRIDMOSA_CONVERT), arguments);
+    ProcessResult run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+class ConvertTest : public WindowTest {
+protected:
+    ProcessResult In_Folder(const QStringList& arguments)
+    {
+        return Convert(arguments, QString::fromStdString(folder.Path().string()));
+    }
+
+    void Click_At(int x, int y)
+    {
+        QTest::mouseMove(form->ImgPix, QPoint(x, y));
+        QTest::mouseClick(form->ImgPix, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    }
+};
+
+// ---- Byte for byte the window's maps
+
+struct SamePicture {
+    const char* file;
+    std::function<void(const QString& path)> make;
+};
+
+TEST_F(ConvertTest, WritesTheSameBytesAsTheWindow)
+{
+    const std::vector<std::vector<QRgb>> colours = {{qRgb(255, 0, 0), qRgb(0, 0x24, 0), qRgb(0, 0, 0)},
+                                                    {qRgb(0x12, 0x34, 0x56), qRgb(255, 255, 255), qRgb(0, 0x24, 0)}};
+    const SamePicture pictures[] = {
+        {"odd.png", [&](const QString& p) { Save_Picture(From_Rows(colours, QImage::Format_RGB32), p, "PNG"); }},
+        {"odd.bmp", [&](const QString& p) { Save_Picture(From_Rows(colours, QImage::Format_RGB888), p, "BMP"); }},
+        {"odd.jpg", [&](const QString& p) { Save_Picture(From_Rows(colours, QImage::Format_RGB32), p, "JPG", 95); }},
+        {"alpha.png",
+         [](const QString& p) {
+             Save_Picture(From_Rows({{qRgba(255, 255, 255, 0), qRgba(255, 0, 0, 128), qRgba(0, 0, 255, 255)},
+                                     {qRgba(0, 0x24, 0, 10), qRgba(1, 2, 3, 0), qRgba(255, 0, 0, 255)}}),
+                          p, "PNG");
+         }},
+        {"deep.png", [&](const QString& p) { Save_Picture(From_Rows(colours, QImage::Format_RGBX64), p, "PNG"); }},
+        {"odd.gif",
+         [](const QString& p) {
+             Write_Gif(p, 3, 2, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 0), qRgb(255, 255, 255)},
+                       {0, 1, 2, 3, 2, 1});
+         }},
+    };
+    const struct {
+        const char* name;
+        QStringList arguments;
+        std::function<void()> pick;  // in the window, after Load Image
+    } keys[] = {
+        {"default key", {}, [] {}},
+        {"#RRGGBB key", {"--key", "#00FF00"},
+         [this] {
+             form->ImgTransparent->Fill(0x00FF00);  // the swatch showing that colour
+             form->ButtSetTransparent->click();
+         }},
+        {"@X,Y key", {"-k", "@1,0"},
+         [this] {
+             Click_At(1, 0);
+             form->ButtSetTransparent->click();
+         }},
+    };
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (const SamePicture& picture : pictures) {
+        picture.make(Path(picture.file));
+        const QString map = QString(picture.file).section(u'.', 0, 0) + ".map";
+        for (const auto& key : keys) {
+            SCOPED_TRACE(std::string(picture.file) + ", " + key.name);
+            dialogs.Errors.clear();
+            Load_Image(Path(picture.file));
+            key.pick();
+            Save_Map();
+            ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+            const Bytes fromWindow = Read_Bytes(folder / map.toStdString());
+            ASSERT_EQ(fromWindow.size(), 4u + 2 * 6);
+            QFile::remove(Path(map.toStdString()));
+
+            const ProcessResult run = In_Folder(key.arguments + QStringList{picture.file});
+            ASSERT_EQ(run.status, 0) << run.err.toStdString();
+            EXPECT_EQ(Read_Bytes(folder / map.toStdString()), fromWindow);
+            QFile::remove(Path(map.toStdString()));
+        }
+    }
+}
+
+// ---- --show and --png
+
+TEST_F(ConvertTest, ShowAndPreviewHandWrittenMaps)
+{
+    Write_Bytes(folder / "two.map", {0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00});
+    Write_Bytes(folder / "keyed.map", {0x01, 0x00, 0x02, 0x00, 0x1F, 0x80, 0xFF, 0x7F});
+    Write_Bytes(folder / "opaque.map", {0x01, 0x00, 0x01, 0x00, 0x1F, 0x80});
+    Write_Bytes(folder / "empty.map", {0x00, 0x00, 0x00, 0x00});
+    Write_Bytes(folder / "short.map", {0x02, 0x00, 0x02, 0x00, 0x00, 0x7C});
+
+    const ProcessResult show = In_Folder({"--show", "two.map", "keyed.map", "opaque.map", "empty.map", "short.map"});
+    EXPECT_EQ(show.status, 1);
+    EXPECT_EQ(show.out, "two.map: 2 x 1, key 0x0000 (#000000), 1 transparent pixel\n"
+                        "keyed.map: 1 x 2, key 0xFFDF (#F8F8F8), 1 transparent pixel\n"
+                        "opaque.map: 1 x 1, key none, 0 transparent pixels\n"
+                        "empty.map: 0 x 0, key none, 0 transparent pixels\n");
+    EXPECT_EQ(show.err, "gridmosa-convert: short.map: the file holds 6 bytes, but a 2 x 2 map needs 12\n");
+
+    const ProcessResult preview = In_Folder({"--png", "two.map", "keyed.map"});
+    ASSERT_EQ(preview.status, 0) << preview.err.toStdString();
+    EXPECT_EQ(preview.out, "two.map -> two.preview.png\nkeyed.map -> keyed.preview.png\n");
+    const QImage two(Path("two.preview.png"));
+    ASSERT_EQ(two.size(), QSize(2, 1));
+    EXPECT_TRUE(two.hasAlphaChannel());
+    EXPECT_EQ(two.pixel(0, 0), qRgba(248, 0, 0, 255));  // as the window shows it
+    EXPECT_EQ(qAlpha(two.pixel(1, 0)), 0);
+    const QImage keyed = QImage(Path("keyed.preview.png")).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(keyed.pixel(0, 0), qRgba(0, 0, 248, 255));
+    EXPECT_EQ(keyed.pixel(0, 1), qRgba(248, 248, 248, 0));
+
+    // An existing preview is replaced only with --force.
+    Write_Bytes(folder / "two.preview.png", {'m', 'i', 'n', 'e'});
+    const ProcessResult again = In_Folder({"--png", "two.map"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(again.err.contains("two.preview.png exists; --force replaces it")) << again.err.toStdString();
+    EXPECT_EQ(Read_Bytes(folder / "two.preview.png"), (Bytes{'m', 'i', 'n', 'e'}));
+    EXPECT_EQ(In_Folder({"--png", "--force", "two.map"}).status, 0);
+    EXPECT_EQ(QImage(Path("two.preview.png")).size(), QSize(2, 1));
+
+    const ProcessResult empty = In_Folder({"--png", "empty.map", "short.map"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_TRUE(empty.err.contains("empty.map: the map is 0 x 0")) << empty.err.toStdString();
+    EXPECT_TRUE(empty.err.contains("short.map: the file holds 6 bytes")) << empty.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("empty.preview.png")));
+}
+
+// ---- Invocations
+
+struct Invocation {
+    const char* name;
+    QStringList arguments;
+    int status;
+    QString out;                    // exactly, when not null
+    const char* err;                // a part of standard error ("" for empty)
+    std::vector<std::string> made;  // files that must exist afterwards
+    std::vector<std::string> notMade;
+};
+
+TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
+{
+    // All 65,536 RGB565 colours, each as the colour that reduces to it.
+    QImage every(256, 256, QImage::Format_RGB32);
+    for (int i = 0; i < 65536; ++i) {
+        const std::uint32_t c = expand_rgb565(std::uint16_t(i));
+        reinterpret_cast<QRgb*>(every.scanLine(i / 256))[i % 256] = qRgb(GetRvalue(c), GetGvalue(c), GetBvalue(c));
+    }
+    const Invocation cases[] = {
+        {"help", {"--help"}, 0, QString(), "", {}, {}},
+        {"version", {"--version"}, 0, "gridmosa-convert 2.0\n", "", {}, {}},
+        {"nothing to do", {}, 2, "", "gridmosa-convert: no picture given", {}, {}},
+        {"unknown option", {"--bogus", "a.png"}, 2, "", "unknown option --bogus", {}, {"a.map"}},
+        {"bad key", {"-k", "#12345", "a.png"}, 2, "", "the key #12345 is not", {}, {"a.map"}},
+        {"two modes", {"--show", "--png", "x.map"}, 2, "", "cannot be used together", {}, {}},
+        {"one picture", {"a.png"}, 0, "a.png -> a.map\n", "", {"a.map"}, {}},
+        {"quiet", {"-q", "a.png"}, 0, "", "", {"a.map"}, {}},
+        {"checked", {"--check", "-k", "none", "a.png"}, 0, "a.png -> a.map\n", "", {"a.map"}, {}},
+        {"one fails, the other is written", {"missing.png", "a.png"}, 1, "a.png -> a.map\n",
+         "gridmosa-convert: missing.png: No such file or directory\n", {"a.map"}, {}},
+        {"key pixel outside", {"-k", "@5,0", "a.png"}, 1, "",
+         "gridmosa-convert: a.png: the key pixel (5, 0) is outside the 3 x 2 picture", {}, {"a.map"}},
+        {"too wide", {"wide.png"}, 1, "", "gridmosa-convert: wide.png: Wrong Image size", {}, {"wide.map"}},
+        {"undecodable", {"text.png"}, 1, "", "gridmosa-convert: text.png: ", {}, {"text.map"}},
+        {"leading dash after --", {"--", "-dash.png"}, 0, "-dash.png -> -dash.map\n", "", {"-dash.map"}, {}},
+        {"spaces and letters", {"Bild für Öl.png"}, 0, "Bild für Öl.png -> Bild für Öl.map\n", "",
+         {"Bild für Öl.map"}, {}},
+        {"folder output", {"-o", "maps", "a.png", "b.png"}, 0,
+         "a.png -> maps/a.map\nb.png -> maps/b.map\n", "", {"maps/a.map", "maps/b.map"}, {"a.map"}},
+        {"output for one", {"--output=named.map", "a.png"}, 0, "a.png -> named.map\n", "", {"named.map"}, {}},
+        {"output is the picture", {"-o", "a.png", "a.png"}, 1, "", "the map would replace the picture a.png", {}, {}},
+        {"map name is a later picture", {"a.png", "a.map"}, 1, "",
+         "gridmosa-convert: a.png: the map would replace the picture a.map", {}, {}},
+        {"picture named .map", {"photo.map"}, 1, "", "the map would replace the picture", {}, {}},
+        {"two pictures, one map name", {"a.png", "a.bmp"}, 1, "a.png -> a.map\n",
+         "gridmosa-convert: a.bmp: its map a.map was already written for another picture", {"a.map"}, {}},
+        {"every colour, no key left", {"-k", "none", "every.png"}, 1, "",
+         "holds all 65,536 colours", {}, {"every.map"}},
+    };
+    for (const Invocation& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder scratch;
+        const QString at = QString::fromStdString(scratch.Path().string());
+        const std::vector<std::vector<QRgb>> colours = {{qRgb(255, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 255)},
+                                                        {qRgb(1, 2, 3), qRgb(255, 255, 255), qRgb(0, 0, 0)}};
+        for (const char* name : {"a.png", "b.png", "-dash.png", "Bild für Öl.png"})
+            Save_Picture(From_Rows(colours), at + "/" + QString::fromUtf8(name), "PNG");
+        Save_Picture(From_Rows(colours), at + "/a.bmp", "BMP");
+        Save_Picture(Filled(5001, 1, qRgb(0, 0, 0)), at + "/wide.png", "PNG");
+        Save_Picture(every, at + "/every.png", "PNG");
+        Write_File(at + "/text.png", "not a picture");
+        Write_File(at + "/photo.map", Encoded(From_Rows(colours), "PNG"));
+        const Bytes photo = Read_Bytes(scratch / "photo.map");
+
+        const ProcessResult run = Convert(c.arguments, at);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        if (!c.out.isNull()) {
+            EXPECT_EQ(run.out, c.out);
+        }
+        if (std::string(c.err).empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.err))) << run.err.toStdString();
+        }
+        for (const std::string& file : c.made)
+            EXPECT_TRUE(std::filesystem::exists(scratch / std::filesystem::u8path(file))) << file;
+        for (const std::string& file : c.notMade)
+            EXPECT_FALSE(std::filesystem::exists(scratch / file)) << file;
+        EXPECT_EQ(Read_Bytes(scratch / "photo.map"), photo);
+        EXPECT_EQ(Read_Bytes(scratch / "b.png"), Read_Bytes(scratch / "a.png"));
+    }
+}
+
+// `-k none` makes no pixel transparent, even black ones.
+TEST_F(ConvertTest, NoKeyLeavesEveryPixelOpaque)
+{
+    Save_Picture(From_Rows({{qRgb(0, 0, 0), qRgb(255, 255, 255)}}), Path("pair.png"), "PNG");
+    ASSERT_EQ(In_Folder({"-k", "none", "pair.png"}).status, 0);
+    EXPECT_EQ(Read_Bytes(folder / "pair.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0x80, 0xFF, 0xFF}));
+}
+
+// The progress line appears for a terminal only.
+TEST_F(ConvertTest, ProgressOnlyOnATerminal)
+{
+    Save_Picture(Filled(2, 2, qRgb(255, 0, 0)), Path("a.png"), "PNG");
+    Save_Picture(Filled(2, 2, qRgb(0, 255, 0)), Path("b.png"), "PNG");
+    const ProcessResult plain = In_Folder({"a.png", "b.png"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_FALSE(plain.err.contains("[1/2]"));
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script(1) is not installed: no terminal to run in";
+    // script(1) gives the program a terminal; its standard error then holds the line.
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
+    process.start("script", {"-qc", QStringLiteral("'%1' a.png b.png").arg(GRIDMOSA_CONVERT), "/dev/null"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString shown = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(shown.contains("[1/2] a.png")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("[2/2] b.png")) << shown.toStdString();
+}
+
+}  // namespace
