@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
+
 namespace {
 
 QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -27,19 +29,6 @@ MapWords Read_Words(const QString& map)
     }
 }
 
-// Reads the written map back; every word must be what the cells and key give.
-void Check_Map(const QString& map, int width, int height)
-{
-    const MapWords words = Read_Words(map);
-    if (words.Width != width || words.Height != height)
-        throw JobFailure(QStringLiteral("the written map's header says %1 x %2, not %3 x %4")
-                             .arg(words.Width).arg(words.Height).arg(width).arg(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (words.Pixels[std::size_t(y) * width + x] != rgb565_to_argb1555(PixArray[x][y], TranspColor))
-                throw JobFailure(QStringLiteral("the written map differs at pixel (%1, %2)").arg(x).arg(y));
-}
-
 QString Colour_Text(std::uint16_t cell)
 {
     // The cell, and the colour the window shows for it.
@@ -50,8 +39,31 @@ QString Colour_Text(std::uint16_t cell)
 
 }  // namespace
 
-QString Convert_Picture(const QString& picture, const QString& mapPath, const KeyChoice& key, bool check,
-                        const QStringList& pictures)
+PictureSet::PictureSet(const QStringList& pictures)
+{
+    for (const QString& picture : pictures)
+        identities_.insert(Identity(picture));
+}
+
+bool PictureSet::Contains(const QString& path) const
+{
+    return identities_.contains(Identity(path));
+}
+
+// One text per file however it is named: links resolved where it exists, and
+// case folded where the file system ignores it.
+QString PictureSet::Identity(const QString& path)
+{
+    const QFileInfo info(path);
+    QString identity = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+#ifdef _WIN32
+    identity = identity.toCaseFolded();
+#endif
+    return identity;
+}
+
+StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const KeyChoice& key, bool check,
+                        const PictureSet& pictures)
 {
     TPicture decoded;
     try {
@@ -62,28 +74,52 @@ QString Convert_Picture(const QString& picture, const QString& mapPath, const Ke
     if (decoded.TooLarge)
         throw JobFailure(QStringLiteral("Wrong Image size"));
 
+    StagedMap staged;
+    staged.Picture = picture;
+    staged.Map = mapPath;
     QImage& image = decoded.Image;
-    const int width = image.width(), height = image.height();
-    Pack_Xrgb_Image(Canvas_Of(image), width, height);
+    staged.Width = image.width();
+    staged.Height = image.height();
+    Pack_Xrgb_Image(Canvas_Of(image), staged.Width, staged.Height);
     QString reason;
-    const std::optional<std::uint16_t> colour = Resolve_Key(key, width, height, reason);
+    const std::optional<std::uint16_t> colour = Resolve_Key(key, staged.Width, staged.Height, reason);
     if (!colour)
         throw JobFailure(reason);
 
     // No map replaces a picture given in the same run, even one not read yet.
-    for (const QString& other : pictures)
-        if (Same_File(To_Path(other), To_Path(mapPath)) ||
-            QFileInfo(other).absoluteFilePath() == QFileInfo(mapPath).absoluteFilePath())
-            throw JobFailure(QStringLiteral("the map would replace the picture %1").arg(Shown(other)));
+    if (pictures.Contains(mapPath))
+        throw JobFailure(QStringLiteral("the map would replace the picture %1").arg(Shown(mapPath)));
     TranspColor = *colour;
     try {
-        Write_Map(To_Path(mapPath), std::uint16_t(width), std::uint16_t(height), To_Path(picture));
+        staged.File = Stage_Map(To_Path(mapPath), std::uint16_t(staged.Width), std::uint16_t(staged.Height),
+                                To_Path(picture));
     } catch (const MapFileError& error) {
         throw JobFailure(Shown(mapPath) + QStringLiteral(": ") + QString::fromStdString(error.Reason()));
     }
-    if (check)
-        Check_Map(mapPath, width, height);
-    return Shown(picture) + QStringLiteral(" -> ") + Shown(mapPath);
+    if (check) {
+        staged.Expected.reserve(std::size_t(staged.Width) * staged.Height);
+        for (int y = 0; y < staged.Height; ++y)
+            for (int x = 0; x < staged.Width; ++x)
+                staged.Expected.push_back(rgb565_to_argb1555(PixArray[x][y], TranspColor));
+    }
+    return staged;
+}
+
+QString Finish_Map(const StagedMap& staged, bool check)
+{
+    if (check) {
+        const MapWords words = Read_Words(staged.Map);
+        if (words.Width != staged.Width || words.Height != staged.Height)
+            throw JobFailure(QStringLiteral("the written map's header says %1 x %2, not %3 x %4")
+                                 .arg(words.Width).arg(words.Height).arg(staged.Width).arg(staged.Height));
+        const auto differs = std::mismatch(words.Pixels.begin(), words.Pixels.end(), staged.Expected.begin());
+        if (differs.first != words.Pixels.end()) {
+            const auto at = differs.first - words.Pixels.begin();
+            throw JobFailure(QStringLiteral("the written map differs at pixel (%1, %2)")
+                                 .arg(at % staged.Width).arg(at / staged.Width));
+        }
+    }
+    return Shown(staged.Picture) + QStringLiteral(" -> ") + Shown(staged.Map);
 }
 
 QString Show_Map(const QString& map)

@@ -5,7 +5,14 @@
 #include "KeyChoice.h"
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
+
+#include "ReplacingFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include <optional>
 #include <stdexcept>
@@ -16,11 +23,35 @@ public:
     QString Reason;
 };
 
-// Converts a picture as Load Image then Save ARGB do and writes its map at
-// mapPath; with check, reads the map back and compares it word for word.
-// A map that would be one of pictures is refused.
-QString Convert_Picture(const QString& picture, const QString& mapPath, const KeyChoice& key, bool check,
-                        const QStringList& pictures);
+// The pictures of one run, so that no map replaces any of them.
+class PictureSet {
+public:
+    explicit PictureSet(const QStringList& pictures);
+    bool Contains(const QString& path) const;
+
+private:
+    static QString Identity(const QString& path);
+    QSet<QString> identities_;
+};
+
+// A picture's map, written but not yet committed under its name.
+struct StagedMap {
+    QString Picture;
+    QString Map;
+    std::unique_ptr<ReplacingFile> File;
+    int Width = 0, Height = 0;
+    std::vector<std::uint16_t> Expected;  // the words meant, kept for --check
+};
+
+// Converts a picture as Load Image then Save ARGB do and writes its map for
+// mapPath, to be committed with ReplacingFile::Commit_All. A map that would
+// be one of the run's pictures is refused.
+StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const KeyChoice& key, bool check,
+                        const PictureSet& pictures);
+
+// The result line of a committed map; with check, it is read back first and
+// compared word for word with what was meant.
+QString Finish_Map(const StagedMap& staged, bool check);
 
 // "MAP: W x H, key 0xXXXX (#RRGGBB), N transparent pixels".
 QString Show_Map(const QString& map);

@@ -81,8 +81,8 @@ std::string Size_Text(int width, int height)
 
 }  // namespace
 
-void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height,
-               const fs::path& picture)
+std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, std::uint16_t width, std::uint16_t height,
+                                         const fs::path& picture)
 {
     if (width > MaxImageSide || height > MaxImageSide)
         Fail("write", path, "the image size " + Size_Text(width, height) + " exceeds " +
@@ -90,25 +90,31 @@ void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height,
     if (!picture.empty() && Same_File(picture, path))
         Fail("write", path, "the map would replace the picture it is made from");
 
-    ReplacingFile MapFile;  // the one file of each transfer, opened and closed here
-    if (!MapFile.Open(path))
-        Fail("write", path, MapFile.Error());
+    auto MapFile = std::make_unique<ReplacingFile>();  // the one file of each transfer
+    if (!MapFile->Open(path))
+        Fail("write", path, MapFile->Error());
 
     std::uint8_t header[HeaderBytes];
     Put_Word(header, width);
     Put_Word(header + 2, height);
-    if (!MapFile.Write(header, HeaderBytes))
-        Fail("write", path, MapFile.Error());
+    if (!MapFile->Write(header, HeaderBytes))
+        Fail("write", path, MapFile->Error());
 
     std::vector<std::uint8_t> band(std::size_t(width) * std::min(int(height), BandRows) * 2);
     for (int y0 = 0; width > 0 && y0 < height; y0 += BandRows) {
         const int y1 = std::min(y0 + BandRows, int(height));
         Encode_Band(band.data(), width, y0, y1);
-        if (!MapFile.Write(band.data(), std::size_t(width) * (y1 - y0) * 2))
-            Fail("write", path, MapFile.Error());
+        if (!MapFile->Write(band.data(), std::size_t(width) * (y1 - y0) * 2))
+            Fail("write", path, MapFile->Error());
     }
-    if (!MapFile.Commit())
-        Fail("write", path, MapFile.Error());
+    return MapFile;
+}
+
+void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height, const fs::path& picture)
+{
+    const std::unique_ptr<ReplacingFile> MapFile = Stage_Map(path, width, height, picture);
+    if (!MapFile->Commit())
+        Fail("write", path, MapFile->Error());
 }
 
 void Set_Map_Read_Hook(std::function<void()> hook)

@@ -4,10 +4,12 @@
 // Nothing else: no signature, padding or trailer.
 
 #include "ImageTransfer.h"
+#include "ReplacingFile.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -52,6 +54,12 @@ std::optional<std::uint16_t> Map_Key(const MapWords& map);
 // is left.
 void Write_Map(const std::filesystem::path& path, std::uint16_t width, std::uint16_t height,
                const std::filesystem::path& picture = {});
+
+// Write_Map up to its commit: the map is written to its temporary, which takes
+// the map's name when the caller commits it (see ReplacingFile::Commit_All), or
+// is discarded with the returned file. Throws MapFileError as Write_Map does.
+std::unique_ptr<ReplacingFile> Stage_Map(const std::filesystem::path& path, std::uint16_t width,
+                                         std::uint16_t height, const std::filesystem::path& picture = {});
 
 // Called with W and H once the whole map has been read, before any cell
 // changes; returns where to paint the expansion of every stored cell, or a

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <system_error>
 
@@ -131,6 +132,14 @@ bool ReplacingFile::Commit()
     return true;
 }
 
+std::vector<bool> ReplacingFile::Commit_All(const std::vector<ReplacingFile*>& files)
+{
+    std::vector<bool> done;
+    for (ReplacingFile* file : files)
+        done.push_back(file->Commit());
+    return done;
+}
+
 void ReplacingFile::Discard()
 {
     if (fd_ >= 0)
@@ -198,6 +207,11 @@ bool ReplacingFile::Commit()
 {
     if (::fsync(fd_) != 0)
         return Fail(errno);
+    return Take_Name() && Sync_Folder();
+}
+
+bool ReplacingFile::Take_Name()
+{
     if (temporaryName_.empty()) {
         // The unnamed file gets a short name first: linkat cannot replace a file.
         for (int attempt = 0; temporaryName_.empty(); ++attempt) {
@@ -223,6 +237,11 @@ bool ReplacingFile::Commit()
         return Fail(errno);
     temporaryName_.clear();
     committed_ = true;
+    return true;
+}
+
+bool ReplacingFile::Sync_Folder()
+{
     // The new name reaches the disk with the folder. Some file systems cannot
     // flush a folder (EINVAL); the rename is then as durable as they make it.
     if (::fsync(folderFd_) != 0 && errno != EINVAL) {
@@ -231,6 +250,59 @@ bool ReplacingFile::Commit()
         return false;
     }
     return true;
+}
+
+std::vector<bool> ReplacingFile::Commit_All(const std::vector<ReplacingFile*>& files)
+{
+    std::vector<bool> done(files.size(), false);
+    // The data of all the files: one flush per file system instead of one per file.
+    std::map<dev_t, int> flushed;  // file system -> errno of its flush (0: flushed)
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ReplacingFile& file = *files[i];
+        struct stat status;
+        if (::fstat(file.fd_, &status) != 0) {
+            file.Fail(errno);
+            continue;
+        }
+        auto [at, first] = flushed.emplace(status.st_dev, 0);
+        if (first) {
+#ifdef __linux__
+            at->second = ::syncfs(file.fd_) == 0 ? 0 : errno;
+#else
+            at->second = -1;  // no syncfs: each file is flushed below
+#endif
+        }
+        if (at->second == -1 && ::fsync(file.fd_) != 0) {
+            file.Fail(errno);
+            continue;
+        }
+        if (at->second > 0) {
+            file.Fail(at->second);
+            continue;
+        }
+        done[i] = file.Take_Name();
+    }
+    // Then each folder once, after every rename into it.
+    std::map<std::pair<dev_t, ino_t>, std::string> folders;  // folder -> error of its flush
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!done[i])
+            continue;
+        ReplacingFile& file = *files[i];
+        struct stat status;
+        if (::fstat(file.folderFd_, &status) != 0) {
+            done[i] = false;
+            file.error_ = Errno_Code().message();
+            continue;
+        }
+        auto [at, first] = folders.emplace(std::make_pair(status.st_dev, status.st_ino), std::string());
+        if (first && !file.Sync_Folder())
+            at->second = file.error_;
+        if (!at->second.empty()) {
+            done[i] = false;
+            file.error_ = at->second;
+        }
+    }
+    return done;
 }
 
 void ReplacingFile::Discard()

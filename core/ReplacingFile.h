@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class ReplacingFile {
 public:
@@ -35,11 +36,18 @@ public:
     // the folder. False with Error() set, and the temporary removed, on failure.
     bool Commit();
 
+    // Commits several files as Commit does each, with fewer flushes: the file
+    // systems' data once, then every file takes its name, then each folder once.
+    // Per file, whether it was committed; a file that was not has its Error().
+    static std::vector<bool> Commit_All(const std::vector<ReplacingFile*>& files);
+
     const std::string& Error() const { return error_; }
 
 private:
     void Discard();
     bool Fail(int error);
+    bool Take_Name();    // links an unnamed file, closes it and renames it over the destination
+    bool Sync_Folder();  // flushes the destination's folder
 
     std::filesystem::path destination_;
     std::filesystem::path folder_;
