@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make qt6-base-dev libgtest-dev libbenchmark-dev
-          xvfb xauth libxcb1-dev clang libclang-rt-14-dev strace)
+          xvfb xauth libxcb1-dev clang libclang-rt-14-dev strace
+          desktop-file-utils appstream dpkg-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
