@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test of a build made by scripts/setup.sh, then the map reader fuzzer
-# for a bounded time, then the whole suite again in a build with AddressSanitizer
-# and UndefinedBehaviorSanitizer (build-asan/).
+# Runs every test of a build made by scripts/setup.sh, then the fuzzers for a
+# bounded time, then core/'s tests built for Windows under Wine (locally
+# GRIDMOSA_SKIP_WINDOWS=1 skips them; CI always runs them), then the whole suite
+# again in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -9,8 +10,15 @@ jobs=$(nproc)
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-echo "== map reader fuzzer"
+echo "== fuzzers: map reader and picture checks"
 bash scripts/fuzz.sh
+
+echo "== core file handling on Windows: MinGW-w64 build under Wine"
+if [ "${GRIDMOSA_SKIP_WINDOWS:-}" = 1 ] && [ "${CI:-}" != true ]; then
+    echo "skipped (GRIDMOSA_SKIP_WINDOWS=1)"
+else
+    bash scripts/windows-tests.sh
+fi
 
 echo "== tests with AddressSanitizer, UndefinedBehaviorSanitizer and leak checking"
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"

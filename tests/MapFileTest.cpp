@@ -227,9 +227,16 @@ TEST_F(MapFileTest, FailedWriteKeepsEarlierFileAndLeavesNoTemporary)
         std::filesystem::path target;
         const char* reason;
     } cases[] = {
+    // The system's own words, which differ between the platforms.
+#ifdef _WIN32
+        {"parent is a regular file", folder / "plain" / "a.map", "No such file or directory"},
+        {"parent is missing", folder / "missing" / "a.map", "No such file or directory"},
+        {"target is a folder", folder / "folder.map", "Access"},
+#else
         {"parent is a regular file", folder / "plain" / "a.map", "Not a directory"},
         {"parent is missing", folder / "missing" / "a.map", "No such file or directory"},
         {"target is a folder", folder / "folder.map", "directory"},
+#endif
     };
     PixArray[0][0] = 0xFFFF;
     for (const Case& c : cases) {
