@@ -112,12 +112,10 @@ QString Finish_Map(const StagedMap& staged, bool check)
         if (words.Width != staged.Width || words.Height != staged.Height)
             throw JobFailure(QStringLiteral("the written map's header says %1 x %2, not %3 x %4")
                                  .arg(words.Width).arg(words.Height).arg(staged.Width).arg(staged.Height));
-        const auto differs = std::mismatch(words.Pixels.begin(), words.Pixels.end(), staged.Expected.begin());
-        if (differs.first != words.Pixels.end()) {
-            const auto at = differs.first - words.Pixels.begin();
-            throw JobFailure(QStringLiteral("the written map differs at pixel (%1, %2)")
-                                 .arg(at % staged.Width).arg(at / staged.Width));
-        }
+        for (std::size_t at = 0; at < words.Count(); ++at)
+            if (words.Pixel(at) != staged.Expected[at])
+                throw JobFailure(QStringLiteral("the written map differs at pixel (%1, %2)")
+                                     .arg(at % staged.Width).arg(at / staged.Width));
     }
     return Shown(staged.Picture) + QStringLiteral(" -> ") + Shown(staged.Map);
 }
@@ -126,8 +124,8 @@ QString Show_Map(const QString& map)
 {
     const MapWords words = Read_Words(map);
     std::size_t transparent = 0;
-    for (std::uint16_t word : words.Pixels)
-        transparent += argb1555_is_transparent(word);
+    for (std::size_t at = 0; at < words.Count(); ++at)
+        transparent += argb1555_is_transparent(words.Pixel(at));
     const std::optional<std::uint16_t> key = Map_Key(words);
     return QStringLiteral("%1: %2 x %3, key %4, %5 transparent pixel%6")
         .arg(Shown(map))
@@ -156,10 +154,10 @@ QString Preview_Map(const QString& map, const QString& previewPath, bool force)
         throw std::bad_alloc();
     for (int y = 0; y < words.Height; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(preview.scanLine(y));
-        const std::uint16_t* row = words.Pixels.data() + std::size_t(y) * words.Width;
         for (int x = 0; x < words.Width; ++x) {
-            const std::uint32_t shown = rgb565_to_xrgb32(argb1555_colour(row[x]));
-            line[x] = argb1555_is_transparent(row[x]) ? shown & 0x00FFFFFFu : shown;
+            const std::uint16_t pixel = words.Pixel(std::size_t(y) * words.Width + x);
+            const std::uint32_t shown = rgb565_to_xrgb32(argb1555_colour(pixel));
+            line[x] = argb1555_is_transparent(pixel) ? shown & 0x00FFFFFFu : shown;
         }
     }
     QByteArray png;

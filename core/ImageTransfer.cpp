@@ -1,6 +1,7 @@
 #include "ImageTransfer.h"
 
 #include "ColourCodecs.h"
+#include "TwoThreads.h"
 #include "WorkingImage.h"
 
 #include <algorithm>
@@ -18,15 +19,18 @@ void Check_Size(int width, int height)
                                     std::to_string(height) + " is outside the working image");
 }
 
-// Calls tile(x0, x1, y0, y1) for every tile of the image, row of tiles by row.
+// Calls tile(x0, x1, y0, y1) for every tile of the image, row of tiles by row;
+// the left and right halves of a large image on two threads.
 template <typename TileFn>
 void For_Each_Tile(int width, int height, TileFn tile)
 {
-    for (int y0 = 0; y0 < height; y0 += TileSide) {
-        const int y1 = std::min(y0 + TileSide, height);
-        for (int x0 = 0; x0 < width; x0 += TileSide)
-            tile(x0, std::min(x0 + TileSide, width), y0, y1);
-    }
+    Split_In_Two(width, std::size_t(width) * height, TileSide, [&](int left, int right) {
+        for (int y0 = 0; y0 < height; y0 += TileSide) {
+            const int y1 = std::min(y0 + TileSide, height);
+            for (int x0 = left; x0 < right; x0 += TileSide)
+                tile(x0, std::min(x0 + TileSide, right), y0, y1);
+        }
+    });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "InputFile.h"
 #include "PathText.h"
 #include "ReplacingFile.h"
+#include "TwoThreads.h"
 #include "ColourCodecs.h"
 #include "WorkingImage.h"
 
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int HeaderBytes = 4;
-constexpr int BandRows = 64;  // rows encoded or decoded per pass over the columns
+constexpr int BandRows = 64;    // rows encoded or decoded per pass over the columns
+constexpr int BlockRows = 512;  // rows encoded per write
 
 void Put_Word(std::uint8_t* bytes, std::uint16_t word)
 {
@@ -35,37 +37,50 @@ std::uint16_t Get_Word(const std::uint8_t* bytes)
     throw MapFileError(message, reason);
 }
 
-// Encodes rows [y0, y1) of the working image into bytes, in file order.
-void Encode_Band(std::uint8_t* bytes, int width, int y0, int y1)
+// Encodes rows [y0, y1) of the working image into bytes (which start at row
+// y0), in file order: bands of rows keep the transpose in cache, and the left
+// and right halves of a large block go to two threads.
+void Encode_Rows(std::uint8_t* bytes, int width, int y0, int y1)
 {
     const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
-    for (int x = 0; x < width; ++x) {
-        const std::uint16_t* column = PixArray[x];
-        std::uint8_t* out = bytes + x * 2;
-        for (int y = y0; y < y1; ++y, out += rowBytes)
-            Put_Word(out, rgb565_to_argb1555(column[y], TranspColor));
-    }
+    Split_In_Two(width, std::size_t(width) * (y1 - y0), 32, [&](int left, int right) {
+        for (int b0 = y0; b0 < y1; b0 += BandRows) {
+            const int b1 = std::min(b0 + BandRows, y1);
+            for (int x = left; x < right; ++x) {
+                const std::uint16_t* column = PixArray[x];
+                std::uint8_t* out = bytes + (b0 - y0) * rowBytes + x * 2;
+                for (int y = b0; y < b1; ++y, out += rowBytes)
+                    Put_Word(out, rgb565_to_argb1555(column[y], TranspColor));
+            }
+        }
+    });
 }
 
-// Decodes rows [y0, y1) of file-order pixel words (words starts at row y0)
-// into the working image and, where the canvas has pixels, paints each cell's
-// expansion in the same pass.
-void Decode_Band(const std::uint16_t* words, int width, int y0, int y1, const XrgbCanvas& canvas)
+// Decodes file-order pixel bytes into the working image and, where the canvas
+// has pixels, paints each cell's expansion in the same pass; in bands of rows,
+// the halves of a large image on two threads.
+void Decode_Rows(const std::uint8_t* bytes, int width, int height, const XrgbCanvas& canvas)
 {
-    for (int x = 0; x < width; ++x) {
-        std::uint16_t* column = PixArray[x];
-        const std::uint16_t* in = words + x;
-        if (canvas.pixels) {
-            std::uint32_t* out = canvas.pixels + y0 * canvas.wordsPerLine + x;
-            for (int y = y0; y < y1; ++y, in += width, out += canvas.wordsPerLine) {
-                column[y] = argb1555_colour(*in);
-                *out = rgb565_to_xrgb32(column[y]);
+    Split_In_Two(width, std::size_t(width) * height, 32, [&](int left, int right) {
+        for (int b0 = 0; b0 < height; b0 += BandRows) {
+            const int b1 = std::min(b0 + BandRows, height);
+            for (int x = left; x < right; ++x) {
+                std::uint16_t* column = PixArray[x];
+                const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
+                const std::uint8_t* in = bytes + b0 * rowBytes + x * 2;
+                if (canvas.pixels) {
+                    std::uint32_t* out = canvas.pixels + b0 * canvas.wordsPerLine + x;
+                    for (int y = b0; y < b1; ++y, in += rowBytes, out += canvas.wordsPerLine) {
+                        column[y] = argb1555_colour(Get_Word(in));
+                        *out = rgb565_to_xrgb32(column[y]);
+                    }
+                } else {
+                    for (int y = b0; y < b1; ++y, in += rowBytes)
+                        column[y] = argb1555_colour(Get_Word(in));
+                }
             }
-        } else {
-            for (int y = y0; y < y1; ++y, in += width)
-                column[y] = argb1555_colour(*in);
         }
-    }
+    });
 }
 
 std::function<void()>& Map_Read_Hook()
@@ -100,11 +115,11 @@ std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, std::uint16_t wid
     if (!MapFile->Write(header, HeaderBytes))
         Fail("write", path, MapFile->Error());
 
-    std::vector<std::uint8_t> band(std::size_t(width) * std::min(int(height), BandRows) * 2);
-    for (int y0 = 0; width > 0 && y0 < height; y0 += BandRows) {
-        const int y1 = std::min(y0 + BandRows, int(height));
-        Encode_Band(band.data(), width, y0, y1);
-        if (!MapFile->Write(band.data(), std::size_t(width) * (y1 - y0) * 2))
+    std::vector<std::uint8_t> block(std::size_t(width) * std::min(int(height), BlockRows) * 2);
+    for (int y0 = 0; width > 0 && y0 < height; y0 += BlockRows) {
+        const int y1 = std::min(y0 + BlockRows, int(height));
+        Encode_Rows(block.data(), width, y0, y1);
+        if (!MapFile->Write(block.data(), std::size_t(width) * (y1 - y0) * 2))
             Fail("write", path, MapFile->Error());
     }
     return MapFile;
@@ -153,24 +168,20 @@ MapWords Read_Map_Words(const fs::path& path)
 
     // Every pixel is read before anything changes, so that a file that shrinks
     // or fails while it is read leaves the working image as it was.
-    map.Pixels.resize(count);
-    const std::ptrdiff_t read = MapFile.Read(map.Pixels.data(), count * 2);
+    map.PixelBytes = std::make_unique_for_overwrite<std::uint8_t[]>(count * 2);
+    const std::ptrdiff_t read = MapFile.Read(map.PixelBytes.get(), count * 2);
     if (read < 0)
         Fail("read", path, MapFile.Error());
     if (std::size_t(read) != count * 2)
         Fail("read", path, "the file ended while it was read");
-    // The words were read as bytes: low byte first, whatever this machine's order.
-    auto* bytes = reinterpret_cast<const std::uint8_t*>(map.Pixels.data());
-    for (std::size_t i = 0; i < count; ++i)
-        map.Pixels[i] = Get_Word(bytes + i * 2);
     return map;
 }
 
 std::optional<std::uint16_t> Map_Key(const MapWords& map)
 {
-    for (std::size_t i = map.Pixels.size(); i-- > 0;)
-        if (argb1555_is_transparent(map.Pixels[i]))
-            return argb1555_colour(map.Pixels[i]);
+    for (std::size_t i = map.Count(); i-- > 0;)
+        if (argb1555_is_transparent(map.Pixel(i)))
+            return argb1555_colour(map.Pixel(i));
     return std::nullopt;
 }
 
@@ -178,10 +189,7 @@ void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
 {
     const MapWords map = Read_Map_Words(path);
     const XrgbCanvas canvas = onHeader ? onHeader(map.Width, map.Height) : XrgbCanvas{};
-    for (int y0 = 0; map.Width > 0 && y0 < map.Height; y0 += BandRows) {
-        const int y1 = std::min(y0 + BandRows, int(map.Height));
-        Decode_Band(map.Pixels.data() + std::size_t(y0) * map.Width, map.Width, y0, y1, canvas);
-    }
+    Decode_Rows(map.PixelBytes.get(), map.Width, map.Height, canvas);
     if (const auto key = Map_Key(map))
         TranspColor = *key;
 }

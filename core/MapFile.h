@@ -30,11 +30,18 @@ private:
     std::string reason_;
 };
 
-// A map file's contents, checked: width, height and the pixel words in file order.
+// A map file's contents, checked: width, height and the pixels in file order.
 struct MapWords {
     std::uint16_t Width = 0;
     std::uint16_t Height = 0;
-    std::vector<std::uint16_t> Pixels;  // ARGB1555, row by row from the top
+    std::unique_ptr<std::uint8_t[]> PixelBytes;  // as the file holds them, 2 a pixel
+
+    std::size_t Count() const { return std::size_t(Width) * Height; }
+    // Pixel i in file order (row by row from the top), ARGB1555.
+    std::uint16_t Pixel(std::size_t i) const
+    {
+        return static_cast<std::uint16_t>(PixelBytes[i * 2] | (PixelBytes[i * 2 + 1] << 8));
+    }
 };
 
 // Reads a whole map and checks it; throws MapFileError when it is not a whole

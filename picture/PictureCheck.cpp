@@ -71,8 +71,9 @@ PictureKind Sniff_Picture(const std::uint8_t* data, std::size_t size)
     return PictureKind::Unknown;
 }
 
-PictureCheck Check_Bmp(const std::uint8_t* data, std::size_t size)
+PictureCheck Check_Bmp(const std::uint8_t* data, std::size_t available, std::uint64_t fileSize)
 {
+    const std::size_t size = available;
     if (size < BmpFileHeader + 4)
         return Refused(EndsEarly);
     const std::uint32_t dataOffset = Le32(data + 10);
@@ -111,12 +112,16 @@ PictureCheck Check_Bmp(const std::uint8_t* data, std::size_t size)
     case Bitfields:
     case AlphaBitfields: {
         const unsigned long long rowBytes = ((unsigned long long)width * bitsPerPixel + 31) / 32 * 4;
-        if (pixelsAt + rowBytes * (unsigned long long)height > size)
+        if (pixelsAt + rowBytes * (unsigned long long)height > fileSize)
             return Refused(EndsEarly, width, height);
         return check;
     }
     case Rle8:
     case Rle4:
+        if (available < fileSize) {
+            check.NeedsWholeFile = true;
+            return check;
+        }
         if (!Rle_Ends_Inside(data, size, pixelsAt, compression == Rle4))
             return Refused(EndsEarly, width, height);
         return check;
@@ -257,17 +262,19 @@ PictureCheck Check_Gif(const std::uint8_t* data, std::size_t size)
     }
 }
 
-PictureCheck Check_Png(const std::uint8_t* data, std::size_t size)
+PictureCheck Check_Png_Chunks(const ReadAt& read, std::uint64_t size)
 {
-    constexpr std::size_t SignatureBytes = 8, ChunkOverhead = 12;
+    constexpr std::uint64_t SignatureBytes = 8, ChunkOverhead = 12;
     long long width = -1, height = -1;
     int colourType = -1;
     PictureCheck check;
-    for (std::size_t at = SignatureBytes;;) {
-        if (at + ChunkOverhead > size)
+    for (std::uint64_t at = SignatureBytes;;) {
+        // A chunk's length and type, and for the header its fields.
+        std::uint8_t head[8 + 13];
+        if (at + ChunkOverhead > size || !read(at, head, 8))
             return Refused(EndsEarly, width, height);
-        const std::uint32_t length = Be32(data + at);
-        const std::uint8_t* type = data + at + 4;
+        const std::uint32_t length = Be32(head);
+        const std::uint8_t* type = head + 4;
         if (length > 0x7FFFFFFFu)
             return Refused(Damaged, width, height);
         for (int i = 0; i < 4; ++i)
@@ -280,16 +287,18 @@ PictureCheck Check_Png(const std::uint8_t* data, std::size_t size)
         if (first != (std::memcmp(type, "IHDR", 4) == 0) || (first && length != 13))
             return Refused(Damaged, width, height);
         if (first) {
-            width = Be32(data + at + 8);
-            height = Be32(data + at + 12);
-            colourType = data[at + 8 + 9];
+            if (!read(at + 8, head + 8, 13))
+                return Refused(EndsEarly, width, height);
+            width = Be32(head + 8);
+            height = Be32(head + 12);
+            colourType = head[8 + 9];
         }
         // Grayscale (0) and truecolour (2) pictures name a colour key here;
         // without it the decoder gives every pixel its stored colour.
         if (std::memcmp(type, "tRNS", 4) == 0 && (colourType == 0 || colourType == 2) &&
             check.DropLength == 0) {
-            check.DropOffset = at;
-            check.DropLength = ChunkOverhead + length;
+            check.DropOffset = std::size_t(at);
+            check.DropLength = std::size_t(ChunkOverhead + length);
         }
         if (std::memcmp(type, "IEND", 4) == 0)
             break;
@@ -300,15 +309,33 @@ PictureCheck Check_Png(const std::uint8_t* data, std::size_t size)
     return check;
 }
 
-PictureCheck Check_Picture(const std::uint8_t* data, std::size_t size)
+PictureCheck Check_Png(const std::uint8_t* data, std::size_t size)
 {
-    switch (Sniff_Picture(data, size)) {
+    return Check_Png_Chunks(
+        [&](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+            if (offset > size || count > size - offset)
+                return false;
+            std::memcpy(out, data + offset, count);
+            return true;
+        },
+        size);
+}
+
+PictureCheck Check_Picture(const std::uint8_t* data, std::size_t available, std::uint64_t fileSize)
+{
+    const PictureKind kind = Sniff_Picture(data, available);
+    if ((kind == PictureKind::Gif || kind == PictureKind::Png) && available < fileSize) {
+        PictureCheck check;
+        check.NeedsWholeFile = true;
+        return check;
+    }
+    switch (kind) {
     case PictureKind::Bmp:
-        return Check_Bmp(data, size);
+        return Check_Bmp(data, available, fileSize);
     case PictureKind::Gif:
-        return Check_Gif(data, size);
+        return Check_Gif(data, available);
     case PictureKind::Png:
-        return Check_Png(data, size);
+        return Check_Png(data, available);
     default:
         return PictureCheck{};
     }

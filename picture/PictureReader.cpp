@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -22,6 +23,13 @@ namespace {
 constexpr int DecodeLimitMegabytes = 512;
 // No picture of at most 5000 x 5000 pixels needs a larger file.
 constexpr std::uint64_t MaxPictureFileBytes = std::uint64_t(1) << 30;
+// Enough for any header the checks read.
+constexpr std::uint64_t HeadBytes = 64 * 1024;
+
+const std::uint8_t* Data_Of(const QByteArray& bytes)
+{
+    return reinterpret_cast<const std::uint8_t*>(bytes.constData());
+}
 
 bool Too_Large(long long width, long long height)
 {
@@ -36,20 +44,16 @@ bool Too_Large(long long width, long long height)
                        reason);
 }
 
-// The whole file, read through one handle that proved to be a regular file.
-QByteArray Read_File(const QString& fileName)
+// Up to count more bytes of the file, appended to bytes; fewer where the file
+// has shrunk meanwhile (it is then checked as it now is).
+void Read_More(InputFile& file, const QString& fileName, QByteArray& bytes, std::uint64_t count)
 {
-    InputFile file;
-    if (!file.Open(To_Path(fileName), "picture file"))
-        Fail(fileName, QString::fromStdString(file.Error()));
-    if (file.Size() > MaxPictureFileBytes)
-        Fail(fileName, QStringLiteral("the file is larger than any picture of at most 5000 x 5000 pixels"));
-    QByteArray bytes(qsizetype(file.Size()), Qt::Uninitialized);
-    const std::ptrdiff_t got = file.Read(bytes.data(), std::size_t(bytes.size()));
+    const qsizetype start = bytes.size();
+    bytes.resize(start + qsizetype(count));
+    const std::ptrdiff_t got = file.Read(bytes.data() + start, std::size_t(count));
     if (got < 0)
         Fail(fileName, QString::fromStdString(file.Error()));
-    bytes.truncate(got);  // a file that shrank meanwhile is checked as it now is
-    return bytes;
+    bytes.truncate(start + got);
 }
 
 // A PNG colour key is left out by moving the bytes before it onto it: the rest
@@ -110,10 +114,38 @@ QImage As_Xrgb(QImage image)
 
 TPicture Read_Picture(const QString& fileName)
 {
-    QByteArray bytes = Read_File(fileName);
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    const PictureKind kind = Sniff_Picture(data, std::size_t(bytes.size()));
-    const PictureCheck check = Check_Picture(data, std::size_t(bytes.size()));
+    InputFile file;
+    if (!file.Open(To_Path(fileName), "picture file"))
+        Fail(fileName, QString::fromStdString(file.Error()));
+    const std::uint64_t fileSize = file.Size();
+    if (fileSize > MaxPictureFileBytes)
+        Fail(fileName, QStringLiteral("the file is larger than any picture of at most 5000 x 5000 pixels"));
+
+    // The first bytes tell the kind and, for a BMP or a JPEG, all that the
+    // checks need; a PNG's chunks are walked in the file. Those are decoded
+    // from the file itself, not from a copy.
+    QByteArray bytes;
+    Read_More(file, fileName, bytes, std::min(fileSize, HeadBytes));
+    bool whole = std::uint64_t(bytes.size()) >= fileSize;
+    PictureCheck check;
+    if (!whole && Sniff_Picture(Data_Of(bytes), std::size_t(bytes.size())) == PictureKind::Png) {
+        check = Check_Png_Chunks(
+            [&](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+                return file.Read_At(offset, out, count);
+            },
+            fileSize);
+        // A colour key is left out of a copy of the whole file.
+        check.NeedsWholeFile = check.Whole && check.DropLength > 0;
+    } else {
+        check = Check_Picture(Data_Of(bytes), std::size_t(bytes.size()), fileSize);
+    }
+    if (check.NeedsWholeFile) {
+        if (!file.Seek(std::uint64_t(bytes.size())))
+            Fail(fileName, QString::fromStdString(file.Error()));
+        Read_More(file, fileName, bytes, fileSize - std::uint64_t(bytes.size()));
+        check = Check_Picture(Data_Of(bytes), std::size_t(bytes.size()), std::uint64_t(bytes.size()));
+        whole = true;
+    }
 
     TPicture picture;
     if (Too_Large(check.Width, check.Height)) {
@@ -122,18 +154,28 @@ TPicture Read_Picture(const QString& fileName)
     }
     if (!check.Whole)
         Fail(fileName, QString::fromStdString(check.Reason));
-    QByteArray decoded =
-        check.DropLength ? Without(bytes, check.DropOffset, check.DropLength) : bytes;
 
+    const PictureKind kind = Sniff_Picture(Data_Of(bytes), std::size_t(bytes.size()));
+    QByteArray decoded = check.DropLength ? Without(bytes, check.DropOffset, check.DropLength) : bytes;
     QBuffer buffer(&decoded);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, Format_Of(kind));
+    QFile source;
+    QIODevice* device = &buffer;
+    if (whole) {
+        buffer.open(QIODevice::ReadOnly);
+    } else {
+        bytes.clear();
+        if (!source.open(file.Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle) ||
+            !source.seek(0))
+            Fail(fileName, source.errorString());
+        device = &source;
+    }
+    QImageReader reader(device, Format_Of(kind));
     if (kind == PictureKind::Unknown) {
         // Another kind Qt reads: the extension names the decoder, or the content.
         reader.setFormat(QFileInfo(fileName).suffix().toLower().toLatin1());
         if (!reader.canRead()) {
-            buffer.seek(0);
-            reader.setDevice(&buffer);
+            device->seek(0);
+            reader.setDevice(device);
             reader.setFormat(QByteArray());
         }
     }
@@ -164,6 +206,10 @@ TPicture Read_Picture(const QString& fileName)
     }
     if (!decodedWhole)
         Fail(fileName, reader.errorString());
+    // Read from the file itself, a picture is whole only if the file did not
+    // shrink meanwhile: the rows it lost would be zeros, not its pixels.
+    if (!whole && file.Current_Size() < fileSize)
+        Fail(fileName, QStringLiteral("the file changed while it was read"));
     if (Too_Large(image.width(), image.height())) {
         picture.TooLarge = true;
         return picture;

@@ -31,8 +31,9 @@ struct TPicture {
 };
 
 // Decodes the picture at fileName. Only a regular file is opened (a named pipe,
-// a device or a folder is refused without waiting on it) and it is read once,
-// whole. BMP, GIF, PNG and JPEG are recognised by their content, other kinds by
+// a device or a folder is refused without waiting on it), and everything is read
+// through that one handle: a BMP or JPEG is decoded from the file, other kinds
+// from one whole read of it. BMP, GIF, PNG and JPEG are recognised by their content, other kinds by
 // the name's extension. The size is read from the header first, so that an
 // oversized picture costs no decoding. A picture whose data ends early is
 // refused, and the decoder writes into a zero-filled image, so that no pixel

@@ -44,7 +44,9 @@ TEST_F(MapFileNamesTest, SpacesAndLettersBeyondAsciiWriteAndRead)
         EXPECT_EQ(Read_Bytes(map), RedBlack);
         const MapWords words = Read_Map_Words(map);
         EXPECT_EQ(words.Width, 2);
-        EXPECT_EQ(words.Pixels, (std::vector<std::uint16_t>{0xFC00, 0x0000}));
+        ASSERT_EQ(words.Count(), 2u);
+        EXPECT_EQ(words.Pixel(0), 0xFC00);
+        EXPECT_EQ(words.Pixel(1), 0x0000);
     }
 }
 

@@ -69,12 +69,31 @@ TEST(PictureCheck, WholeAndCutPicturesOfEachKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PictureCheck check = Check_Picture(c.bytes.data(), c.bytes.size());
+        const PictureCheck check = Check_Picture(c.bytes.data(), c.bytes.size(), c.bytes.size());
         EXPECT_EQ(check.Whole, c.whole);
         EXPECT_EQ(check.Reason, c.reason);
         EXPECT_EQ(check.Width, c.width);
         EXPECT_EQ(check.Height, c.height);
     }
+}
+
+// Given only a file's first bytes, a BMP is checked against the file's length;
+// a check that needs more says so.
+TEST(PictureCheck, StartOfAFileIsEnoughForUncompressedBmpsOnly)
+{
+    const Bytes whole = Bmp8(0, Bytes(8, 1));
+    const Bytes rle = Bmp8(1, {4, 1, 0, 0, 4, 0, 0, 1});
+    const Bytes gif = Gif({0x44, 0xA8, 0x15});
+    const std::size_t header = 14 + 40 + 8;
+    const PictureCheck complete = Check_Picture(whole.data(), header, whole.size());
+    EXPECT_TRUE(complete.Whole);
+    EXPECT_FALSE(complete.NeedsWholeFile);
+    const PictureCheck cut = Check_Picture(whole.data(), header, whole.size() - 1);
+    EXPECT_FALSE(cut.Whole);
+    EXPECT_EQ(cut.Reason, "its data ends early");
+    EXPECT_TRUE(Check_Picture(rle.data(), header, rle.size()).NeedsWholeFile);
+    EXPECT_TRUE(Check_Picture(gif.data(), 20, gif.size()).NeedsWholeFile);
+    EXPECT_FALSE(Check_Picture(gif.data(), gif.size(), gif.size()).NeedsWholeFile);
 }
 
 TEST(PictureCheck, PngColourKeyIsMarkedOnlyForGrayAndTruecolour)

@@ -4,6 +4,8 @@
 #include "Pictures.h"
 #include "WindowFixture.h"
 
+#include <QFile>
+
 namespace {
 
 using Samples = std::vector<std::vector<std::uint16_t>>;
@@ -73,6 +75,33 @@ TEST_F(PngColourKeyTest, EveryPixelKeepsItsStoredColour)
             }
         }
     }
+}
+
+// A keyed PNG too large to be checked from its first bytes gives the same
+// cells as the same PNG without its key.
+TEST_F(PngColourKeyTest, LargeKeyedPictureKeepsStoredColours)
+{
+    Samples samples(200, std::vector<std::uint16_t>(200 * 3));
+    std::uint32_t state = 99;
+    for (auto& row : samples)
+        for (auto& sample : row) {
+            state = state * 1664525u + 1013904223u;
+            sample = std::uint16_t(state >> 16);
+        }
+    samples[0][0] = samples[0][1] = samples[0][2] = 0x8080;  // one pixel is the key
+    Write_File(Path("plain.png"), Png_File(200, 200, 2, 16, false, samples, QByteArray()));
+    Write_File(Path("keyed.png"), Png_File(200, 200, 2, 16, false, samples, QByteArray("\x80\x80\x80\x80\x80\x80", 6)));
+    ASSERT_GT(QFile(Path("keyed.png")).size(), 128 * 1024);
+    Load_Image(Path("plain.png"));
+    ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    std::vector<std::uint16_t> plain;
+    for (int x = 0; x < 200; ++x)
+        plain.insert(plain.end(), PixArray[x], PixArray[x] + 200);
+    Load_Image(Path("keyed.png"));
+    ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    EXPECT_EQ(PixArray[0][0], 0x8410);
+    for (int x = 0; x < 200; ++x)
+        ASSERT_TRUE(std::equal(PixArray[x], PixArray[x] + 200, plain.begin() + x * 200)) << "column " << x;
 }
 
 // A palette PNG's transparency chunk is kept: it never changed stored colours.

@@ -253,6 +253,55 @@ TEST_F(ReadingTest, PicturesWithTheirPixelsAllThereStillLoad)
     EXPECT_TRUE(std::equal(whole.begin(), whole.end(), &PixArray[0][0]));
 }
 
+// Pictures larger than the first bytes read are checked in the file itself and
+// decoded from it: cut ones are refused there too.
+TEST_F(ReadingTest, LargePicturesCutShortAreRefused)
+{
+    QImage noise(300, 300, QImage::Format_RGB32);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            reinterpret_cast<QRgb*>(noise.scanLine(y))[x] = 0xFF000000u | (state >> 8);
+        }
+    const QByteArray png = Encoded(noise, "PNG"), jpeg = Encoded(noise, "JPG", 95),
+                     bmp = Encoded(noise.convertToFormat(QImage::Format_RGB888), "BMP");
+    for (const QByteArray* whole : {&png, &jpeg, &bmp})
+        ASSERT_GT(whole->size(), 80 * 1024);  // more than the first bytes read
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool loads;
+    } cases[] = {
+        {"large.png", png, true},
+        {"large cut.png", png.left(png.size() * 9 / 10), false},
+        {"large.jpg", jpeg, true},
+        {"large cut.jpg", jpeg.left(jpeg.size() * 9 / 10), false},
+        {"large.bmp", bmp, true},
+        {"large cut.bmp", bmp.chopped(1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write_File(Path(c.name), c.bytes);
+        Load_Earlier_Picture();
+        Load_Image(Path(c.name));
+        if (c.loads) {
+            EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+            EXPECT_EQ(ImgWidth, 300);
+        } else {
+            Expect_Refused_Picture(Path(c.name), "its data ends early");
+        }
+    }
+    // The lossless kinds give the noise's own cells.
+    for (const char* name : {"large.png", "large.bmp"}) {
+        SCOPED_TRACE(name);
+        Load_Image(Path(name));
+        for (int y = 0; y < 300; y += 7)
+            for (int x = 0; x < 300; x += 5)
+                ASSERT_EQ(PixArray[x][y], xrgb32_to_rgb565(noise.pixel(x, y))) << x << "," << y;
+    }
+}
+
 // Memory that held other data before: a BMP whose rows are missing must not
 // bring any of it into the cells.
 TEST_F(ReadingTest, ShortBmpShowsNoLeftoverMemory)

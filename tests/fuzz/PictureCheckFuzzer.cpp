@@ -13,11 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // A copy of exactly size bytes, so that any read past the end is caught.
     const std::vector<std::uint8_t> bytes(data, data + size);
-    for (const auto check : {Check_Bmp, Check_Gif, Check_Png, Check_Picture}) {
+    const auto whole_bmp = [](const std::uint8_t* d, std::size_t n) { return Check_Bmp(d, n, n); };
+    const auto whole_file = [](const std::uint8_t* d, std::size_t n) { return Check_Picture(d, n, n); };
+    const auto start_only = [](const std::uint8_t* d, std::size_t n) { return Check_Picture(d, n / 2, n); };
+    for (const auto check : {+whole_bmp, +Check_Gif, +Check_Png, +whole_file, +start_only}) {
         const PictureCheck verdict = check(bytes.data(), bytes.size());
         const bool keyInside = verdict.DropLength == 0 ||
                                (verdict.DropOffset >= 8 && verdict.DropOffset + verdict.DropLength <= size);
-        if (!keyInside || verdict.Whole == !verdict.Reason.empty()) {
+        if (!keyInside || verdict.Whole == !verdict.Reason.empty() ||
+            (verdict.NeedsWholeFile && !verdict.Whole)) {
             std::fprintf(stderr, "picture check broke its contract\n");
             std::abort();
         }
