@@ -26,6 +26,12 @@ constexpr std::uint64_t MaxPictureFileBytes = std::uint64_t(1) << 30;
 // Enough for any header the checks read.
 constexpr std::uint64_t HeadBytes = 64 * 1024;
 
+std::function<void()>& Picture_Read_Hook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 const std::uint8_t* Data_Of(const QByteArray& bytes)
 {
     return reinterpret_cast<const std::uint8_t*>(bytes.constData());
@@ -112,6 +118,11 @@ QImage As_Xrgb(QImage image)
 
 }  // namespace
 
+void Set_Picture_Read_Hook(std::function<void()> hook)
+{
+    Picture_Read_Hook() = std::move(hook);
+}
+
 TPicture Read_Picture(const QString& fileName)
 {
     InputFile file;
@@ -155,6 +166,8 @@ TPicture Read_Picture(const QString& fileName)
     if (!check.Whole)
         Fail(fileName, QString::fromStdString(check.Reason));
 
+    if (Picture_Read_Hook())
+        Picture_Read_Hook()();
     const PictureKind kind = Sniff_Picture(Data_Of(bytes), std::size_t(bytes.size()));
     QByteArray decoded = check.DropLength ? Without(bytes, check.DropOffset, check.DropLength) : bytes;
     QBuffer buffer(&decoded);

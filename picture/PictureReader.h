@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -43,3 +44,7 @@ struct TPicture {
 // out: every pixel keeps its stored colour. Throws PictureError, or
 // std::bad_alloc when memory runs out.
 TPicture Read_Picture(const QString& fileName);
+
+// Tests only: called once a picture has been checked and before it is decoded,
+// so that a test can change the file in between. Empty to remove.
+void Set_Picture_Read_Hook(std::function<void()> hook);

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -88,6 +93,26 @@ TEST(DurableWrite, SyncsTheFileBeforeTheRenameAndTheFolderAfter)
     EXPECT_GE(renameLine, 0) << trace;
     EXPECT_GE(fileSyncLine, 0) << "no flush of the map before its rename\n" << trace;
     EXPECT_GT(folderSyncLine, renameLine) << "no flush of the folder after the rename\n" << trace;
+}
+
+// A program killed while it writes a map leaves nothing behind: the data sits
+// in an unnamed file until the last step, and the earlier map stays whole.
+TEST(DurableWrite, KilledWhileWritingLeavesNothingBehind)
+{
+    TempFolder folder;
+    const std::vector<std::uint8_t> earlier = {0x01, 0x00, 0x01, 0x00, 0x1F, 0x80};
+    Write_Bytes(folder / "tile.map", earlier);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto staged = Stage_Map(folder / "tile.map", 3, 2);  // written, not yet named
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"tile.map"});
+    EXPECT_EQ(Read_Bytes(folder / "tile.map"), earlier);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "ColourCodecs.h"
 #include "MapFile.h"
+#include "PictureReader.h"
 #include "Pictures.h"
 #include "WindowFixture.h"
 
@@ -300,6 +301,22 @@ TEST_F(ReadingTest, LargePicturesCutShortAreRefused)
             for (int x = 0; x < 300; x += 5)
                 ASSERT_EQ(PixArray[x][y], xrgb32_to_rgb565(noise.pixel(x, y))) << x << "," << y;
     }
+}
+
+// A picture decoded from the file itself that shrinks meanwhile is refused:
+// the rows it lost would show as black.
+TEST_F(ReadingTest, PictureThatShrinksWhileReadIsRefused)
+{
+    const QByteArray bmp = Encoded(Filled(300, 300, qRgb(255, 0, 0), QImage::Format_RGB888), "BMP");
+    ASSERT_GT(bmp.size(), 80 * 1024);  // more than the first bytes read
+    Write_File(Path("shrinking.bmp"), bmp);
+    Load_Earlier_Picture();
+    struct Hook {
+        explicit Hook(std::function<void()> hook) { Set_Picture_Read_Hook(std::move(hook)); }
+        ~Hook() { Set_Picture_Read_Hook(nullptr); }
+    } hook([this, &bmp] { std::filesystem::resize_file(folder / "shrinking.bmp", std::uintmax_t(bmp.size() / 2)); });
+    Load_Image(Path("shrinking.bmp"));
+    Expect_Refused_Picture(Path("shrinking.bmp"), "the file changed while it was read");
 }
 
 // Memory that held other data before: a BMP whose rows are missing must not
