@@ -116,6 +116,70 @@ QImage As_Xrgb(QImage image)
     }
 }
 
+// The checks' verdict on a file, with the bytes they read: its first bytes, or
+// all of it (whole) where a check or the decoder needs a copy.
+struct CheckedFile {
+    PictureCheck Check;
+    QByteArray Bytes;
+    bool Whole = false;
+};
+
+// The first bytes tell the kind and, for a BMP or a JPEG, all that the checks
+// need; a PNG's chunks are walked in the file. Those are then decoded from the
+// file itself, not from a copy.
+CheckedFile Check_File(InputFile& file, const QString& fileName, std::uint64_t fileSize)
+{
+    CheckedFile checked;
+    QByteArray& bytes = checked.Bytes;
+    Read_More(file, fileName, bytes, std::min(fileSize, HeadBytes));
+    checked.Whole = std::uint64_t(bytes.size()) >= fileSize;
+    if (!checked.Whole && Sniff_Picture(Data_Of(bytes), std::size_t(bytes.size())) == PictureKind::Png) {
+        checked.Check = Check_Png_Chunks(
+            [&](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+                return file.Read_At(offset, out, count);
+            },
+            fileSize);
+        // A colour key is left out of a copy of the whole file.
+        checked.Check.NeedsWholeFile = checked.Check.Whole && checked.Check.DropLength > 0;
+    } else {
+        checked.Check = Check_Picture(Data_Of(bytes), std::size_t(bytes.size()), fileSize);
+    }
+    if (checked.Check.NeedsWholeFile) {
+        if (!file.Seek(std::uint64_t(bytes.size())))
+            Fail(fileName, QString::fromStdString(file.Error()));
+        Read_More(file, fileName, bytes, fileSize - std::uint64_t(bytes.size()));
+        checked.Check = Check_Picture(Data_Of(bytes), std::size_t(bytes.size()), std::uint64_t(bytes.size()));
+        checked.Whole = true;
+    }
+    return checked;
+}
+
+// A zero-filled image of the size and format the decoder produces: the
+// decoders write into it, so a row they skip holds zeros, never old memory.
+// Null where the decoder does not tell (GIF): it then makes its own.
+QImage Zeroed_Target(const QImageReader& reader, const QSize& size)
+{
+    const QImage::Format format = reader.imageFormat();
+    if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid)
+        return QImage();
+    QImage image(size, format);
+    if (image.isNull())
+        throw std::bad_alloc();
+    image.fill(0);
+    return image;
+}
+
+// Decodes into image; a JPEG whose scan ends early is refused, though Qt's
+// decoder only warns of it.
+void Decode(QImageReader& reader, PictureKind kind, const QString& fileName, QImage& image)
+{
+    DecoderWarnings warnings;
+    if (!reader.read(&image))
+        Fail(fileName, reader.errorString());
+    if (kind == PictureKind::Jpeg && Jpeg_Data_Ends_Early(warnings.Warnings()))
+        Fail(fileName, QStringLiteral("its data ends early"));
+}
+
 }  // namespace
 
 void Set_Picture_Read_Hook(std::function<void()> hook)
@@ -132,31 +196,10 @@ TPicture Read_Picture(const QString& fileName)
     if (fileSize > MaxPictureFileBytes)
         Fail(fileName, QStringLiteral("the file is larger than any picture of at most 5000 x 5000 pixels"));
 
-    // The first bytes tell the kind and, for a BMP or a JPEG, all that the
-    // checks need; a PNG's chunks are walked in the file. Those are decoded
-    // from the file itself, not from a copy.
-    QByteArray bytes;
-    Read_More(file, fileName, bytes, std::min(fileSize, HeadBytes));
-    bool whole = std::uint64_t(bytes.size()) >= fileSize;
-    PictureCheck check;
-    if (!whole && Sniff_Picture(Data_Of(bytes), std::size_t(bytes.size())) == PictureKind::Png) {
-        check = Check_Png_Chunks(
-            [&](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
-                return file.Read_At(offset, out, count);
-            },
-            fileSize);
-        // A colour key is left out of a copy of the whole file.
-        check.NeedsWholeFile = check.Whole && check.DropLength > 0;
-    } else {
-        check = Check_Picture(Data_Of(bytes), std::size_t(bytes.size()), fileSize);
-    }
-    if (check.NeedsWholeFile) {
-        if (!file.Seek(std::uint64_t(bytes.size())))
-            Fail(fileName, QString::fromStdString(file.Error()));
-        Read_More(file, fileName, bytes, fileSize - std::uint64_t(bytes.size()));
-        check = Check_Picture(Data_Of(bytes), std::size_t(bytes.size()), std::uint64_t(bytes.size()));
-        whole = true;
-    }
+    CheckedFile checked = Check_File(file, fileName, fileSize);
+    const PictureCheck& check = checked.Check;
+    QByteArray& bytes = checked.Bytes;
+    const bool whole = checked.Whole;
 
     TPicture picture;
     if (Too_Large(check.Width, check.Height)) {
@@ -200,25 +243,8 @@ TPicture Read_Picture(const QString& fileName)
         picture.TooLarge = true;
         return picture;
     }
-    // A zero-filled image of the size and format the decoder produces: the
-    // decoders write into it, so a row they skip holds zeros, never old memory.
-    QImage image;
-    const QImage::Format format = reader.imageFormat();
-    if (size.isValid() && !size.isEmpty() && format != QImage::Format_Invalid) {
-        image = QImage(size, format);
-        if (image.isNull())
-            throw std::bad_alloc();
-        image.fill(0);
-    }
-    bool decodedWhole;
-    {
-        DecoderWarnings warnings;
-        decodedWhole = reader.read(&image);
-        if (decodedWhole && kind == PictureKind::Jpeg && Jpeg_Data_Ends_Early(warnings.Warnings()))
-            Fail(fileName, QStringLiteral("its data ends early"));
-    }
-    if (!decodedWhole)
-        Fail(fileName, reader.errorString());
+    QImage image = Zeroed_Target(reader, size);
+    Decode(reader, kind, fileName, image);
     // Read from the file itself, a picture is whole only if the file did not
     // shrink meanwhile: the rows it lost would be zeros, not its pixels.
     if (!whole && file.Current_Size() < fileSize)
