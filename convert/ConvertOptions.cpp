@@ -22,7 +22,8 @@ bool Take_Value(const QStringList& arguments, qsizetype& at, const QString& shor
         value = argument.mid(longName.size() + 1);
         return true;
     }
-    if (argument.startsWith(shortName) && argument.size() > shortName.size() && !argument.startsWith(u"--")) {
+    if (argument.startsWith(shortName) && argument.size() > shortName.size() &&
+        !argument.startsWith(u"--")) {
         matched = true;
         value = argument.mid(shortName.size());
         return true;
@@ -60,19 +61,24 @@ std::optional<ConvertOptions> Parse_Options(const QStringList& arguments, QStrin
             ++modes;
             continue;
         }
-        if (argument == u"--check" || argument == u"--force" || argument == u"-q" || argument == u"--quiet") {
-            (argument == u"--check" ? options.Check : argument == u"--force" ? options.Force : options.Quiet) = true;
+        if (argument == u"--check" || argument == u"--force" || argument == u"-q" ||
+            argument == u"--quiet") {
+            (argument == u"--check"   ? options.Check
+             : argument == u"--force" ? options.Force
+                                      : options.Quiet) = true;
             continue;
         }
         bool matched = false;
         QString value;
-        if (!Take_Value(arguments, at, QStringLiteral("-k"), QStringLiteral("--key"), value, error, matched))
+        if (!Take_Value(arguments, at, QStringLiteral("-k"), QStringLiteral("--key"), value, error,
+                        matched))
             return std::nullopt;
         if (matched) {
             options.Key = value;
             continue;
         }
-        if (!Take_Value(arguments, at, QStringLiteral("-o"), QStringLiteral("--output"), value, error, matched))
+        if (!Take_Value(arguments, at, QStringLiteral("-o"), QStringLiteral("--output"), value,
+                        error, matched))
             return std::nullopt;
         if (matched) {
             options.Output = value;

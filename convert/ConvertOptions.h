@@ -11,7 +11,7 @@ enum class ConvertMode { Convert, Show, Preview, Help, Version };
 struct ConvertOptions {
     ConvertMode Mode = ConvertMode::Convert;
     QString Key = QStringLiteral("#000000");  // as given to -k/--key
-    std::optional<QString> Output;             // -o/--output
+    std::optional<QString> Output;            // -o/--output
     bool Check = false;
     bool Force = false;
     bool Quiet = false;

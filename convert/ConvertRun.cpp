@@ -108,6 +108,7 @@ void ConvertRun::Succeed(const QString& result)
 void ConvertRun::Fail(const QString& file, const QString& reason)
 {
     progress_.Clear();
-    Print(stderr, QStringLiteral("gridmosa-convert: %1: %2").arg(QDir::toNativeSeparators(file), reason));
+    Print(stderr,
+          QStringLiteral("gridmosa-convert: %1: %2").arg(QDir::toNativeSeparators(file), reason));
     failed_ = true;
 }

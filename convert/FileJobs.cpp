@@ -18,7 +18,10 @@
 
 namespace {
 
-QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString Shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 MapWords Read_Words(const QString& map)
 {
@@ -55,15 +58,16 @@ bool PictureSet::Contains(const QString& path) const
 QString PictureSet::Identity(const QString& path)
 {
     const QFileInfo info(path);
-    QString identity = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    QString identity =
+        info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
 #ifdef _WIN32
     identity = identity.toCaseFolded();
 #endif
     return identity;
 }
 
-StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const KeyChoice& key, bool check,
-                        const PictureSet& pictures)
+StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const KeyChoice& key,
+                        bool check, const PictureSet& pictures)
 {
     TPicture decoded;
     try {
@@ -82,19 +86,22 @@ StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const Ke
     staged.Height = image.height();
     Pack_Xrgb_Image(Canvas_Of(image), staged.Width, staged.Height);
     QString reason;
-    const std::optional<std::uint16_t> colour = Resolve_Key(key, staged.Width, staged.Height, reason);
+    const std::optional<std::uint16_t> colour =
+        Resolve_Key(key, staged.Width, staged.Height, reason);
     if (!colour)
         throw JobFailure(reason);
 
     // No map replaces a picture given in the same run, even one not read yet.
     if (pictures.Contains(mapPath))
-        throw JobFailure(QStringLiteral("the map would replace the picture %1").arg(Shown(mapPath)));
+        throw JobFailure(
+            QStringLiteral("the map would replace the picture %1").arg(Shown(mapPath)));
     TranspColor = *colour;
     try {
-        staged.File = Stage_Map(To_Path(mapPath), std::uint16_t(staged.Width), std::uint16_t(staged.Height),
-                                To_Path(picture));
+        staged.File = Stage_Map(To_Path(mapPath), std::uint16_t(staged.Width),
+                                std::uint16_t(staged.Height), To_Path(picture));
     } catch (const MapFileError& error) {
-        throw JobFailure(Shown(mapPath) + QStringLiteral(": ") + QString::fromStdString(error.Reason()));
+        throw JobFailure(Shown(mapPath) + QStringLiteral(": ") +
+                         QString::fromStdString(error.Reason()));
     }
     if (check) {
         staged.Expected.reserve(std::size_t(staged.Width) * staged.Height);
@@ -111,11 +118,15 @@ QString Finish_Map(const StagedMap& staged, bool check)
         const MapWords words = Read_Words(staged.Map);
         if (words.Width != staged.Width || words.Height != staged.Height)
             throw JobFailure(QStringLiteral("the written map's header says %1 x %2, not %3 x %4")
-                                 .arg(words.Width).arg(words.Height).arg(staged.Width).arg(staged.Height));
+                                 .arg(words.Width)
+                                 .arg(words.Height)
+                                 .arg(staged.Width)
+                                 .arg(staged.Height));
         for (std::size_t at = 0; at < words.Count(); ++at)
             if (words.Pixel(at) != staged.Expected[at])
                 throw JobFailure(QStringLiteral("the written map differs at pixel (%1, %2)")
-                                     .arg(at % staged.Width).arg(at / staged.Width));
+                                     .arg(at % staged.Width)
+                                     .arg(at / staged.Width));
     }
     return Shown(staged.Picture) + QStringLiteral(" -> ") + Shown(staged.Map);
 }
@@ -141,7 +152,8 @@ QString Preview_Map(const QString& map, const QString& previewPath, bool force)
     const MapWords words = Read_Words(map);
     if (words.Width == 0 || words.Height == 0)
         throw JobFailure(QStringLiteral("the map is %1 x %2: there is no picture to preview")
-                             .arg(words.Width).arg(words.Height));
+                             .arg(words.Width)
+                             .arg(words.Height));
     if (Same_File(To_Path(map), To_Path(previewPath)))
         throw JobFailure(QStringLiteral("the preview would replace the map"));
     if (QFileInfo::exists(previewPath) && !force)
@@ -168,7 +180,8 @@ QString Preview_Map(const QString& map, const QString& previewPath, bool force)
     ReplacingFile file;
     if (!file.Open(To_Path(previewPath)) || !file.Write(png.constData(), std::size_t(png.size())) ||
         !file.Commit())
-        throw JobFailure(Shown(previewPath) + QStringLiteral(": ") + QString::fromStdString(file.Error()));
+        throw JobFailure(Shown(previewPath) + QStringLiteral(": ") +
+                         QString::fromStdString(file.Error()));
     return Shown(map) + QStringLiteral(" -> ") + Shown(previewPath);
 }
 
@@ -183,6 +196,7 @@ QString Output_Path(const QString& derived, const std::optional<QString>& output
 
 QString Preview_Name_For(const QString& map)
 {
-    const QString stem = map.endsWith(QLatin1String(".map"), Qt::CaseInsensitive) ? map.chopped(4) : map;
+    const QString stem =
+        map.endsWith(QLatin1String(".map"), Qt::CaseInsensitive) ? map.chopped(4) : map;
     return stem + QStringLiteral(".preview.png");
 }

@@ -19,7 +19,10 @@
 
 class JobFailure : public std::runtime_error {
 public:
-    explicit JobFailure(const QString& reason) : std::runtime_error(reason.toStdString()), Reason(reason) {}
+    explicit JobFailure(const QString& reason)
+        : std::runtime_error(reason.toStdString()), Reason(reason)
+    {
+    }
     QString Reason;
 };
 
@@ -46,8 +49,8 @@ struct StagedMap {
 // Converts a picture as Load Image then Save ARGB do and writes its map for
 // mapPath, to be committed with ReplacingFile::Commit_All. A map that would
 // be one of the run's pictures is refused.
-StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const KeyChoice& key, bool check,
-                        const PictureSet& pictures);
+StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const KeyChoice& key,
+                        bool check, const PictureSet& pictures);
 
 // The result line of a committed map; with check, it is read back first and
 // compared word for word with what was meant.

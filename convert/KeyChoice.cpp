@@ -19,7 +19,8 @@ std::optional<KeyChoice> Parse_Key(const QString& text)
     if (const auto match = colour.match(text); match.hasMatch()) {
         const unsigned rgb = match.captured(1).toUInt(nullptr, 16);
         // Reduced as a picked colour is: by truncation to RGB565.
-        choice.Colour = pack_rgb565(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+        choice.Colour =
+            pack_rgb565(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
         return choice;
     }
     if (const auto match = pixel.match(text); match.hasMatch()) {
@@ -31,7 +32,8 @@ std::optional<KeyChoice> Parse_Key(const QString& text)
     return std::nullopt;
 }
 
-std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, int width, int height, QString& reason)
+std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, int width, int height,
+                                         QString& reason)
 {
     switch (choice.What) {
     case KeyChoice::Kind::Colour:
@@ -41,7 +43,10 @@ std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, int width, int
         // expansion, and packing it gives the cell back.
         if (choice.X >= width || choice.Y >= height) {
             reason = QStringLiteral("the key pixel (%1, %2) is outside the %3 x %4 picture")
-                         .arg(choice.X).arg(choice.Y).arg(width).arg(height);
+                         .arg(choice.X)
+                         .arg(choice.Y)
+                         .arg(width)
+                         .arg(height);
             return std::nullopt;
         }
         return PixArray[choice.X][choice.Y];

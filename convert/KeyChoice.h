@@ -17,4 +17,5 @@ std::optional<KeyChoice> Parse_Key(const QString& text);
 
 // The key for the picture now in the working image (width x height), as the
 // window would take it; nullopt with reason set when there is none.
-std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, int width, int height, QString& reason);
+std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, int width, int height,
+                                         QString& reason);

@@ -12,17 +12,25 @@
 #include <unistd.h>
 #endif
 
-Progress::Progress(int total, bool wanted) : total_(total), shown_(wanted && total > 1 && isatty(STDERR_FILENO))
+Progress::Progress(int total, bool wanted)
+    : total_(total), shown_(wanted && total > 1 && isatty(STDERR_FILENO))
 {
 }
 
-Progress::~Progress() { Clear(); }
+Progress::~Progress()
+{
+    Clear();
+}
 
 void Progress::Show(int count, const QString& file)
 {
     if (!shown_)
         return;
-    const QByteArray line = QStringLiteral("[%1/%2] %3").arg(count).arg(total_).arg(QDir::toNativeSeparators(file)).toUtf8();
+    const QByteArray line = QStringLiteral("[%1/%2] %3")
+                                .arg(count)
+                                .arg(total_)
+                                .arg(QDir::toNativeSeparators(file))
+                                .toUtf8();
     std::fprintf(stderr, "\r\033[K%s", line.constData());
     std::fflush(stderr);
     dirty_ = true;

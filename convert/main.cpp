@@ -33,7 +33,8 @@ int main(int argc, char* argv[])
     // No display is needed: the image classes work without a GUI application.
     QCoreApplication application(argc, argv);
     QString error;
-    const std::optional<ConvertOptions> options = Parse_Options(application.arguments().mid(1), error);
+    const std::optional<ConvertOptions> options =
+        Parse_Options(application.arguments().mid(1), error);
     if (!options)
         return Usage_Error(error);
     if (options->Mode == ConvertMode::Help) {
@@ -46,13 +47,15 @@ int main(int argc, char* argv[])
     }
     const std::optional<KeyChoice> key = Parse_Key(options->Key);
     if (!key)
-        return Usage_Error(QStringLiteral("the key %1 is not #RRGGBB, RRGGBB, @X,Y or none").arg(options->Key));
+        return Usage_Error(
+            QStringLiteral("the key %1 is not #RRGGBB, RRGGBB, @X,Y or none").arg(options->Key));
     if (options->Output && options->Mode == ConvertMode::Show)
         return Usage_Error(QStringLiteral("--show writes no file; -o does not apply"));
 
     const bool several = options->Files.size() > 1;
     if (options->Output && several && !QDir().mkpath(*options->Output)) {
-        Print(stderr, QStringLiteral("%1: %2: the folder cannot be created").arg(Program, QDir::toNativeSeparators(*options->Output)));
+        Print(stderr, QStringLiteral("%1: %2: the folder cannot be created")
+                          .arg(Program, QDir::toNativeSeparators(*options->Output)));
         return 1;
     }
 

@@ -92,7 +92,7 @@ bool InputFile::Open(const std::filesystem::path& path, const char* kindOfFile)
         return false;
     }
     if (!S_ISREG(status.st_mode)) {
-        const char* type = S_ISFIFO(status.st_mode)   ? "named pipe"
+        const char* type = S_ISFIFO(status.st_mode) ? "named pipe"
                            : S_ISSOCK(status.st_mode) ? "socket"
                                                       : "device";
         error_ = Not_A_Regular_File(S_ISDIR(status.st_mode), type, kindOfFile);

@@ -33,7 +33,11 @@ std::uint16_t Get_Word(const std::uint8_t* bytes)
 [[noreturn]] void Fail(const char* verb, const fs::path& path, const std::string& reason)
 {
     std::string message = "Cannot ";
-    message.append(verb).append(" map file \"").append(Path_Text(path)).append("\": ").append(reason);
+    message.append(verb)
+        .append(" map file \"")
+        .append(Path_Text(path))
+        .append("\": ")
+        .append(reason);
     throw MapFileError(message, reason);
 }
 
@@ -96,12 +100,13 @@ std::string Size_Text(int width, int height)
 
 }  // namespace
 
-std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, std::uint16_t width, std::uint16_t height,
-                                         const fs::path& picture)
+std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, std::uint16_t width,
+                                         std::uint16_t height, const fs::path& picture)
 {
     if (width > MaxImageSide || height > MaxImageSide)
-        Fail("write", path, "the image size " + Size_Text(width, height) + " exceeds " +
-                                Size_Text(MaxImageSide, MaxImageSide));
+        Fail("write", path,
+             "the image size " + Size_Text(width, height) + " exceeds " +
+                 Size_Text(MaxImageSide, MaxImageSide));
     if (!picture.empty() && Same_File(picture, path))
         Fail("write", path, "the map would replace the picture it is made from");
 
@@ -125,7 +130,8 @@ std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, std::uint16_t wid
     return MapFile;
 }
 
-void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height, const fs::path& picture)
+void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height,
+               const fs::path& picture)
 {
     const std::unique_ptr<ReplacingFile> MapFile = Stage_Map(path, width, height, picture);
     if (!MapFile->Commit())
@@ -148,21 +154,24 @@ MapWords Read_Map_Words(const fs::path& path)
     if (headerRead < 0)
         Fail("read", path, MapFile.Error());
     if (headerRead != HeaderBytes)
-        Fail("read", path, "the file holds " + std::to_string(headerRead) +
-                               " bytes, shorter than the 4-byte header");
+        Fail("read", path,
+             "the file holds " + std::to_string(headerRead) +
+                 " bytes, shorter than the 4-byte header");
 
     MapWords map;
     map.Width = Get_Word(header);
     map.Height = Get_Word(header + 2);
     if (map.Width > MaxImageSide || map.Height > MaxImageSide)
-        Fail("read", path, "the map size " + Size_Text(map.Width, map.Height) + " exceeds " +
-                               Size_Text(MaxImageSide, MaxImageSide));
+        Fail("read", path,
+             "the map size " + Size_Text(map.Width, map.Height) + " exceeds " +
+                 Size_Text(MaxImageSide, MaxImageSide));
 
     const std::size_t count = std::size_t(map.Width) * map.Height;
     const std::uintmax_t needed = HeaderBytes + std::uintmax_t(count) * 2;
     if (MapFile.Size() < needed)
-        Fail("read", path, "the file holds " + std::to_string(MapFile.Size()) + " bytes, but a " +
-                               Size_Text(map.Width, map.Height) + " map needs " + std::to_string(needed));
+        Fail("read", path,
+             "the file holds " + std::to_string(MapFile.Size()) + " bytes, but a " +
+                 Size_Text(map.Width, map.Height) + " map needs " + std::to_string(needed));
     if (Map_Read_Hook())
         Map_Read_Hook()();
 

@@ -66,7 +66,8 @@ void Write_Map(const std::filesystem::path& path, std::uint16_t width, std::uint
 // the map's name when the caller commits it (see ReplacingFile::Commit_All), or
 // is discarded with the returned file. Throws MapFileError as Write_Map does.
 std::unique_ptr<ReplacingFile> Stage_Map(const std::filesystem::path& path, std::uint16_t width,
-                                         std::uint16_t height, const std::filesystem::path& picture = {});
+                                         std::uint16_t height,
+                                         const std::filesystem::path& picture = {});
 
 // Called with W and H once the whole map has been read, before any cell
 // changes; returns where to paint the expansion of every stored cell, or a

@@ -46,7 +46,10 @@ fs::path Followed(const fs::path& target)
     return target;
 }
 
-std::error_code Errno_Code() { return std::error_code(errno, std::generic_category()); }
+std::error_code Errno_Code()
+{
+    return std::error_code(errno, std::generic_category());
+}
 
 }  // namespace
 
@@ -85,8 +88,9 @@ bool ReplacingFile::Open(const fs::path& target)
     folder_ = destination_.has_parent_path() ? destination_.parent_path() : fs::path(L".");
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporaryName_ = Temporary_Name();
-        fd_ = _wopen((folder_ / temporaryName_).c_str(),
-                     _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        fd_ =
+            _wopen((folder_ / temporaryName_).c_str(),
+                   _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
         if (fd_ >= 0)
             return true;
         if (errno != EEXIST)
@@ -104,7 +108,8 @@ bool ReplacingFile::Write(const void* bytes, std::size_t count)
         const unsigned chunk = unsigned(std::min<std::size_t>(count, INT_MAX));
         const int written = _write(fd_, data, chunk);
         if (written <= 0) {
-            error_ = std::error_code(written < 0 ? errno : ENOSPC, std::generic_category()).message();
+            error_ =
+                std::error_code(written < 0 ? errno : ENOSPC, std::generic_category()).message();
             Discard();
             return false;
         }
@@ -173,7 +178,8 @@ bool ReplacingFile::Open(const fs::path& target)
     // Where the file system has no unnamed files, a named temporary.
     for (int attempt = 0; fd_ < 0 && attempt < 16; ++attempt) {
         temporaryName_ = Temporary_Name();
-        fd_ = ::openat(folderFd_, temporaryName_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        fd_ = ::openat(folderFd_, temporaryName_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
+                       0666);
         if (fd_ < 0) {
             const int error = errno;
             temporaryName_.clear();
@@ -233,7 +239,8 @@ bool ReplacingFile::Take_Name()
     fd_ = -1;
     if (closed != 0)
         return Fail(errno);
-    if (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, destination_.filename().c_str()) != 0)
+    if (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, destination_.filename().c_str()) !=
+        0)
         return Fail(errno);
     temporaryName_.clear();
     committed_ = true;
@@ -294,7 +301,8 @@ std::vector<bool> ReplacingFile::Commit_All(const std::vector<ReplacingFile*>& f
             file.error_ = Errno_Code().message();
             continue;
         }
-        auto [at, first] = folders.emplace(std::make_pair(status.st_dev, status.st_ino), std::string());
+        auto [at, first] =
+            folders.emplace(std::make_pair(status.st_dev, status.st_ino), std::string());
         if (first && !file.Sync_Folder())
             at->second = file.error_;
         if (!at->second.empty()) {

@@ -10,8 +10,7 @@
 // Calls work(begin, end) for [0, count), in two halves on two threads when
 // cost (pixels) makes a thread worth starting and the machine has two cores;
 // the split point is a multiple of align.
-template <typename Work>
-void Split_In_Two(int count, std::size_t cost, int align, Work work)
+template <typename Work> void Split_In_Two(int count, std::size_t cost, int align, Work work)
 {
     constexpr std::size_t MinCost = 1 << 20;
     static const bool twoCores = std::thread::hardware_concurrency() >= 2;

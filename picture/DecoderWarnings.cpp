@@ -20,7 +20,8 @@ DecoderWarnings::~DecoderWarnings()
     active = outer_;
 }
 
-void DecoderWarnings::Collect(QtMsgType type, const QMessageLogContext& context, const QString& text)
+void DecoderWarnings::Collect(QtMsgType type, const QMessageLogContext& context,
+                              const QString& text)
 {
     if (active && type == QtWarningMsg)
         active->warnings_ << text;

@@ -19,17 +19,30 @@ PictureCheck Refused(const char* reason, long long width = -1, long long height 
     return check;
 }
 
-std::uint32_t Le16(const std::uint8_t* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
-std::uint32_t Le32(const std::uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
+std::uint32_t Le16(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8);
+}
+std::uint32_t Le32(const std::uint8_t* p)
+{
+    return Le16(p) | (Le16(p + 2) << 16);
+}
 std::uint32_t Be32(const std::uint8_t* p)
 {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           p[3];
 }
 
 // ---- BMP
 
 constexpr std::size_t BmpFileHeader = 14;
-enum BmpCompression : std::uint32_t { Rgb = 0, Rle8 = 1, Rle4 = 2, Bitfields = 3, AlphaBitfields = 6 };
+enum BmpCompression : std::uint32_t {
+    Rgb = 0,
+    Rle8 = 1,
+    Rle4 = 2,
+    Bitfields = 3,
+    AlphaBitfields = 6
+};
 
 // Walks RLE data from at; true when an end-of-bitmap code lies inside the data.
 bool Rle_Ends_Inside(const std::uint8_t* data, std::size_t size, std::size_t at, bool fourBit)
@@ -111,7 +124,8 @@ PictureCheck Check_Bmp(const std::uint8_t* data, std::size_t available, std::uin
     case Rgb:
     case Bitfields:
     case AlphaBitfields: {
-        const unsigned long long rowBytes = ((unsigned long long)width * bitsPerPixel + 31) / 32 * 4;
+        const unsigned long long rowBytes =
+            ((unsigned long long)width * bitsPerPixel + 31) / 32 * 4;
         if (pixelsAt + rowBytes * (unsigned long long)height > fileSize)
             return Refused(EndsEarly, width, height);
         return check;
@@ -237,7 +251,8 @@ PictureCheck Check_Gif(const std::uint8_t* data, std::size_t size)
 
         if (at + 9 > size)
             return Refused(EndsEarly, width, height);
-        const unsigned long long frameWidth = Le16(data + at + 4), frameHeight = Le16(data + at + 6);
+        const unsigned long long frameWidth = Le16(data + at + 4),
+                                 frameHeight = Le16(data + at + 6);
         const std::uint8_t frameFlags = data[at + 8];
         at += 9;
         if (frameFlags & 0x80)

@@ -133,12 +133,12 @@ CheckedFile Check_File(InputFile& file, const QString& fileName, std::uint64_t f
     QByteArray& bytes = checked.Bytes;
     Read_More(file, fileName, bytes, std::min(fileSize, HeadBytes));
     checked.Whole = std::uint64_t(bytes.size()) >= fileSize;
-    if (!checked.Whole && Sniff_Picture(Data_Of(bytes), std::size_t(bytes.size())) == PictureKind::Png) {
-        checked.Check = Check_Png_Chunks(
-            [&](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
-                return file.Read_At(offset, out, count);
-            },
-            fileSize);
+    if (!checked.Whole &&
+        Sniff_Picture(Data_Of(bytes), std::size_t(bytes.size())) == PictureKind::Png) {
+        checked.Check =
+            Check_Png_Chunks([&](std::uint64_t offset, std::uint8_t* out,
+                                 std::size_t count) { return file.Read_At(offset, out, count); },
+                             fileSize);
         // A colour key is left out of a copy of the whole file.
         checked.Check.NeedsWholeFile = checked.Check.Whole && checked.Check.DropLength > 0;
     } else {
@@ -148,7 +148,8 @@ CheckedFile Check_File(InputFile& file, const QString& fileName, std::uint64_t f
         if (!file.Seek(std::uint64_t(bytes.size())))
             Fail(fileName, QString::fromStdString(file.Error()));
         Read_More(file, fileName, bytes, fileSize - std::uint64_t(bytes.size()));
-        checked.Check = Check_Picture(Data_Of(bytes), std::size_t(bytes.size()), std::uint64_t(bytes.size()));
+        checked.Check =
+            Check_Picture(Data_Of(bytes), std::size_t(bytes.size()), std::uint64_t(bytes.size()));
         checked.Whole = true;
     }
     return checked;
@@ -194,7 +195,8 @@ TPicture Read_Picture(const QString& fileName)
         Fail(fileName, QString::fromStdString(file.Error()));
     const std::uint64_t fileSize = file.Size();
     if (fileSize > MaxPictureFileBytes)
-        Fail(fileName, QStringLiteral("the file is larger than any picture of at most 5000 x 5000 pixels"));
+        Fail(fileName,
+             QStringLiteral("the file is larger than any picture of at most 5000 x 5000 pixels"));
 
     CheckedFile checked = Check_File(file, fileName, fileSize);
     const PictureCheck& check = checked.Check;
@@ -212,7 +214,8 @@ TPicture Read_Picture(const QString& fileName)
     if (Picture_Read_Hook())
         Picture_Read_Hook()();
     const PictureKind kind = Sniff_Picture(Data_Of(bytes), std::size_t(bytes.size()));
-    QByteArray decoded = check.DropLength ? Without(bytes, check.DropOffset, check.DropLength) : bytes;
+    QByteArray decoded =
+        check.DropLength ? Without(bytes, check.DropOffset, check.DropLength) : bytes;
     QBuffer buffer(&decoded);
     QFile source;
     QIODevice* device = &buffer;
