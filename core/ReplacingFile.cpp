@@ -205,7 +205,17 @@ bool ReplacingFile::Write(const void* bytes, std::size_t count)
             return Fail(written < 0 ? errno : ENOSPC);
         data += written;
         count -= std::size_t(written);
+        size_ += written;
     }
+#ifdef __linux__
+    // Start writing a large file's new bytes to the disk now, while the caller
+    // prepares the next ones: the flush at Commit then has less left to wait
+    // for. Advisory; Commit's flush is what counts.
+    if (size_ - handedToDisk_ >= (1 << 20)) {
+        ::sync_file_range(fd_, handedToDisk_, size_ - handedToDisk_, SYNC_FILE_RANGE_WRITE);
+        handedToDisk_ = size_;
+    }
+#endif
     return true;
 }
 

@@ -54,6 +54,8 @@ private:
     std::filesystem::path temporaryName_;  // within folder_; empty while unnamed
     int folderFd_ = -1;
     int fd_ = -1;
+    long long size_ = 0;          // bytes written so far
+    long long handedToDisk_ = 0;  // of those, the ones whose writeback was started
     bool committed_ = false;
     std::string error_;
 };
