@@ -103,12 +103,9 @@ StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const Ke
         throw JobFailure(Shown(mapPath) + QStringLiteral(": ") +
                          QString::fromStdString(error.Reason()));
     }
-    if (check) {
-        staged.Expected.reserve(std::size_t(staged.Width) * staged.Height);
-        for (int y = 0; y < staged.Height; ++y)
-            for (int x = 0; x < staged.Width; ++x)
-                staged.Expected.push_back(rgb565_to_argb1555(PixArray[x][y], TranspColor));
-    }
+    if (check)
+        staged.Expected =
+            Map_Pixel_Bytes(std::uint16_t(staged.Width), std::uint16_t(staged.Height));
     return staged;
 }
 
@@ -122,11 +119,15 @@ QString Finish_Map(const StagedMap& staged, bool check)
                                  .arg(words.Height)
                                  .arg(staged.Width)
                                  .arg(staged.Height));
-        for (std::size_t at = 0; at < words.Count(); ++at)
-            if (words.Pixel(at) != staged.Expected[at])
-                throw JobFailure(QStringLiteral("the written map differs at pixel (%1, %2)")
-                                     .arg(at % staged.Width)
-                                     .arg(at / staged.Width));
+        const std::uint8_t* written = words.PixelBytes.get();
+        const auto differs =
+            std::mismatch(staged.Expected.begin(), staged.Expected.end(), written).first;
+        if (differs != staged.Expected.end()) {
+            const std::size_t at = std::size_t(differs - staged.Expected.begin()) / 2;
+            throw JobFailure(QStringLiteral("the written map differs at pixel (%1, %2)")
+                                 .arg(at % staged.Width)
+                                 .arg(at / staged.Width));
+        }
     }
     return Shown(staged.Picture) + QStringLiteral(" -> ") + Shown(staged.Map);
 }
@@ -137,12 +138,12 @@ QString Show_Map(const QString& map)
     std::size_t transparent = 0;
     for (std::size_t at = 0; at < words.Count(); ++at)
         transparent += argb1555_is_transparent(words.Pixel(at));
-    const std::optional<std::uint16_t> key = Map_Key(words);
+    const std::optional<std::uint16_t> key = Last_Transparent_Pixel(words);
     return QStringLiteral("%1: %2 x %3, key %4, %5 transparent pixel%6")
         .arg(Shown(map))
         .arg(words.Width)
         .arg(words.Height)
-        .arg(key ? Colour_Text(*key) : QStringLiteral("none"))
+        .arg(key ? Colour_Text(argb1555_colour(*key)) : QStringLiteral("none"))
         .arg(transparent)
         .arg(transparent == 1 ? "" : "s");
 }

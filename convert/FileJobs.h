@@ -43,7 +43,7 @@ struct StagedMap {
     QString Map;
     std::unique_ptr<ReplacingFile> File;
     int Width = 0, Height = 0;
-    std::vector<std::uint16_t> Expected;  // the words meant, kept for --check
+    std::vector<std::uint8_t> Expected;  // the pixel bytes meant, kept for --check
 };
 
 // Converts a picture as Load Image then Save ARGB do and writes its map for

@@ -22,14 +22,16 @@ std::string System_Text(int error)
     return std::generic_category().message(error);
 }
 
-}  // namespace
-
+// What a file type other than a regular file is, in a user's words: "is a
+// folder", or "is a named pipe, not a <kindOfFile>" and the like.
 std::string Not_A_Regular_File(bool isFolder, const char* typeName, const char* kindOfFile)
 {
     if (isFolder)
         return "is a folder";
     return std::string("is a ") + typeName + ", not a " + kindOfFile;
 }
+
+}  // namespace
 
 InputFile::~InputFile()
 {
@@ -151,9 +153,7 @@ std::uint64_t InputFile::Current_Size() const
 bool InputFile::Read_At(std::uint64_t offset, void* buffer, std::size_t count)
 {
 #ifdef _WIN32
-    if (_lseeki64(fd_, static_cast<long long>(offset), SEEK_SET) < 0)
-        return false;
-    return Read(buffer, count) == std::ptrdiff_t(count);
+    return Seek(offset) && Read(buffer, count) == std::ptrdiff_t(count);
 #else
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;

@@ -49,7 +49,3 @@ private:
     std::uint64_t size_ = 0;
     std::string error_;
 };
-
-// What a file type other than a regular file is, in a user's words: "is a
-// folder", or "is a named pipe, not a <kindOfFile>" and the like.
-std::string Not_A_Regular_File(bool isFolder, const char* typeName, const char* kindOfFile);

@@ -25,11 +25,6 @@ void Put_Word(std::uint8_t* bytes, std::uint16_t word)
     bytes[1] = static_cast<std::uint8_t>(word >> 8);
 }
 
-std::uint16_t Get_Word(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
 [[noreturn]] void Fail(const char* verb, const fs::path& path, const std::string& reason)
 {
     std::string message = "Cannot ";
@@ -65,22 +60,22 @@ void Encode_Rows(std::uint8_t* bytes, int width, int y0, int y1)
 // the halves of a large image on two threads.
 void Decode_Rows(const std::uint8_t* bytes, int width, int height, const XrgbCanvas& canvas)
 {
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
     Split_In_Two(width, std::size_t(width) * height, 32, [&](int left, int right) {
         for (int b0 = 0; b0 < height; b0 += BandRows) {
             const int b1 = std::min(b0 + BandRows, height);
             for (int x = left; x < right; ++x) {
                 std::uint16_t* column = PixArray[x];
-                const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
                 const std::uint8_t* in = bytes + b0 * rowBytes + x * 2;
                 if (canvas.pixels) {
                     std::uint32_t* out = canvas.pixels + b0 * canvas.wordsPerLine + x;
                     for (int y = b0; y < b1; ++y, in += rowBytes, out += canvas.wordsPerLine) {
-                        column[y] = argb1555_colour(Get_Word(in));
+                        column[y] = argb1555_colour(Map_Word(in));
                         *out = rgb565_to_xrgb32(column[y]);
                     }
                 } else {
                     for (int y = b0; y < b1; ++y, in += rowBytes)
-                        column[y] = argb1555_colour(Get_Word(in));
+                        column[y] = argb1555_colour(Map_Word(in));
                 }
             }
         }
@@ -159,8 +154,8 @@ MapWords Read_Map_Words(const fs::path& path)
                  " bytes, shorter than the 4-byte header");
 
     MapWords map;
-    map.Width = Get_Word(header);
-    map.Height = Get_Word(header + 2);
+    map.Width = Map_Word(header);
+    map.Height = Map_Word(header + 2);
     if (map.Width > MaxImageSide || map.Height > MaxImageSide)
         Fail("read", path,
              "the map size " + Size_Text(map.Width, map.Height) + " exceeds " +
@@ -186,12 +181,20 @@ MapWords Read_Map_Words(const fs::path& path)
     return map;
 }
 
-std::optional<std::uint16_t> Map_Key(const MapWords& map)
+std::optional<std::uint16_t> Last_Transparent_Pixel(const MapWords& map)
 {
     for (std::size_t i = map.Count(); i-- > 0;)
         if (argb1555_is_transparent(map.Pixel(i)))
-            return argb1555_colour(map.Pixel(i));
+            return map.Pixel(i);
     return std::nullopt;
+}
+
+std::vector<std::uint8_t> Map_Pixel_Bytes(std::uint16_t width, std::uint16_t height)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(width) * height * 2);
+    if (!bytes.empty())
+        Encode_Rows(bytes.data(), width, 0, height);
+    return bytes;
 }
 
 void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
@@ -199,6 +202,6 @@ void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
     const MapWords map = Read_Map_Words(path);
     const XrgbCanvas canvas = onHeader ? onHeader(map.Width, map.Height) : XrgbCanvas{};
     Decode_Rows(map.PixelBytes.get(), map.Width, map.Height, canvas);
-    if (const auto key = Map_Key(map))
-        TranspColor = *key;
+    if (const auto pixel = Last_Transparent_Pixel(map))
+        argb1555_to_rgb565(*pixel);  // a transparent pixel's colour becomes the key
 }

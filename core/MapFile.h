@@ -30,6 +30,12 @@ private:
     std::string reason_;
 };
 
+// A little-endian 16-bit word of a map file: the low byte first.
+inline std::uint16_t Map_Word(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
 // A map file's contents, checked: width, height and the pixels in file order.
 struct MapWords {
     std::uint16_t Width = 0;
@@ -38,19 +44,20 @@ struct MapWords {
 
     std::size_t Count() const { return std::size_t(Width) * Height; }
     // Pixel i in file order (row by row from the top), ARGB1555.
-    std::uint16_t Pixel(std::size_t i) const
-    {
-        return static_cast<std::uint16_t>(PixelBytes[i * 2] | (PixelBytes[i * 2 + 1] << 8));
-    }
+    std::uint16_t Pixel(std::size_t i) const { return Map_Word(PixelBytes.get() + i * 2); }
 };
 
 // Reads a whole map and checks it; throws MapFileError when it is not a whole
 // map (see Read_Map). Changes nothing.
 MapWords Read_Map_Words(const std::filesystem::path& path);
 
-// The colour Load ARGB takes as the key from these pixels: that of the last
-// transparent one, or nullopt when none is transparent.
-std::optional<std::uint16_t> Map_Key(const MapWords& map);
+// The last transparent pixel in file order, whose colour Load ARGB takes as the
+// key; nullopt when none is transparent.
+std::optional<std::uint16_t> Last_Transparent_Pixel(const MapWords& map);
+
+// The pixel bytes Write_Map writes for PixArray[0..width-1][0..height-1]
+// against TranspColor, in file order (without the header).
+std::vector<std::uint8_t> Map_Pixel_Bytes(std::uint16_t width, std::uint16_t height);
 
 // Writes the cells PixArray[0..width-1][0..height-1] encoded against TranspColor.
 // The file appears complete or not at all, and on the disk before this returns:

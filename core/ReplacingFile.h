@@ -26,9 +26,6 @@ public:
     // when the temporary cannot be made.
     bool Open(const std::filesystem::path& target);
 
-    // The file that Commit replaces: the target, followed through links.
-    const std::filesystem::path& Destination() const { return destination_; }
-
     // Appends bytes; false with Error() set when they cannot all be written.
     bool Write(const void* bytes, std::size_t count);
 

@@ -42,6 +42,14 @@ bool Too_Large(long long width, long long height)
     return width > MaxImageSide || height > MaxImageSide;
 }
 
+// The answer for a picture wider or higher than the working image: not decoded.
+TPicture Too_Large_Picture()
+{
+    TPicture picture;
+    picture.TooLarge = true;
+    return picture;
+}
+
 [[noreturn]] void Fail(const QString& fileName, const QString& reason)
 {
     throw PictureError(QStringLiteral("Cannot load image \"%1\": %2")
@@ -119,6 +127,7 @@ QImage As_Xrgb(QImage image)
 // The checks' verdict on a file, with the bytes they read: its first bytes, or
 // all of it (whole) where a check or the decoder needs a copy.
 struct CheckedFile {
+    PictureKind Kind = PictureKind::Unknown;
     PictureCheck Check;
     QByteArray Bytes;
     bool Whole = false;
@@ -133,8 +142,8 @@ CheckedFile Check_File(InputFile& file, const QString& fileName, std::uint64_t f
     QByteArray& bytes = checked.Bytes;
     Read_More(file, fileName, bytes, std::min(fileSize, HeadBytes));
     checked.Whole = std::uint64_t(bytes.size()) >= fileSize;
-    if (!checked.Whole &&
-        Sniff_Picture(Data_Of(bytes), std::size_t(bytes.size())) == PictureKind::Png) {
+    checked.Kind = Sniff_Picture(Data_Of(bytes), std::size_t(bytes.size()));
+    if (!checked.Whole && checked.Kind == PictureKind::Png) {
         checked.Check =
             Check_Png_Chunks([&](std::uint64_t offset, std::uint8_t* out,
                                  std::size_t count) { return file.Read_At(offset, out, count); },
@@ -203,17 +212,14 @@ TPicture Read_Picture(const QString& fileName)
     QByteArray& bytes = checked.Bytes;
     const bool whole = checked.Whole;
 
-    TPicture picture;
-    if (Too_Large(check.Width, check.Height)) {
-        picture.TooLarge = true;
-        return picture;
-    }
+    if (Too_Large(check.Width, check.Height))
+        return Too_Large_Picture();
     if (!check.Whole)
         Fail(fileName, QString::fromStdString(check.Reason));
 
     if (Picture_Read_Hook())
         Picture_Read_Hook()();
-    const PictureKind kind = Sniff_Picture(Data_Of(bytes), std::size_t(bytes.size()));
+    const PictureKind kind = checked.Kind;
     QByteArray decoded =
         check.DropLength ? Without(bytes, check.DropOffset, check.DropLength) : bytes;
     QBuffer buffer(&decoded);
@@ -242,21 +248,18 @@ TPicture Read_Picture(const QString& fileName)
     reader.setAllocationLimit(DecodeLimitMegabytes);
 
     const QSize size = reader.size();
-    if (Too_Large(size.width(), size.height())) {
-        picture.TooLarge = true;
-        return picture;
-    }
+    if (Too_Large(size.width(), size.height()))
+        return Too_Large_Picture();
     QImage image = Zeroed_Target(reader, size);
     Decode(reader, kind, fileName, image);
     // Read from the file itself, a picture is whole only if the file did not
     // shrink meanwhile: the rows it lost would be zeros, not its pixels.
     if (!whole && file.Current_Size() < fileSize)
         Fail(fileName, QStringLiteral("the file changed while it was read"));
-    if (Too_Large(image.width(), image.height())) {
-        picture.TooLarge = true;
-        return picture;
-    }
+    if (Too_Large(image.width(), image.height()))
+        return Too_Large_Picture();
     image.setDevicePixelRatio(1.0);
+    TPicture picture;
     picture.Image = As_Xrgb(std::move(image));
     if (picture.Image.isNull())
         throw std::bad_alloc();
