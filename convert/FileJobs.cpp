@@ -6,7 +6,6 @@
 #include "MapFile.h"
 #include "PictureReader.h"
 #include "ReplacingFile.h"
-#include "WorkingImage.h"
 #include "XrgbImage.h"
 
 #include <QBuffer>
@@ -84,10 +83,10 @@ StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const Ke
     QImage& image = decoded.Image;
     staged.Width = image.width();
     staged.Height = image.height();
-    Pack_Xrgb_Image(Canvas_Of(image), staged.Width, staged.Height);
+    const XrgbCanvas pixels = Canvas_Of(image);
     QString reason;
     const std::optional<std::uint16_t> colour =
-        Resolve_Key(key, staged.Width, staged.Height, reason);
+        Resolve_Key(key, pixels, staged.Width, staged.Height, reason);
     if (!colour)
         throw JobFailure(reason);
 
@@ -95,17 +94,15 @@ StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const Ke
     if (pictures.Contains(mapPath))
         throw JobFailure(
             QStringLiteral("the map would replace the picture %1").arg(Shown(mapPath)));
-    TranspColor = *colour;
+    const auto width = std::uint16_t(staged.Width), height = std::uint16_t(staged.Height);
     try {
-        staged.File = Stage_Map(To_Path(mapPath), std::uint16_t(staged.Width),
-                                std::uint16_t(staged.Height), To_Path(picture));
+        staged.File = Stage_Map(To_Path(mapPath), pixels, width, height, *colour, To_Path(picture));
     } catch (const MapFileError& error) {
         throw JobFailure(Shown(mapPath) + QStringLiteral(": ") +
                          QString::fromStdString(error.Reason()));
     }
     if (check)
-        staged.Expected =
-            Map_Pixel_Bytes(std::uint16_t(staged.Width), std::uint16_t(staged.Height));
+        staged.Expected = Map_Pixel_Bytes(pixels, width, height, *colour);
     return staged;
 }
 

@@ -1,7 +1,6 @@
 #include "KeyChoice.h"
 
 #include "ColourCodecs.h"
-#include "WorkingImage.h"
 
 #include <QRegularExpression>
 
@@ -32,15 +31,15 @@ std::optional<KeyChoice> Parse_Key(const QString& text)
     return std::nullopt;
 }
 
-std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, int width, int height,
-                                         QString& reason)
+std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, const XrgbCanvas& pixels,
+                                         int width, int height, QString& reason)
 {
     switch (choice.What) {
     case KeyChoice::Kind::Colour:
         return choice.Colour;
     case KeyChoice::Kind::Pixel:
         // A click there and Set Transparent: the swatch shows the cell's
-        // expansion, and packing it gives the cell back.
+        // expansion, and packing it gives the cell back, the pixel's own cell.
         if (choice.X >= width || choice.Y >= height) {
             reason = QStringLiteral("the key pixel (%1, %2) is outside the %3 x %4 picture")
                          .arg(choice.X)
@@ -49,13 +48,15 @@ std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, int width, int
                          .arg(height);
             return std::nullopt;
         }
-        return PixArray[choice.X][choice.Y];
+        return xrgb32_to_rgb565(pixels.pixels[choice.Y * pixels.wordsPerLine + choice.X]);
     case KeyChoice::Kind::None: {
         // A colour that no cell holds makes no pixel transparent.
         std::vector<bool> used(65536, false);
-        for (int x = 0; x < width; ++x)
-            for (int y = 0; y < height; ++y)
-                used[PixArray[x][y]] = true;
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t* row = pixels.pixels + y * pixels.wordsPerLine;
+            for (int x = 0; x < width; ++x)
+                used[xrgb32_to_rgb565(row[x])] = true;
+        }
         for (std::size_t colour = 0; colour < used.size(); ++colour)
             if (!used[colour])
                 return std::uint16_t(colour);

@@ -1,6 +1,8 @@
 #pragma once
 // The transparent colour of --key, checked once and resolved per picture.
 
+#include "ImageTransfer.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -15,7 +17,7 @@ struct KeyChoice {
 // "#RRGGBB", "RRGGBB", "@X,Y" or "none"; nullopt for anything else.
 std::optional<KeyChoice> Parse_Key(const QString& text);
 
-// The key for the picture now in the working image (width x height), as the
-// window would take it; nullopt with reason set when there is none.
-std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, int width, int height,
-                                         QString& reason);
+// The key for a decoded picture of width x height pixels, as the window would
+// take it once the picture is loaded; nullopt with reason set when there is none.
+std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, const XrgbCanvas& pixels,
+                                         int width, int height, QString& reason);

@@ -55,6 +55,37 @@ void Encode_Rows(std::uint8_t* bytes, int width, int y0, int y1)
     });
 }
 
+// One row of pixels packed to cells and encoded against key, as little-endian
+// words. Where the compiler can, it is also built for AVX2 and the faster copy
+// is picked when the program starts: this loop is most of a conversion's own
+// work on a large picture.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void Encode_Pixel_Row(std::uint8_t* __restrict out, const std::uint32_t* __restrict pixels,
+                      int width, std::uint16_t key)
+{
+    for (int x = 0; x < width; ++x) {
+        const std::uint16_t word = rgb565_to_argb1555(xrgb32_to_rgb565(pixels[x]), key);
+        out[2 * x] = static_cast<std::uint8_t>(word & 0xFF);
+        out[2 * x + 1] = static_cast<std::uint8_t>(word >> 8);
+    }
+}
+
+// Encodes rows [y0, y1) of the cells that the canvas's pixels pack to, against
+// key, into bytes (which start at row y0). Rows in, rows out: no transpose, so
+// the halves of a large block are rows, each on one thread.
+void Encode_Canvas_Rows(std::uint8_t* bytes, const XrgbCanvas& canvas, int width, int y0, int y1,
+                        std::uint16_t key)
+{
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
+    Split_In_Two(y1 - y0, std::size_t(width) * (y1 - y0), 1, [&](int first, int last) {
+        for (int y = y0 + first; y < y0 + last; ++y)
+            Encode_Pixel_Row(bytes + (y - y0) * rowBytes, canvas.pixels + y * canvas.wordsPerLine,
+                             width, key);
+    });
+}
+
 // Decodes file-order pixel bytes into the working image and, where the canvas
 // has pixels, paints each cell's expansion in the same pass; in bands of rows,
 // the halves of a large image on two threads.
@@ -93,10 +124,13 @@ std::string Size_Text(int width, int height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-}  // namespace
+using RowEncoder = std::function<void(std::uint8_t* bytes, int y0, int y1)>;
 
-std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, std::uint16_t width,
-                                         std::uint16_t height, const fs::path& picture)
+// Writes the header and the rows that encode gives, block by block, to the
+// map's temporary; the checks and the file are the same whatever the rows are.
+std::unique_ptr<ReplacingFile> Stage_Rows(const fs::path& path, std::uint16_t width,
+                                          std::uint16_t height, const fs::path& picture,
+                                          const RowEncoder& encode)
 {
     if (width > MaxImageSide || height > MaxImageSide)
         Fail("write", path,
@@ -118,11 +152,30 @@ std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, std::uint16_t wid
     std::vector<std::uint8_t> block(std::size_t(width) * std::min(int(height), BlockRows) * 2);
     for (int y0 = 0; width > 0 && y0 < height; y0 += BlockRows) {
         const int y1 = std::min(y0 + BlockRows, int(height));
-        Encode_Rows(block.data(), width, y0, y1);
+        encode(block.data(), y0, y1);
         if (!MapFile->Write(block.data(), std::size_t(width) * (y1 - y0) * 2))
             Fail("write", path, MapFile->Error());
     }
     return MapFile;
+}
+
+}  // namespace
+
+std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, std::uint16_t width,
+                                         std::uint16_t height, const fs::path& picture)
+{
+    return Stage_Rows(path, width, height, picture, [&](std::uint8_t* bytes, int y0, int y1) {
+        Encode_Rows(bytes, width, y0, y1);
+    });
+}
+
+std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, const XrgbCanvas& pixels,
+                                         std::uint16_t width, std::uint16_t height,
+                                         std::uint16_t key, const fs::path& picture)
+{
+    return Stage_Rows(path, width, height, picture, [&](std::uint8_t* bytes, int y0, int y1) {
+        Encode_Canvas_Rows(bytes, pixels, width, y0, y1, key);
+    });
 }
 
 void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height,
@@ -194,6 +247,15 @@ std::vector<std::uint8_t> Map_Pixel_Bytes(std::uint16_t width, std::uint16_t hei
     std::vector<std::uint8_t> bytes(std::size_t(width) * height * 2);
     if (!bytes.empty())
         Encode_Rows(bytes.data(), width, 0, height);
+    return bytes;
+}
+
+std::vector<std::uint8_t> Map_Pixel_Bytes(const XrgbCanvas& pixels, std::uint16_t width,
+                                          std::uint16_t height, std::uint16_t key)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(width) * height * 2);
+    if (!bytes.empty())
+        Encode_Canvas_Rows(bytes.data(), pixels, width, 0, height, key);
     return bytes;
 }
 

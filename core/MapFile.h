@@ -76,6 +76,18 @@ std::unique_ptr<ReplacingFile> Stage_Map(const std::filesystem::path& path, std:
                                          std::uint16_t height,
                                          const std::filesystem::path& picture = {});
 
+// Stage_Map for the cells that the canvas's pixels (0..width-1, 0..height-1)
+// pack to, as Pack_Xrgb_Image packs them, encoded against key: the same file,
+// without going through the working image. The canvas is left as it is.
+std::unique_ptr<ReplacingFile> Stage_Map(const std::filesystem::path& path,
+                                         const XrgbCanvas& pixels, std::uint16_t width,
+                                         std::uint16_t height, std::uint16_t key,
+                                         const std::filesystem::path& picture = {});
+
+// Map_Pixel_Bytes for the cells that the canvas's pixels pack to, against key.
+std::vector<std::uint8_t> Map_Pixel_Bytes(const XrgbCanvas& pixels, std::uint16_t width,
+                                          std::uint16_t height, std::uint16_t key);
+
 // Called with W and H once the whole map has been read, before any cell
 // changes; returns where to paint the expansion of every stored cell, or a
 // canvas with no pixels to paint nothing.

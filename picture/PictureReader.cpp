@@ -12,9 +12,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
-
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,9 @@ constexpr int DecodeLimitMegabytes = 512;
 constexpr std::uint64_t MaxPictureFileBytes = std::uint64_t(1) << 30;
 // Enough for any header the checks read.
 constexpr std::uint64_t HeadBytes = 64 * 1024;
+// A PNG's chunk headers are read through a window of this size: one read per
+// window, not one per chunk of a picture cut into thousands of small chunks.
+constexpr std::uint64_t ChunkWindowBytes = 256 * 1024;
 
 std::function<void()>& Picture_Read_Hook()
 {
@@ -48,6 +53,44 @@ TPicture Too_Large_Picture()
     TPicture picture;
     picture.TooLarge = true;
     return picture;
+}
+
+// Reads of a few bytes at increasing offsets, served from a window of the file
+// that is moved (one read) when a read falls outside it.
+class FileWindow {
+public:
+    FileWindow(InputFile& file, std::uint64_t fileSize) : file_(file), fileSize_(fileSize) {}
+
+    bool Read(std::uint64_t offset, std::uint8_t* out, std::size_t count)
+    {
+        if (offset < start_ || offset + count > start_ + window_.size()) {
+            if (offset > fileSize_ || count > ChunkWindowBytes)
+                return false;
+            window_.resize(std::size_t(std::min(ChunkWindowBytes, fileSize_ - offset)));
+            start_ = offset;
+            if (window_.size() < count || !file_.Read_At(offset, window_.data(), window_.size()))
+                return false;
+        }
+        std::memcpy(out, window_.data() + (offset - start_), count);
+        return true;
+    }
+
+private:
+    InputFile& file_;
+    std::uint64_t fileSize_;
+    std::uint64_t start_ = 0;
+    std::vector<std::uint8_t> window_;
+};
+
+// Zeroed memory for a decode target. calloc hands out fresh pages for a large
+// block, which are zero without being written, so no pass over the image is
+// spent on clearing it.
+void* Zeroed_Pixels(std::size_t bytes)
+{
+    void* pixels = std::calloc(bytes, 1);
+    if (!pixels)
+        throw std::bad_alloc();
+    return pixels;
 }
 
 [[noreturn]] void Fail(const QString& fileName, const QString& reason)
@@ -144,9 +187,10 @@ CheckedFile Check_File(InputFile& file, const QString& fileName, std::uint64_t f
     checked.Whole = std::uint64_t(bytes.size()) >= fileSize;
     checked.Kind = Sniff_Picture(Data_Of(bytes), std::size_t(bytes.size()));
     if (!checked.Whole && checked.Kind == PictureKind::Png) {
+        FileWindow window(file, fileSize);
         checked.Check =
             Check_Png_Chunks([&](std::uint64_t offset, std::uint8_t* out,
-                                 std::size_t count) { return file.Read_At(offset, out, count); },
+                                 std::size_t count) { return window.Read(offset, out, count); },
                              fileSize);
         // A colour key is left out of a copy of the whole file.
         checked.Check.NeedsWholeFile = checked.Check.Whole && checked.Check.DropLength > 0;
@@ -172,10 +216,16 @@ QImage Zeroed_Target(const QImageReader& reader, const QSize& size)
     const QImage::Format format = reader.imageFormat();
     if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid)
         return QImage();
-    QImage image(size, format);
-    if (image.isNull())
+    // Scanlines padded to 32 bits, as QImage lays them out.
+    const qsizetype bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype bytesPerLine = (size.width() * bitsPerPixel + 31) / 32 * 4;
+    void* pixels = Zeroed_Pixels(std::size_t(bytesPerLine) * std::size_t(size.height()));
+    QImage image(static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, format,
+                 [](void* block) { std::free(block); }, pixels);
+    if (image.isNull()) {
+        std::free(pixels);
         throw std::bad_alloc();
-    image.fill(0);
+    }
     return image;
 }
 

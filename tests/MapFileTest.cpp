@@ -1,4 +1,6 @@
 #include "MapFile.h"
+#include "ColourCodecs.h"
+#include "ImageTransfer.h"
 #include "WorkingImage.h"
 
 #include "TempFolder.h"
@@ -154,6 +156,51 @@ TEST_F(MapFileTest, RoundTripsTheLargestImage)
     for (int x = 0; x < MaxImageSide; x += 7)
         for (int y = 0; y < MaxImageSide; y += 3)
             ASSERT_EQ(PixArray[x][y], (x * 31 + y * 17) & 0xFFDF) << x << "," << y;
+}
+
+// The converter writes maps straight from a decoded picture's pixels; the file
+// must be the one the window writes after packing the same pixels. Odd widths
+// reach the ends of the vector loop; the large case is split between threads.
+TEST_F(MapFileTest, MapOfPixelsEqualsMapOfThePackedWorkingImage)
+{
+    constexpr std::uint32_t Padding = 0x5A5A5A5A;
+    for (auto [width, height] : {std::pair{1, 1}, {3, 2}, {37, 5}, {1203, 1001}}) {
+        const std::ptrdiff_t wordsPerLine = width + 3;
+        std::vector<std::uint32_t> pixels(std::size_t(wordsPerLine) * height, Padding);
+        std::uint32_t state = std::uint32_t(width * 7919 + height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                state = state * 1664525u + 1013904223u;
+                // Every fifth pixel shares one colour (with varying low bits and
+                // alpha), so a key taken from it makes several transparent.
+                pixels[y * wordsPerLine + x] = (x + y) % 5 ? state : (state & 0xFF070307u) | 0x00F8A040u;
+            }
+        const std::vector<std::uint32_t> original = pixels;
+        const std::uint16_t present = xrgb32_to_rgb565(0x00F8A040u), absent = 0x0020;
+        for (std::uint16_t key : {present, absent}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", key " +
+                         std::to_string(key));
+            const XrgbCanvas canvas{pixels.data(), wordsPerLine};
+            const auto staged = Stage_Map(folder / "direct.map", canvas, std::uint16_t(width),
+                                          std::uint16_t(height), key);
+            ASSERT_TRUE(staged->Commit());
+            EXPECT_EQ(pixels, original);  // the picture is only read
+
+            std::vector<std::uint32_t> packed = pixels;
+            Pack_Xrgb_Image({packed.data(), wordsPerLine}, width, height);
+            TranspColor = key;
+            Write_Map(folder / "window.map", std::uint16_t(width), std::uint16_t(height));
+
+            const Bytes direct = Read_Bytes(folder / "direct.map");
+            ASSERT_EQ(direct, Read_Bytes(folder / "window.map"));
+            EXPECT_EQ(Bytes(direct.begin() + 4, direct.end()),
+                      Map_Pixel_Bytes(canvas, std::uint16_t(width), std::uint16_t(height), key));
+            // Pixel (0, 0) has the shared colour: 0x7E88 when it is the key
+            // (alpha clear), 0xFE88 when not.
+            EXPECT_EQ(direct[4], 0x88);
+            EXPECT_EQ(direct[5], key == present ? 0x7E : 0xFE);
+        }
+    }
 }
 
 TEST_F(MapFileTest, ReplacesAnExistingFileWithoutLeavingTemporaries)

@@ -258,7 +258,8 @@ TEST_F(ReadingTest, PicturesWithTheirPixelsAllThereStillLoad)
 // decoded from it: cut ones are refused there too.
 TEST_F(ReadingTest, LargePicturesCutShortAreRefused)
 {
-    QImage noise(300, 300, QImage::Format_RGB32);
+    // Large enough that the PNG's chunks are walked through more than one window.
+    QImage noise(400, 400, QImage::Format_RGB32);
     std::uint32_t state = 12345;
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x) {
@@ -269,6 +270,7 @@ TEST_F(ReadingTest, LargePicturesCutShortAreRefused)
                      bmp = Encoded(noise.convertToFormat(QImage::Format_RGB888), "BMP");
     for (const QByteArray* whole : {&png, &jpeg, &bmp})
         ASSERT_GT(whole->size(), 80 * 1024);  // more than the first bytes read
+    ASSERT_GT(png.size() * 9 / 10, 256 * 1024);  // the cut PNG too spans two windows of chunks
     const struct {
         const char* name;
         QByteArray bytes;
@@ -288,7 +290,7 @@ TEST_F(ReadingTest, LargePicturesCutShortAreRefused)
         Load_Image(Path(c.name));
         if (c.loads) {
             EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
-            EXPECT_EQ(ImgWidth, 300);
+            EXPECT_EQ(ImgWidth, 400);
         } else {
             Expect_Refused_Picture(Path(c.name), "its data ends early");
         }
@@ -297,8 +299,8 @@ TEST_F(ReadingTest, LargePicturesCutShortAreRefused)
     for (const char* name : {"large.png", "large.bmp"}) {
         SCOPED_TRACE(name);
         Load_Image(Path(name));
-        for (int y = 0; y < 300; y += 7)
-            for (int x = 0; x < 300; x += 5)
+        for (int y = 0; y < 400; y += 7)
+            for (int x = 0; x < 400; x += 5)
                 ASSERT_EQ(PixArray[x][y], xrgb32_to_rgb565(noise.pixel(x, y))) << x << "," << y;
     }
 }
