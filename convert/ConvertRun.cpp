@@ -2,16 +2,29 @@
 
 #include "MapFileName.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <system_error>
 
 namespace {
 
 // Maps are committed in groups of up to this many files or pixels, so that a
 // batch of small pictures shares its flushes to the disk (and holds few files
-// open), while a large picture makes a group of its own.
+// open), while large pictures make small groups.
 constexpr std::size_t GroupFiles = 64;
 constexpr std::size_t GroupPixels = 4'000'000;
+// Pictures decoded at once: one per core, and not so many that several of the
+// largest pictures crowd the memory.
+constexpr unsigned MaxWorkers = 4;
+
+unsigned Worker_Count()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers);
+}
 
 void Print(std::FILE* stream, const QString& text)
 {
@@ -28,10 +41,26 @@ ConvertRun::ConvertRun(const ConvertOptions& options, const KeyChoice& key)
 {
 }
 
+ConvertRun::~ConvertRun()
+{
+    if (releasing_.joinable())
+        releasing_.join();
+}
+
 bool ConvertRun::Run()
 {
-    for (qsizetype i = 0; i < options_.Files.size(); ++i) {
-        const QString& file = options_.Files[i];
+    const auto count = std::size_t(options_.Files.size());
+    if (options_.Mode == ConvertMode::Convert) {
+        for (std::size_t first = 0; first < count;) {
+            std::vector<Outcome> outcomes = Stage_Group(first);
+            Collect(first, outcomes);
+            first += outcomes.size();
+            Commit_Group();
+        }
+        return !failed_;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const QString& file = options_.Files[qsizetype(i)];
         progress_.Show(int(i + 1), file);
         try {
             Do(file);
@@ -41,39 +70,96 @@ bool ConvertRun::Run()
             Fail(file, QStringLiteral("not enough memory"));
         }
     }
-    Commit_Group();
     return !failed_;
 }
 
 void ConvertRun::Do(const QString& file)
 {
-    switch (options_.Mode) {
-    case ConvertMode::Show:
+    if (options_.Mode == ConvertMode::Show)
         Succeed(Show_Map(file));
-        break;
-    case ConvertMode::Preview:
+    else
         Succeed(Preview_Map(file, Output_Path(Preview_Name_For(file), options_.Output, several_),
                             options_.Force));
-        break;
-    default:
-        Stage(file);
-        break;
-    }
 }
 
-void ConvertRun::Stage(const QString& file)
+std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
 {
-    const QString map = Output_Path(Map_File_Name_For(file), options_.Output, several_);
-    // Two pictures of one name (tile.png, tile.gif) would share a map.
-    const QString written = QDir::cleanPath(current_.absoluteFilePath(map));
-    if (writtenMaps_.contains(written))
-        throw JobFailure(QStringLiteral("its map %1 was already written for another picture")
-                             .arg(QDir::toNativeSeparators(map)));
-    group_.push_back(Stage_Picture(file, map, key_, options_.Check, pictures_));
-    writtenMaps_.insert(written);
-    groupPixels_ += std::size_t(group_.back().Width) * group_.back().Height;
-    if (group_.size() >= GroupFiles || groupPixels_ >= GroupPixels)
-        Commit_Group();
+    const QStringList& files = options_.Files;
+    std::vector<Outcome> outcomes(std::min(GroupFiles, std::size_t(files.size()) - first));
+    std::atomic<std::size_t> next{0};    // the next picture to take, from first
+    std::atomic<std::size_t> pixels{0};  // staged in this group so far
+    std::mutex shared;                   // the progress line and an unexpected error
+    std::exception_ptr unexpected;
+
+    auto work = [&] {
+        while (pixels.load() < GroupPixels) {
+            const std::size_t at = next.fetch_add(1);
+            if (at >= outcomes.size())
+                return;
+            const QString& file = files[qsizetype(first + at)];
+            {
+                const std::lock_guard<std::mutex> lock(shared);
+                progress_.Show(int(first + at + 1), file);
+            }
+            Outcome& outcome = outcomes[at];
+            try {
+                const QString map = Output_Path(Map_File_Name_For(file), options_.Output, several_);
+                outcome.Staged = Stage_Picture(file, map, key_, options_.Check, pictures_);
+                pixels += std::size_t(outcome.Staged->Width) * std::size_t(outcome.Staged->Height);
+            } catch (const JobFailure& failure) {
+                outcome.Failure = failure.Reason;
+            } catch (const std::bad_alloc&) {
+                outcome.Failure = QStringLiteral("not enough memory");
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(shared);
+                unexpected = std::current_exception();
+                next = outcomes.size();  // the others stop too
+                return;
+            }
+        }
+    };
+
+    // Each picture is independent until its map is committed, so several are
+    // decoded and written at once; their results still come in their order.
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < Worker_Count() && i < outcomes.size(); ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: fewer helpers
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (unexpected)
+        std::rethrow_exception(unexpected);
+    // The pictures taken are first, first + 1, ...: each was taken before the next.
+    outcomes.resize(std::min(next.load(), outcomes.size()));
+    return outcomes;
+}
+
+void ConvertRun::Collect(std::size_t first, std::vector<Outcome>& outcomes)
+{
+    for (std::size_t at = 0; at < outcomes.size(); ++at) {
+        const QString& file = options_.Files[qsizetype(first + at)];
+        Outcome& outcome = outcomes[at];
+        if (!outcome.Staged) {
+            Fail(file, outcome.Failure);
+            continue;
+        }
+        // Two pictures of one name (tile.png, tile.gif) would share a map:
+        // the first one that converts has it.
+        const QString& map = outcome.Staged->Map;
+        const QString written = QDir::cleanPath(current_.absoluteFilePath(map));
+        if (writtenMaps_.contains(written)) {
+            Fail(file, QStringLiteral("its map %1 was already written for another picture")
+                           .arg(QDir::toNativeSeparators(map)));
+            continue;  // its temporary goes with the outcome
+        }
+        writtenMaps_.insert(written);
+        group_.push_back(std::move(*outcome.Staged));
+    }
 }
 
 void ConvertRun::Commit_Group()
@@ -92,8 +178,19 @@ void ConvertRun::Commit_Group()
             Fail(group_[i].Picture, failure.Reason);
         }
     }
+    Release(std::move(group_));
     group_.clear();
-    groupPixels_ = 0;
+}
+
+void ConvertRun::Release(std::vector<StagedMap> committed)
+{
+    if (releasing_.joinable())
+        releasing_.join();
+    try {
+        releasing_ = std::thread([maps = std::move(committed)]() mutable { maps.clear(); });
+    } catch (const std::system_error&) {
+        // No thread: the maps end here, when the lambda holding them does.
+    }
 }
 
 void ConvertRun::Succeed(const QString& result)

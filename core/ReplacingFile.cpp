@@ -26,7 +26,7 @@ namespace {
 // A short name for a temporary, the same length whatever the target is called.
 std::string Temporary_Name()
 {
-    static std::mt19937_64 random{std::random_device{}()};
+    thread_local std::mt19937_64 random{std::random_device{}()};  // files are staged on several threads
     char name[32];
     std::snprintf(name, sizeof name, ".gridmosa-%012llx.tmp",
                   static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
@@ -66,6 +66,8 @@ ReplacingFile::~ReplacingFile()
 #ifndef _WIN32
     if (folderFd_ >= 0)
         ::close(folderFd_);
+    if (replacedFd_ >= 0)
+        ::close(replacedFd_);  // if no one else holds the replaced file, it is freed now
 #endif
 }
 
@@ -249,6 +251,15 @@ bool ReplacingFile::Take_Name()
     fd_ = -1;
     if (closed != 0)
         return Fail(errno);
+#ifdef O_PATH
+    // Freeing the file this one replaces can take long (a file system that
+    // discards freed blocks waits for the disk): holding a reference to it
+    // moves that from the rename to this object's end, which a caller can put
+    // off the path of its other work. O_PATH opens nothing, so a device or a
+    // pipe under the name is not touched.
+    replacedFd_ = ::openat(folderFd_, destination_.filename().c_str(),
+                           O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#endif
     if (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, destination_.filename().c_str()) !=
         0)
         return Fail(errno);

@@ -17,7 +17,9 @@ public:
     ReplacingFile() = default;
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
-    // Discards the temporary unless Commit succeeded.
+    // Discards the temporary unless Commit succeeded. The file that Commit
+    // replaced is freed only here (see Take_Name), so that a caller with more
+    // to do can end the object elsewhere.
     ~ReplacingFile();
 
     // Starts a file that is to replace target. A target that is a symbolic link
@@ -51,6 +53,7 @@ private:
     std::filesystem::path temporaryName_;  // within folder_; empty while unnamed
     int folderFd_ = -1;
     int fd_ = -1;
+    int replacedFd_ = -1;         // the file the rename replaced, until this object ends
     long long size_ = 0;          // bytes written so far
     long long handedToDisk_ = 0;  // of those, the ones whose writeback was started
     bool committed_ = false;
