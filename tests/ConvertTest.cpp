@@ -329,3 +329,76 @@ TEST_F(ConvertTest, BatchFlushesBeforeItsRenamesAndTheFolderAfter)
 }
 
 }  // namespace
+
+// A batch longer than a group, converted several pictures at a time: results
+// and errors still come in the order of the pictures, every map holds its own
+// picture, and of two pictures with one map name the first that converts has
+// it, whether they are converted together or in different groups.
+TEST_F(ConvertTest, LongBatchKeepsItsOrderAndEachPictureItsMap)
+{
+    struct Entry {
+        QString picture, map;
+        QRgb colour = 0;
+        QString error;  // empty: converted
+    };
+    std::vector<Entry> entries;
+    auto colour_of = [](int i) { return qRgb(8 + i % 200, 255 - i % 128, (i * 7) % 256 | 0x40); };
+    for (int i = 0; i < 150; ++i) {
+        const QString stem = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
+        if (i == 20 || i == 90) {
+            Write_File(Path((stem + ".png").toStdString()), "not a picture");
+            entries.push_back({stem + ".png", {}, 0, "gridmosa-convert: " + stem + ".png: "});
+            continue;
+        }
+        Save_Picture(Filled(3, 2, colour_of(i)), Path((stem + ".png").toStdString()), "PNG");
+        entries.push_back({stem + ".png", stem + ".map", colour_of(i), {}});
+        if (i == 10) {  // the same map name next to it: staged at the same time
+            Save_Picture(Filled(3, 2, qRgb(1, 2, 3)), Path((stem + ".bmp").toStdString()), "BMP");
+            entries.push_back({stem + ".bmp", {}, 0,
+                               "gridmosa-convert: p010.bmp: its map p010.map was already written"});
+        }
+    }
+    // A later group: the name is taken by p005.png; p020.png failed, so
+    // p020.bmp may have p020.map.
+    Save_Picture(Filled(3, 2, qRgb(1, 2, 3)), Path("p005.bmp"), "BMP");
+    entries.push_back({"p005.bmp", {}, 0, "gridmosa-convert: p005.bmp: its map p005.map was already written"});
+    Save_Picture(Filled(3, 2, qRgb(200, 100, 50)), Path("p020.bmp"), "BMP");
+    entries.push_back({"p020.bmp", "p020.map", qRgb(200, 100, 50), {}});
+
+    QStringList arguments{"--check"};
+    QString out, err;
+    for (const Entry& entry : entries) {
+        arguments << entry.picture;
+        if (entry.error.isEmpty())
+            out += entry.picture + " -> " + entry.map + "\n";
+    }
+    const ProcessResult run = In_Folder(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, out);
+    // One error line per failed picture, in their order.
+    const QStringList errors = run.err.split(u'\n', Qt::SkipEmptyParts);
+    QStringList expected;
+    for (const Entry& entry : entries)
+        if (!entry.error.isEmpty())
+            expected << entry.error;
+    ASSERT_EQ(errors.size(), expected.size()) << run.err.toStdString();
+    for (qsizetype i = 0; i < errors.size(); ++i)
+        EXPECT_TRUE(errors[i].startsWith(expected[i])) << errors[i].toStdString();
+
+    for (const Entry& entry : entries) {
+        if (entry.map.isEmpty())
+            continue;
+        SCOPED_TRACE(entry.picture.toStdString());
+        const std::uint16_t cell = pack_rgb565(std::uint8_t(qRed(entry.colour)),
+                                               std::uint8_t(qGreen(entry.colour)),
+                                               std::uint8_t(qBlue(entry.colour)));
+        const std::uint16_t word = rgb565_to_argb1555(cell, 0);
+        Bytes map{0x03, 0x00, 0x02, 0x00};
+        for (int i = 0; i < 6; ++i) {
+            map.push_back(std::uint8_t(word & 0xFF));
+            map.push_back(std::uint8_t(word >> 8));
+        }
+        EXPECT_EQ(Read_Bytes(folder / entry.map.toStdString()), map);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "p090.map"));
+}

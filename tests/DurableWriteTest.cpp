@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -113,6 +115,46 @@ TEST(DurableWrite, KilledWhileWritingLeavesNothingBehind)
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"tile.map"});
     EXPECT_EQ(Read_Bytes(folder / "tile.map"), earlier);
+}
+
+// Links of this process's open descriptors, as /proc shows them: an unlinked
+// file's name ends in " (deleted)".
+std::vector<std::string> Open_Files()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error)
+            files.push_back(target.string());
+    }
+    return files;
+}
+
+// The file a commit replaced is held until the ReplacingFile ends, so that a
+// caller can free it off its path, and no longer: no descriptor outlives the
+// object. A pipe under the name is not opened, so nothing waits for a writer.
+TEST(DurableWrite, ReplacedFileIsHeldUntilTheFileEndsAndNoLonger)
+{
+    TempFolder folder;
+    Write_Bytes(folder / "tile.map", {0x01, 0x02, 0x03});
+    ASSERT_EQ(::mkfifo((folder / "pipe.map").c_str(), 0600), 0);
+    ::alarm(30);  // a pipe opened for reading would wait forever: end the test instead
+    const std::size_t before = Open_Files().size();
+    for (const char* name : {"tile.map", "pipe.map", "new.map"}) {
+        SCOPED_TRACE(name);
+        const bool replaces = std::filesystem::exists(std::filesystem::symlink_status(folder / name));
+        {
+            const auto staged = Stage_Map(folder / name, 3, 2);
+            ASSERT_TRUE(staged->Commit()) << staged->Error();
+            const std::string replaced = (folder / name).string() + " (deleted)";
+            const std::vector<std::string> open = Open_Files();
+            EXPECT_EQ(std::count(open.begin(), open.end(), replaced), replaces ? 1 : 0);
+        }
+        EXPECT_EQ(Open_Files().size(), before);
+        EXPECT_EQ(std::filesystem::file_size(folder / name), 4u + 2 * 6);
+    }
+    ::alarm(0);
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+// Pictures decoded on several threads at once, as the converter does: the
+// JPEG decoder reports a scan cut short only by a warning, and that warning
+// must reach the decode it belongs to, whichever thread prints it.
+
+#include "PictureReader.h"
+#include "Pictures.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QImage Noise(int side)
+{
+    QImage noise(side, side, QImage::Format_RGB32);
+    std::uint32_t state = 99;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            state = state * 1664525u + 1013904223u;
+            reinterpret_cast<QRgb*>(noise.scanLine(y))[x] = 0xFF000000u | (state >> 8);
+        }
+    return noise;
+}
+
+TEST(DecodeThreadsTest, EachDecodeSeesItsOwnWarnings)
+{
+    TempFolder folder;
+    const QByteArray jpeg = Encoded(Noise(300), "JPG", 90);
+    const QString at = QString::fromStdString(folder.Path().string());
+    const QString whole = at + "/whole.jpg", cut = at + "/cut.jpg";
+    Write_File(whole, jpeg);
+    Write_File(cut, jpeg.left(jpeg.size() * 6 / 10));
+
+    std::atomic<int> wrong{0};
+    auto decode = [&](const QString& path, bool loads) {
+        for (int i = 0; i < 40; ++i) {
+            try {
+                Read_Picture(path);
+                wrong += !loads;  // a cut JPEG taken as whole: its lost rows made up
+            } catch (const PictureError&) {
+                wrong += loads;   // a whole JPEG refused for another's warning
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back(decode, cut, false);
+    threads.emplace_back(decode, whole, true);
+    threads.emplace_back(decode, cut, false);
+    decode(whole, true);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
