@@ -1,6 +1,9 @@
 // Times gridmosa-convert as a whole process against a whole process that only
 // decodes the same files with Qt: the 5000 x 5000 PNG, JPEG and BMP one at a
 // time, and a batch of 1,000 generated 64 x 64 PNG sprites in one run.
+// Each conversion is timed twice: writing new maps (the maps are removed
+// before, untimed) and replacing the maps the previous run wrote, which also
+// pays for the file system freeing the old maps.
 //
 //   gridmosa_convert_bench [repetitions]
 //
@@ -11,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -84,31 +88,41 @@ int main(int argc, char* argv[])
         Sprite(i).save(sprites.back(), "PNG");
     }
 
+    auto remove_maps = [](const QStringList& pictures) {
+        for (const QString& picture : pictures)
+            QFile::remove(picture.chopped(4) + QStringLiteral(".map"));
+    };
     std::map<std::string, std::vector<double>> times;
+    auto measure = [&](const std::string& name, const QStringList& pictures) {
+        times["decode " + name].push_back(Process_Seconds(self, QStringList{"--decode"} + pictures));
+        remove_maps(pictures);
+        times["new maps " + name].push_back(Process_Seconds(convert, QStringList{"-q"} + pictures));
+        times["replacing " + name].push_back(Process_Seconds(convert, QStringList{"-q"} + pictures));
+    };
     for (int rep = 0; rep < repetitions; ++rep) {
-        for (const auto& [kind, quality] : kinds) {
-            const QString picture = folder.filePath(QStringLiteral("photo.") + kind);
-            times[std::string("decode ") + kind].push_back(Process_Seconds(self, {"--decode", picture}));
-            times[std::string("convert ") + kind].push_back(Process_Seconds(convert, {"-q", picture}));
-        }
-        times["decode 1000 sprites"].push_back(Process_Seconds(self, QStringList{"--decode"} + sprites));
-        times["convert 1000 sprites"].push_back(Process_Seconds(convert, QStringList{"-q"} + sprites));
+        for (const auto& [kind, quality] : kinds)
+            measure(kind, {folder.filePath(QStringLiteral("photo.") + kind)});
+        measure("1000 sprites", sprites);
     }
 
-    std::printf("\n%-22s %10s %10s\n", "whole process (median)", "seconds", "ratio");
+    std::printf("\n%-24s %10s %10s\n", "whole process (median)", "seconds", "ratio");
     auto row = [&](const std::string& step, const std::string& floor) {
         const double median = bench::Median(times[step]);
-        std::printf("%-22s %10.3f %9.2fx  (of %s)\n", step.c_str(), median,
+        std::printf("%-24s %10.3f %9.2fx  (of %s)\n", step.c_str(), median,
                     median / bench::Median(times[floor]), floor.c_str());
     };
-    for (const auto& [kind, quality] : kinds) {
-        std::printf("%-22s %10.3f\n", (std::string("decode ") + kind).c_str(),
-                    bench::Median(times[std::string("decode ") + kind]));
-        row(std::string("convert ") + kind, std::string("decode ") + kind);
+    std::vector<std::string> names;
+    for (const auto& [kind, quality] : kinds)
+        names.push_back(kind);
+    names.push_back("1000 sprites");
+    for (const std::string& name : names) {
+        std::printf("%-24s %10.3f\n", ("decode " + name).c_str(), bench::Median(times["decode " + name]));
+        row("new maps " + name, "decode " + name);
+        row("replacing " + name, "decode " + name);
     }
-    std::printf("%-22s %10.3f\n", "decode 1000 sprites", bench::Median(times["decode 1000 sprites"]));
-    row("convert 1000 sprites", "decode 1000 sprites");
-    std::printf("converted sprites per second: %.0f\n", 1000 / bench::Median(times["convert 1000 sprites"]));
+    std::printf("converted sprites per second: %.0f new, %.0f replacing\n",
+                1000 / bench::Median(times["new maps 1000 sprites"]),
+                1000 / bench::Median(times["replacing 1000 sprites"]));
     std::printf("%d repetitions\n", repetitions);
     return 0;
 }

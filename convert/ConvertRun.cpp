@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -43,25 +45,29 @@ ConvertRun::ConvertRun(const ConvertOptions& options, const KeyChoice& key)
 
 ConvertRun::~ConvertRun()
 {
-    if (releasing_.joinable())
-        releasing_.join();
+    if (committing_.joinable())
+        committing_.join();
 }
 
 bool ConvertRun::Run()
 {
     const auto count = std::size_t(options_.Files.size());
     if (options_.Mode == ConvertMode::Convert) {
+        // Each group is committed while the next is converted; its results
+        // are printed before the next group's, so the order is the pictures'.
         for (std::size_t first = 0; first < count;) {
             std::vector<Outcome> outcomes = Stage_Group(first);
-            Collect(first, outcomes);
+            Finish_Commit();
+            std::vector<StagedMap> group = Collect(first, outcomes);
             first += outcomes.size();
-            Commit_Group();
+            Start_Commit(std::move(group));
         }
+        Finish_Commit();
         return !failed_;
     }
     for (std::size_t i = 0; i < count; ++i) {
         const QString& file = options_.Files[qsizetype(i)];
-        progress_.Show(int(i + 1), file);
+        Show_Progress(i, file);
         try {
             Do(file);
         } catch (const JobFailure& failure) {
@@ -88,7 +94,7 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
     std::vector<Outcome> outcomes(std::min(GroupFiles, std::size_t(files.size()) - first));
     std::atomic<std::size_t> next{0};    // the next picture to take, from first
     std::atomic<std::size_t> pixels{0};  // staged in this group so far
-    std::mutex shared;                   // the progress line and an unexpected error
+    std::mutex failing;                  // guards unexpected
     std::exception_ptr unexpected;
 
     auto work = [&] {
@@ -97,10 +103,7 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
             if (at >= outcomes.size())
                 return;
             const QString& file = files[qsizetype(first + at)];
-            {
-                const std::lock_guard<std::mutex> lock(shared);
-                progress_.Show(int(first + at + 1), file);
-            }
+            Show_Progress(first + at, file);
             Outcome& outcome = outcomes[at];
             try {
                 const QString map = Output_Path(Map_File_Name_For(file), options_.Output, several_);
@@ -111,7 +114,7 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
             } catch (const std::bad_alloc&) {
                 outcome.Failure = QStringLiteral("not enough memory");
             } catch (...) {
-                const std::lock_guard<std::mutex> lock(shared);
+                const std::lock_guard<std::mutex> lock(failing);
                 unexpected = std::current_exception();
                 next = outcomes.size();  // the others stop too
                 return;
@@ -139,8 +142,9 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
     return outcomes;
 }
 
-void ConvertRun::Collect(std::size_t first, std::vector<Outcome>& outcomes)
+std::vector<StagedMap> ConvertRun::Collect(std::size_t first, std::vector<Outcome>& outcomes)
 {
+    std::vector<StagedMap> group;
     for (std::size_t at = 0; at < outcomes.size(); ++at) {
         const QString& file = options_.Files[qsizetype(first + at)];
         Outcome& outcome = outcomes[at];
@@ -158,45 +162,66 @@ void ConvertRun::Collect(std::size_t first, std::vector<Outcome>& outcomes)
             continue;  // its temporary goes with the outcome
         }
         writtenMaps_.insert(written);
-        group_.push_back(std::move(*outcome.Staged));
+        group.push_back(std::move(*outcome.Staged));
     }
+    return group;
 }
 
-void ConvertRun::Commit_Group()
+void ConvertRun::Start_Commit(std::vector<StagedMap> group)
+{
+    auto maps = std::make_shared<std::vector<StagedMap>>(std::move(group));
+    try {
+        committing_ = std::thread([this, maps] {
+            try {
+                Commit_Group(*maps);
+                maps->clear();  // here, not on the converting threads' path
+            } catch (...) {
+                commitError_ = std::current_exception();
+            }
+        });
+        return;
+    } catch (const std::system_error&) {
+    }
+    Commit_Group(*maps);  // no thread to be had: the group is committed here
+}
+
+void ConvertRun::Finish_Commit()
+{
+    if (committing_.joinable())
+        committing_.join();
+    if (commitError_)
+        std::rethrow_exception(std::exchange(commitError_, nullptr));
+}
+
+void ConvertRun::Commit_Group(std::vector<StagedMap>& group)
 {
     std::vector<ReplacingFile*> files;
-    for (const StagedMap& staged : group_)
+    for (const StagedMap& staged : group)
         files.push_back(staged.File.get());
     const std::vector<bool> committed = ReplacingFile::Commit_All(files);
-    for (std::size_t i = 0; i < group_.size(); ++i) {
+    for (std::size_t i = 0; i < group.size(); ++i) {
         try {
             if (!committed[i])
-                throw JobFailure(QDir::toNativeSeparators(group_[i].Map) + QStringLiteral(": ") +
-                                 QString::fromStdString(group_[i].File->Error()));
-            Succeed(Finish_Map(group_[i], options_.Check));
+                throw JobFailure(QDir::toNativeSeparators(group[i].Map) + QStringLiteral(": ") +
+                                 QString::fromStdString(group[i].File->Error()));
+            Succeed(Finish_Map(group[i], options_.Check));
         } catch (const JobFailure& failure) {
-            Fail(group_[i].Picture, failure.Reason);
+            Fail(group[i].Picture, failure.Reason);
         }
     }
-    Release(std::move(group_));
-    group_.clear();
 }
 
-void ConvertRun::Release(std::vector<StagedMap> committed)
+void ConvertRun::Show_Progress(std::size_t index, const QString& file)
 {
-    if (releasing_.joinable())
-        releasing_.join();
-    try {
-        releasing_ = std::thread([maps = std::move(committed)]() mutable { maps.clear(); });
-    } catch (const std::system_error&) {
-        // No thread: the maps end here, when the lambda holding them does.
-    }
+    const std::lock_guard<std::mutex> lock(output_);
+    progress_.Show(int(index + 1), file);
 }
 
 void ConvertRun::Succeed(const QString& result)
 {
     // --show prints even with --quiet: its output is what was asked for.
     if (!options_.Quiet || options_.Mode == ConvertMode::Show) {
+        const std::lock_guard<std::mutex> lock(output_);
         progress_.Clear();
         Print(stdout, result);
     }
@@ -204,6 +229,7 @@ void ConvertRun::Succeed(const QString& result)
 
 void ConvertRun::Fail(const QString& file, const QString& reason)
 {
+    const std::lock_guard<std::mutex> lock(output_);
     progress_.Clear();
     Print(stderr,
           QStringLiteral("gridmosa-convert: %1: %2").arg(QDir::toNativeSeparators(file), reason));

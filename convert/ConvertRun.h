@@ -11,6 +11,8 @@
 #include <QSet>
 
 #include <cstddef>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -39,24 +41,28 @@ private:
     std::vector<Outcome> Stage_Group(std::size_t first);
     // Takes a group's maps in the order of the pictures, refusing a second
     // picture whose map another one already has.
-    void Collect(std::size_t first, std::vector<Outcome>& outcomes);
-    // Commits the staged maps together, then reports each.
-    void Commit_Group();
-    // Ends the committed maps on another thread: freeing the files they
-    // replaced can wait for the disk, and the next group need not.
-    void Release(std::vector<StagedMap> committed);
+    std::vector<StagedMap> Collect(std::size_t first, std::vector<Outcome>& outcomes);
+    // Commits a group's maps together on another thread, then reports each
+    // and ends them there (freeing the files they replaced can wait for the
+    // disk), while the next group is converted.
+    void Start_Commit(std::vector<StagedMap> group);
+    void Commit_Group(std::vector<StagedMap>& group);
+    // Waits for the group being committed; its results are then all printed.
+    void Finish_Commit();
+    void Show_Progress(std::size_t index, const QString& file);
     void Succeed(const QString& result);
     void Fail(const QString& file, const QString& reason);
 
     const ConvertOptions& options_;
     const KeyChoice key_;
     const bool several_;
+    std::mutex output_;  // the progress line and the printed results, used from several threads
     Progress progress_;
     bool failed_ = false;
 
     const QDir current_;
     const PictureSet pictures_;
     QSet<QString> writtenMaps_;
-    std::vector<StagedMap> group_;
-    std::thread releasing_;
+    std::thread committing_;
+    std::exception_ptr commitError_;
 };
