@@ -8,6 +8,7 @@
 #include "WorkingImage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int HeaderBytes = 4;
 constexpr int BandRows = 64;    // rows encoded or decoded per pass over the columns
-constexpr int BlockRows = 512;  // rows encoded per write
+constexpr int BlockRows = 256;  // rows encoded per write
 
 void Put_Word(std::uint8_t* bytes, std::uint16_t word)
 {
@@ -37,22 +38,19 @@ void Put_Word(std::uint8_t* bytes, std::uint16_t word)
 }
 
 // Encodes rows [y0, y1) of the working image into bytes (which start at row
-// y0), in file order: bands of rows keep the transpose in cache, and the left
-// and right halves of a large block go to two threads.
+// y0), in file order: bands of rows keep the transpose in cache.
 void Encode_Rows(std::uint8_t* bytes, int width, int y0, int y1)
 {
     const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
-    Split_In_Two(width, std::size_t(width) * (y1 - y0), 32, [&](int left, int right) {
-        for (int b0 = y0; b0 < y1; b0 += BandRows) {
-            const int b1 = std::min(b0 + BandRows, y1);
-            for (int x = left; x < right; ++x) {
-                const std::uint16_t* column = PixArray[x];
-                std::uint8_t* out = bytes + (b0 - y0) * rowBytes + x * 2;
-                for (int y = b0; y < b1; ++y, out += rowBytes)
-                    Put_Word(out, rgb565_to_argb1555(column[y], TranspColor));
-            }
+    for (int b0 = y0; b0 < y1; b0 += BandRows) {
+        const int b1 = std::min(b0 + BandRows, y1);
+        for (int x = 0; x < width; ++x) {
+            const std::uint16_t* column = PixArray[x];
+            std::uint8_t* out = bytes + (b0 - y0) * rowBytes + x * 2;
+            for (int y = b0; y < b1; ++y, out += rowBytes)
+                Put_Word(out, rgb565_to_argb1555(column[y], TranspColor));
         }
-    });
+    }
 }
 
 // One row of pixels packed to cells and encoded against key, as little-endian
@@ -73,17 +71,14 @@ void Encode_Pixel_Row(std::uint8_t* __restrict out, const std::uint32_t* __restr
 }
 
 // Encodes rows [y0, y1) of the cells that the canvas's pixels pack to, against
-// key, into bytes (which start at row y0). Rows in, rows out: no transpose, so
-// the halves of a large block are rows, each on one thread.
+// key, into bytes (which start at row y0).
 void Encode_Canvas_Rows(std::uint8_t* bytes, const XrgbCanvas& canvas, int width, int y0, int y1,
                         std::uint16_t key)
 {
     const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
-    Split_In_Two(y1 - y0, std::size_t(width) * (y1 - y0), 1, [&](int first, int last) {
-        for (int y = y0 + first; y < y0 + last; ++y)
-            Encode_Pixel_Row(bytes + (y - y0) * rowBytes, canvas.pixels + y * canvas.wordsPerLine,
-                             width, key);
-    });
+    for (int y = y0; y < y1; ++y)
+        Encode_Pixel_Row(bytes + (y - y0) * rowBytes, canvas.pixels + y * canvas.wordsPerLine, width,
+                         key);
 }
 
 // Decodes file-order pixel bytes into the working image and, where the canvas
@@ -149,14 +144,38 @@ std::unique_ptr<ReplacingFile> Stage_Rows(const fs::path& path, std::uint16_t wi
     if (!MapFile->Write(header, HeaderBytes))
         Fail("write", path, MapFile->Error());
 
-    std::vector<std::uint8_t> block(std::size_t(width) * std::min(int(height), BlockRows) * 2);
-    for (int y0 = 0; width > 0 && y0 < height; y0 += BlockRows) {
-        const int y1 = std::min(y0 + BlockRows, int(height));
-        encode(block.data(), y0, y1);
-        if (!MapFile->Write(block.data(), std::size_t(width) * (y1 - y0) * 2))
-            Fail("write", path, MapFile->Error());
-    }
+    // The top and bottom halves of a large map are encoded and written by two
+    // threads at once, each block at its place in the file.
+    const std::size_t rowBytes = std::size_t(width) * 2;
+    const std::size_t blockBytes = rowBytes * std::size_t(std::min(int(height), BlockRows));
+    std::vector<std::uint8_t> blocks(2 * blockBytes);  // one for each half, made here
+    std::atomic<bool> failed{false};
+    Split_In_Two(height, std::size_t(width) * height, BandRows, [&](int first, int last) {
+        std::uint8_t* block = blocks.data() + (first == 0 ? 0 : blockBytes);
+        for (int y0 = first; width > 0 && y0 < last && !failed; y0 += BlockRows) {
+            const int y1 = std::min(y0 + BlockRows, last);
+            encode(block, y0, y1);
+            if (!MapFile->Write_At(HeaderBytes + std::uint64_t(y0) * rowBytes, block,
+                                   rowBytes * std::size_t(y1 - y0)))
+                failed = true;
+        }
+    });
+    if (failed)
+        Fail("write", path, MapFile->Error());
     return MapFile;
+}
+
+// All the pixel bytes of a map, the halves encoded on two threads.
+std::vector<std::uint8_t> Encoded_Pixels(std::uint16_t width, std::uint16_t height,
+                                         const RowEncoder& encode)
+{
+    const std::size_t rowBytes = std::size_t(width) * 2;
+    std::vector<std::uint8_t> bytes(rowBytes * height);
+    if (!bytes.empty())
+        Split_In_Two(height, std::size_t(width) * height, BandRows, [&](int first, int last) {
+            encode(bytes.data() + rowBytes * std::size_t(first), first, last);
+        });
+    return bytes;
 }
 
 }  // namespace
@@ -244,19 +263,17 @@ std::optional<std::uint16_t> Last_Transparent_Pixel(const MapWords& map)
 
 std::vector<std::uint8_t> Map_Pixel_Bytes(std::uint16_t width, std::uint16_t height)
 {
-    std::vector<std::uint8_t> bytes(std::size_t(width) * height * 2);
-    if (!bytes.empty())
-        Encode_Rows(bytes.data(), width, 0, height);
-    return bytes;
+    return Encoded_Pixels(width, height, [&](std::uint8_t* bytes, int y0, int y1) {
+        Encode_Rows(bytes, width, y0, y1);
+    });
 }
 
 std::vector<std::uint8_t> Map_Pixel_Bytes(const XrgbCanvas& pixels, std::uint16_t width,
                                           std::uint16_t height, std::uint16_t key)
 {
-    std::vector<std::uint8_t> bytes(std::size_t(width) * height * 2);
-    if (!bytes.empty())
-        Encode_Canvas_Rows(bytes.data(), pixels, width, 0, height, key);
-    return bytes;
+    return Encoded_Pixels(width, height, [&](std::uint8_t* bytes, int y0, int y1) {
+        Encode_Canvas_Rows(bytes, pixels, width, y0, y1, key);
+    });
 }
 
 void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)

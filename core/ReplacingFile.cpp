@@ -82,6 +82,14 @@ bool ReplacingFile::Fail(int error)
     return false;
 }
 
+bool ReplacingFile::Note_Failure(int error)
+{
+    const std::lock_guard<std::mutex> lock(shared_);
+    if (error_.empty())
+        error_ = std::error_code(error, std::generic_category()).message();
+    return false;
+}
+
 #ifdef _WIN32
 
 bool ReplacingFile::Open(const fs::path& target)
@@ -114,6 +122,30 @@ bool ReplacingFile::Write(const void* bytes, std::size_t count)
                 std::error_code(written < 0 ? errno : ENOSPC, std::generic_category()).message();
             Discard();
             return false;
+        }
+        data += written;
+        count -= std::size_t(written);
+    }
+    return true;
+}
+
+bool ReplacingFile::Write_At(std::uint64_t offset, const void* bytes, std::size_t count)
+{
+    // One file position: the threads take turns.
+    std::unique_lock<std::mutex> lock(shared_);
+    if (_lseeki64(fd_, static_cast<long long>(offset), SEEK_SET) < 0) {
+        const int error = errno;
+        lock.unlock();
+        return Note_Failure(error);
+    }
+    const auto* data = static_cast<const unsigned char*>(bytes);
+    while (count > 0) {
+        const unsigned chunk = unsigned(std::min<std::size_t>(count, INT_MAX));
+        const int written = _write(fd_, data, chunk);
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            lock.unlock();
+            return Note_Failure(error);
         }
         data += written;
         count -= std::size_t(written);
@@ -217,6 +249,28 @@ bool ReplacingFile::Write(const void* bytes, std::size_t count)
         ::sync_file_range(fd_, handedToDisk_, size_ - handedToDisk_, SYNC_FILE_RANGE_WRITE);
         handedToDisk_ = size_;
     }
+#endif
+    return true;
+}
+
+bool ReplacingFile::Write_At(std::uint64_t offset, const void* bytes, std::size_t count)
+{
+    const auto* data = static_cast<const unsigned char*>(bytes);
+    const std::uint64_t start = offset;
+    while (count > 0) {
+        const ssize_t written = ::pwrite(fd_, data, count, off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return Note_Failure(written < 0 ? errno : ENOSPC);
+        data += written;
+        offset += std::uint64_t(written);
+        count -= std::size_t(written);
+    }
+#ifdef __linux__
+    // As Write: a large range starts on its way to the disk now.
+    if (offset - start >= (1 << 20))
+        ::sync_file_range(fd_, off64_t(start), off64_t(offset - start), SYNC_FILE_RANGE_WRITE);
 #endif
     return true;
 }

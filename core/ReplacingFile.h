@@ -8,7 +8,9 @@
 // name the file system allows for the target works.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,12 @@ public:
     // Appends bytes; false with Error() set when they cannot all be written.
     bool Write(const void* bytes, std::size_t count);
 
+    // Writes bytes at offset, for a file filled by several threads at once in
+    // ranges that do not overlap (not mixed with Write). False when they cannot
+    // all be written: the file is then of no use, and Error() says why once
+    // every thread is done with it.
+    bool Write_At(std::uint64_t offset, const void* bytes, std::size_t count);
+
     // Flushes the data to the disk, gives it the destination's name and flushes
     // the folder. False with Error() set, and the temporary removed, on failure.
     bool Commit();
@@ -45,6 +53,7 @@ public:
 private:
     void Discard();
     bool Fail(int error);
+    bool Note_Failure(int error);  // Write_At's: the first reason is kept, nothing is closed
     bool Take_Name();    // links an unnamed file, closes it and renames it over the destination
     bool Sync_Folder();  // flushes the destination's folder
 
@@ -58,6 +67,7 @@ private:
     long long handedToDisk_ = 0;  // of those, the ones whose writeback was started
     bool committed_ = false;
     std::string error_;
+    std::mutex shared_;  // error_ while threads write at once; on Windows, also the file position
 };
 
 // Whether a and b name the same existing file (links, and case where the file
