@@ -10,10 +10,15 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
 #include <algorithm>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -52,17 +57,23 @@ bool PictureSet::Contains(const QString& path) const
     return identities_.contains(Identity(path));
 }
 
-// One text per file however it is named: links resolved where it exists, and
-// case folded where the file system ignores it.
+// One text per file however it is named. Where the system gives files an
+// identity (device and inode), that is it: links of either kind count, and a
+// name costs one stat. Elsewhere links are resolved and case folded where the
+// file system ignores it. A name with no file behind it is its absolute path.
 QString PictureSet::Identity(const QString& path)
 {
+#ifdef _WIN32
     const QFileInfo info(path);
     QString identity =
         info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
-#ifdef _WIN32
-    identity = identity.toCaseFolded();
+    return identity.toCaseFolded();
+#else
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        return QStringLiteral("%1:%2").arg(status.st_dev).arg(status.st_ino);
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 #endif
-    return identity;
 }
 
 StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const KeyChoice& key,

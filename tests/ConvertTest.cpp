@@ -217,6 +217,8 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
         {"map name is a later picture", {"a.png", "a.map"}, 1, "",
          "gridmosa-convert: a.png: the map would replace the picture a.map", {}, {}},
         {"picture named .map", {"photo.map"}, 1, "", "the map would replace the picture", {}, {}},
+        {"map name is a link to another picture", {"b.png", "c.png"}, 1, "b.png -> b.map\n",
+         "gridmosa-convert: c.png: the map would replace the picture c.map", {"b.map"}, {}},
         {"two pictures, one map name", {"a.png", "a.bmp"}, 1, "a.png -> a.map\n",
          "gridmosa-convert: a.bmp: its map a.map was already written for another picture", {"a.map"}, {}},
         {"every colour, no key left", {"-k", "none", "every.png"}, 1, "",
@@ -228,8 +230,9 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
         const QString at = QString::fromStdString(scratch.Path().string());
         const std::vector<std::vector<QRgb>> colours = {{qRgb(255, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 255)},
                                                         {qRgb(1, 2, 3), qRgb(255, 255, 255), qRgb(0, 0, 0)}};
-        for (const char* name : {"a.png", "b.png", "-dash.png", "Bild für Öl.png"})
+        for (const char* name : {"a.png", "b.png", "c.png", "-dash.png", "Bild für Öl.png"})
             Save_Picture(From_Rows(colours), at + "/" + QString::fromUtf8(name), "PNG");
+        std::filesystem::create_symlink("b.png", scratch / "c.map");
         Save_Picture(From_Rows(colours), at + "/a.bmp", "BMP");
         Save_Picture(Filled(5001, 1, qRgb(0, 0, 0)), at + "/wide.png", "PNG");
         Save_Picture(every, at + "/every.png", "PNG");

@@ -1,6 +1,7 @@
 // Faults a user can meet, through the window: each ends with the program still
 // responsive and nothing the user owns lost.
 
+#include "MapFile.h"
 #include "Pictures.h"
 #include "WindowFixture.h"
 
@@ -226,6 +227,17 @@ TEST_F(FaultTest, SaveOnAFullDiskKeepsTheEarlierMap)
     EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"tile.map", "tile.png"}));
     Expect_Still_Responsive();
+
+    // A large map is written by two threads at once; both meet the full disk.
+    try {
+        Write_Map(To_Std_Path(disk + "/tile.map"), 1100, 1000);
+        ADD_FAILURE() << "a 2 MB map was written on a 64 KB disk";
+    } catch (const MapFileError& error) {
+        EXPECT_EQ(error.Reason(), "No space left on device");
+    }
+    EXPECT_EQ(Read_Bytes(To_Std_Path(disk + "/tile.map")), earlier);
+    EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"tile.map", "tile.png"}));
 }
 
 // Folders and names with spaces, letters beyond ASCII and a leading dot.
