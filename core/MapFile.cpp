@@ -56,8 +56,9 @@ void Encode_Rows(std::uint8_t* bytes, int width, int y0, int y1)
 // One row of pixels packed to cells and encoded against key, as little-endian
 // words. Where the compiler can, it is also built for AVX2 and the faster copy
 // is picked when the program starts: this loop is most of a conversion's own
-// work on a large picture.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// work on a large picture. (Not under ThreadSanitizer, whose runtime is not up
+// yet when the copy is picked.)
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void Encode_Pixel_Row(std::uint8_t* __restrict out, const std::uint32_t* __restrict pixels,

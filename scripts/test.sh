@@ -2,7 +2,8 @@
 # Runs every test of a build made by scripts/setup.sh, then the fuzzers for a
 # bounded time, then core/'s tests built for Windows under Wine (locally
 # GRIDMOSA_SKIP_WINDOWS=1 skips them; CI always runs them), then the whole suite
-# again in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# again in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
+# then the converter's tests against a ThreadSanitizer build of it (build-tsan/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -30,3 +31,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== the converter's tests against a ThreadSanitizer build of it (it converts several pictures at once)"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMOSA_BENCH=OFF \
+    -DGRIDMOSA_WERROR="${GRIDMOSA_WERROR:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+cmake --build build-tsan -j"$jobs" --target gridmosa-convert
+GRIDMOSA_CONVERT_UNDER_TEST="$PWD/build-tsan/convert/gridmosa-convert" \
+TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen \
+    build/tests/ui_tests --gtest_filter='ConvertTest.*'

@@ -21,6 +21,14 @@ struct ProcessResult {
     QString out, err;
 };
 
+// The program under test: the one built beside these tests, or another build
+// of it (a sanitizer's) named by GRIDMOSA_CONVERT_UNDER_TEST.
+QString Converter()
+{
+    const QString other = qEnvironmentVariable("GRIDMOSA_CONVERT_UNDER_TEST");
+    return other.isEmpty() ? QStringLiteral(GRIDMOSA_CONVERT) : other;
+}
+
 // Runs the converter in folder with no display of any kind.
 ProcessResult Convert(const QStringList& arguments, const QString& folder)
 {
@@ -30,7 +38,7 @@ ProcessResult Convert(const QStringList& arguments, const QString& folder)
         environment.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(GRIDMOSA_CONVERT), arguments);
+    process.start(Converter(), arguments);
     ProcessResult run;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -280,7 +288,7 @@ TEST_F(ConvertTest, ProgressOnlyOnATerminal)
     // script(1) gives the program a terminal; its standard error then holds the line.
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
-    process.start("script", {"-qc", QStringLiteral("'%1' a.png b.png").arg(GRIDMOSA_CONVERT), "/dev/null"});
+    process.start("script", {"-qc", QStringLiteral("'%1' a.png b.png").arg(Converter()), "/dev/null"});
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString shown = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_TRUE(shown.contains("[1/2] a.png")) << shown.toStdString();
@@ -299,7 +307,7 @@ TEST_F(ConvertTest, BatchFlushesBeforeItsRenamesAndTheFolderAfter)
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
     process.start("strace", {"-f", "-y", "-o", log, "-e", "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2",
-                             GRIDMOSA_CONVERT, "a.png", "b.png", "c.png"});
+                             Converter(), "a.png", "b.png", "c.png"});
     ASSERT_TRUE(process.waitForFinished(60000));
     if (process.exitCode() != 0 && !QFile::exists(Path("a.map")))
         GTEST_SKIP() << "strace cannot trace here (ptrace not permitted?)";
