@@ -162,6 +162,9 @@ std::vector<StagedMap> ConvertRun::Collect(std::size_t first, std::vector<Outcom
             continue;  // its temporary goes with the outcome
         }
         writtenMaps_.insert(written);
+        // The picture stays with the outcome, to be freed on this thread while
+        // the map is committed on another.
+        outcome.Decoded = std::move(outcome.Staged->Decoded);
         group.push_back(std::move(*outcome.Staged));
     }
     return group;

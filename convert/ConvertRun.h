@@ -32,6 +32,7 @@ private:
     struct Outcome {
         std::optional<StagedMap> Staged;
         QString Failure;
+        QImage Decoded;  // the staged map's picture, once the map has gone to its commit
     };
 
     // --show and --png: one file after the other.

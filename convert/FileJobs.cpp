@@ -114,6 +114,7 @@ StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const Ke
     }
     if (check)
         staged.Expected = Map_Pixel_Bytes(pixels, width, height, *colour);
+    staged.Decoded = std::move(image);
     return staged;
 }
 

@@ -4,6 +4,7 @@
 
 #include "KeyChoice.h"
 
+#include <QImage>
 #include <QString>
 #include <QSet>
 #include <QStringList>
@@ -44,6 +45,7 @@ struct StagedMap {
     std::unique_ptr<ReplacingFile> File;
     int Width = 0, Height = 0;
     std::vector<std::uint8_t> Expected;  // the pixel bytes meant, kept for --check
+    QImage Decoded;  // the picture; its holder frees it, best while the map is flushed
 };
 
 // Converts a picture as Load Image then Save ARGB do and writes its map for
