@@ -87,6 +87,7 @@ bool ReplacingFile::Note_Failure(int error)
     const std::lock_guard<std::mutex> lock(shared_);
     if (error_.empty())
         error_ = std::error_code(error, std::generic_category()).message();
+    incomplete_ = true;
     return false;
 }
 
@@ -155,6 +156,10 @@ bool ReplacingFile::Write_At(std::uint64_t offset, const void* bytes, std::size_
 
 bool ReplacingFile::Commit()
 {
+    if (incomplete_) {
+        Discard();
+        return false;
+    }
     // _commit is FlushFileBuffers: the data is on the disk before the move.
     if (_commit(fd_) != 0 || _close(fd_) != 0) {
         fd_ = -1;
@@ -277,6 +282,10 @@ bool ReplacingFile::Write_At(std::uint64_t offset, const void* bytes, std::size_
 
 bool ReplacingFile::Commit()
 {
+    if (incomplete_) {
+        Discard();
+        return false;
+    }
     if (::fsync(fd_) != 0)
         return Fail(errno);
     return Take_Name() && Sync_Folder();
@@ -341,6 +350,10 @@ std::vector<bool> ReplacingFile::Commit_All(const std::vector<ReplacingFile*>& f
     std::map<dev_t, int> flushed;  // file system -> errno of its flush (0: flushed)
     for (std::size_t i = 0; i < files.size(); ++i) {
         ReplacingFile& file = *files[i];
+        if (file.incomplete_) {
+            file.Discard();
+            continue;
+        }
         struct stat status;
         if (::fstat(file.fd_, &status) != 0) {
             file.Fail(errno);

@@ -19,9 +19,9 @@ public:
     ReplacingFile() = default;
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
-    // Discards the temporary unless Commit succeeded. The file that Commit
-    // replaced is freed only here (see Take_Name), so that a caller with more
-    // to do can end the object elsewhere.
+    // Discards the temporary unless Commit succeeded. On Linux the file that
+    // Commit replaced stays on the disk, unnamed, until here: freeing it can
+    // wait for the disk, and a caller with more to do can end this elsewhere.
     ~ReplacingFile();
 
     // Starts a file that is to replace target. A target that is a symbolic link
@@ -35,8 +35,8 @@ public:
 
     // Writes bytes at offset, for a file filled by several threads at once in
     // ranges that do not overlap (not mixed with Write). False when they cannot
-    // all be written: the file is then of no use, and Error() says why once
-    // every thread is done with it.
+    // all be written: the file then never takes the target's name, and Error()
+    // says why once every thread is done with it.
     bool Write_At(std::uint64_t offset, const void* bytes, std::size_t count);
 
     // Flushes the data to the disk, gives it the destination's name and flushes
@@ -66,6 +66,7 @@ private:
     long long size_ = 0;          // bytes written so far
     long long handedToDisk_ = 0;  // of those, the ones whose writeback was started
     bool committed_ = false;
+    bool incomplete_ = false;  // a Write_At failed: the file must not take the name
     std::string error_;
     std::mutex shared_;  // error_ while threads write at once; on Windows, also the file position
 };

@@ -2,12 +2,14 @@
 // entry after: observed by running one save under strace.
 
 #include "MapFile.h"
+#include "ReplacingFile.h"
 #include "WorkingImage.h"
 
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,40 @@ TEST(DurableWrite, KilledWhileWritingLeavesNothingBehind)
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"tile.map"});
     EXPECT_EQ(Read_Bytes(folder / "tile.map"), earlier);
+}
+
+// A file that a write at an offset failed to fill (here: it meets the file
+// size limit) never takes the target's name, whichever commit is asked for.
+TEST(DurableWrite, FileWithAFailedWriteNeverTakesTheName)
+{
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "Commit_All" : "Commit");
+        TempFolder folder;
+        const std::vector<std::uint8_t> earlier = {0x01, 0x00, 0x01, 0x00, 0x1F, 0x80};
+        Write_Bytes(folder / "tile.map", earlier);
+        ReplacingFile file;
+        ASSERT_TRUE(file.Open(folder / "tile.map"));
+
+        const std::vector<std::uint8_t> block(8192, 0xAB);
+        struct rlimit limit {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const struct rlimit small = {4096, limit.rlim_max};
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);  // EFBIG instead of the signal
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool first = file.Write_At(0, block.data(), 1024);
+        const bool second = file.Write_At(1024, block.data(), block.size());
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_TRUE(first);
+        EXPECT_FALSE(second);
+        EXPECT_EQ(file.Error(), std::error_code(EFBIG, std::generic_category()).message());
+        const bool committed =
+            together ? ReplacingFile::Commit_All({&file}).front() : file.Commit();
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(Read_Bytes(folder / "tile.map"), earlier);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"tile.map"});
+    }
 }
 
 // Links of this process's open descriptors, as /proc shows them: an unlinked
