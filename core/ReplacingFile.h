@@ -34,9 +34,10 @@ public:
     bool Write(const void* bytes, std::size_t count);
 
     // Writes bytes at offset, for a file filled by several threads at once in
-    // ranges that do not overlap (not mixed with Write). False when they cannot
-    // all be written: the file then never takes the target's name, and Error()
-    // says why once every thread is done with it.
+    // ranges that do not overlap; after any Write, since it may move the place
+    // where Write appends. False when they cannot all be written: the file then
+    // never takes the target's name, and Error() says why once every thread is
+    // done with it.
     bool Write_At(std::uint64_t offset, const void* bytes, std::size_t count);
 
     // Flushes the data to the disk, gives it the destination's name and flushes

@@ -68,8 +68,10 @@ public:
                 return false;
             window_.resize(std::size_t(std::min(ChunkWindowBytes, fileSize_ - offset)));
             start_ = offset;
-            if (window_.size() < count || !file_.Read_At(offset, window_.data(), window_.size()))
+            if (window_.size() < count || !file_.Read_At(offset, window_.data(), window_.size())) {
+                window_.clear();  // nothing of a failed read is served later
                 return false;
+            }
         }
         std::memcpy(out, window_.data() + (offset - start_), count);
         return true;
