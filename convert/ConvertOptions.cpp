@@ -2,30 +2,36 @@
 
 namespace {
 
-// The value of an option given as "-k VALUE", "--key VALUE", "--key=VALUE" or "-kVALUE".
-bool Take_Value(const QStringList& arguments, qsizetype& at, const QString& shortName,
-                const QString& longName, QString& value, QString& error, bool& matched)
+bool Starts_With(const std::string& text, const std::string& start)
 {
-    const QString& argument = arguments[at];
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// The value of an option given as "-k VALUE", "--key VALUE", "--key=VALUE" or "-kVALUE".
+bool Take_Value(const std::vector<std::string>& arguments, std::size_t& at,
+                const std::string& shortName, const std::string& longName, std::string& value,
+                std::string& error, bool& matched)
+{
+    const std::string& argument = arguments[at];
     matched = false;
     if (argument == shortName || argument == longName) {
         matched = true;
         if (at + 1 >= arguments.size()) {
-            error = QStringLiteral("option %1 needs a value").arg(argument);
+            error = "option " + argument + " needs a value";
             return false;
         }
         value = arguments[++at];
         return true;
     }
-    if (argument.startsWith(longName + u'=')) {
+    if (Starts_With(argument, longName + '=')) {
         matched = true;
-        value = argument.mid(longName.size() + 1);
+        value = argument.substr(longName.size() + 1);
         return true;
     }
-    if (argument.startsWith(shortName) && argument.size() > shortName.size() &&
-        !argument.startsWith(u"--")) {
+    if (Starts_With(argument, shortName) && argument.size() > shortName.size() &&
+        !Starts_With(argument, "--")) {
         matched = true;
-        value = argument.mid(shortName.size());
+        value = argument.substr(shortName.size());
         return true;
     }
     return true;
@@ -33,75 +39,73 @@ bool Take_Value(const QStringList& arguments, qsizetype& at, const QString& shor
 
 }  // namespace
 
-std::optional<ConvertOptions> Parse_Options(const QStringList& arguments, QString& error)
+std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& arguments,
+                                            std::string& error)
 {
     ConvertOptions options;
     bool filesOnly = false;
     int modes = 0;
-    for (qsizetype at = 0; at < arguments.size(); ++at) {
-        const QString& argument = arguments[at];
-        if (filesOnly || argument == u"-" || !argument.startsWith(u'-')) {
-            options.Files << argument;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
+        if (filesOnly || argument == "-" || !Starts_With(argument, "-")) {
+            options.Files.emplace_back(argument);
             continue;
         }
-        if (argument == u"--") {
+        if (argument == "--") {
             filesOnly = true;
             continue;
         }
-        if (argument == u"-h" || argument == u"--help") {
+        if (argument == "-h" || argument == "--help") {
             options.Mode = ConvertMode::Help;
             return options;
         }
-        if (argument == u"--version") {
+        if (argument == "--version") {
             options.Mode = ConvertMode::Version;
             return options;
         }
-        if (argument == u"--show" || argument == u"--png") {
-            options.Mode = argument == u"--show" ? ConvertMode::Show : ConvertMode::Preview;
+        if (argument == "--show" || argument == "--png") {
+            options.Mode = argument == "--show" ? ConvertMode::Show : ConvertMode::Preview;
             ++modes;
             continue;
         }
-        if (argument == u"--check" || argument == u"--force" || argument == u"-q" ||
-            argument == u"--quiet") {
-            (argument == u"--check"   ? options.Check
-             : argument == u"--force" ? options.Force
-                                      : options.Quiet) = true;
+        if (argument == "--check" || argument == "--force" || argument == "-q" ||
+            argument == "--quiet") {
+            (argument == "--check"   ? options.Check
+             : argument == "--force" ? options.Force
+                                     : options.Quiet) = true;
             continue;
         }
         bool matched = false;
-        QString value;
-        if (!Take_Value(arguments, at, QStringLiteral("-k"), QStringLiteral("--key"), value, error,
-                        matched))
+        std::string value;
+        if (!Take_Value(arguments, at, "-k", "--key", value, error, matched))
             return std::nullopt;
         if (matched) {
             options.Key = value;
             continue;
         }
-        if (!Take_Value(arguments, at, QStringLiteral("-o"), QStringLiteral("--output"), value,
-                        error, matched))
+        if (!Take_Value(arguments, at, "-o", "--output", value, error, matched))
             return std::nullopt;
         if (matched) {
-            options.Output = value;
+            options.Output = std::filesystem::path(value);
             continue;
         }
-        error = QStringLiteral("unknown option %1").arg(argument);
+        error = "unknown option " + argument;
         return std::nullopt;
     }
     if (modes > 1) {
-        error = QStringLiteral("--show and --png cannot be used together");
+        error = "--show and --png cannot be used together";
         return std::nullopt;
     }
-    if (options.Files.isEmpty()) {
-        error = options.Mode == ConvertMode::Convert ? QStringLiteral("no picture given")
-                                                     : QStringLiteral("no map given");
+    if (options.Files.empty()) {
+        error = options.Mode == ConvertMode::Convert ? "no picture given" : "no map given";
         return std::nullopt;
     }
     return options;
 }
 
-QString Usage_Text()
+const char* Usage_Text()
 {
-    return QStringLiteral(
+    return (
         "Usage: gridmosa-convert [options] PICTURE...\n"
         "       gridmosa-convert --show MAP...\n"
         "       gridmosa-convert --png [-o PATH] [--force] MAP...\n"

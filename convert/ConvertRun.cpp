@@ -1,6 +1,7 @@
 #include "ConvertRun.h"
 
-#include "MapFileName.h"
+#include "MapPath.h"
+#include "PathText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,9 +29,9 @@ unsigned Worker_Count()
     return std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers);
 }
 
-void Print(std::FILE* stream, const QString& text)
+void Print(std::FILE* stream, const std::string& text)
 {
-    std::fputs(text.toUtf8().constData(), stream);
+    std::fputs(text.c_str(), stream);
     std::fputc('\n', stream);
 }
 
@@ -38,8 +39,9 @@ void Print(std::FILE* stream, const QString& text)
 
 ConvertRun::ConvertRun(const ConvertOptions& options, const KeyChoice& key)
     : options_(options), key_(key), several_(options.Files.size() > 1),
-      progress_(int(options.Files.size()), !options.Quiet), current_(QDir::current()),
-      pictures_(options.Mode == ConvertMode::Convert ? options.Files : QStringList())
+      progress_(int(options.Files.size()), !options.Quiet),
+      pictures_(options.Mode == ConvertMode::Convert ? options.Files
+                                                     : std::vector<std::filesystem::path>())
 {
 }
 
@@ -66,20 +68,20 @@ bool ConvertRun::Run()
         return !failed_;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const QString& file = options_.Files[qsizetype(i)];
+        const std::filesystem::path& file = options_.Files[i];
         Show_Progress(i, file);
         try {
             Do(file);
         } catch (const JobFailure& failure) {
-            Fail(file, failure.Reason);
+            Fail(file, failure.what());
         } catch (const std::bad_alloc&) {
-            Fail(file, QStringLiteral("not enough memory"));
+            Fail(file, "not enough memory");
         }
     }
     return !failed_;
 }
 
-void ConvertRun::Do(const QString& file)
+void ConvertRun::Do(const std::filesystem::path& file)
 {
     if (options_.Mode == ConvertMode::Show)
         Succeed(Show_Map(file));
@@ -90,7 +92,7 @@ void ConvertRun::Do(const QString& file)
 
 std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
 {
-    const QStringList& files = options_.Files;
+    const std::vector<std::filesystem::path>& files = options_.Files;
     std::vector<Outcome> outcomes(std::min(GroupFiles, std::size_t(files.size()) - first));
     std::atomic<std::size_t> next{0};    // the next picture to take, from first
     std::atomic<std::size_t> pixels{0};  // staged in this group so far
@@ -102,17 +104,18 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
             const std::size_t at = next.fetch_add(1);
             if (at >= outcomes.size())
                 return;
-            const QString& file = files[qsizetype(first + at)];
+            const std::filesystem::path& file = files[first + at];
             Show_Progress(first + at, file);
             Outcome& outcome = outcomes[at];
             try {
-                const QString map = Output_Path(Map_File_Name_For(file), options_.Output, several_);
+                const std::filesystem::path map =
+                    Output_Path(Map_Path_For(file), options_.Output, several_);
                 outcome.Staged = Stage_Picture(file, map, key_, options_.Check, pictures_);
                 pixels += std::size_t(outcome.Staged->Width) * std::size_t(outcome.Staged->Height);
             } catch (const JobFailure& failure) {
-                outcome.Failure = failure.Reason;
+                outcome.Failure = failure.what();
             } catch (const std::bad_alloc&) {
-                outcome.Failure = QStringLiteral("not enough memory");
+                outcome.Failure = "not enough memory";
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(failing);
                 unexpected = std::current_exception();
@@ -146,7 +149,7 @@ std::vector<StagedMap> ConvertRun::Collect(std::size_t first, std::vector<Outcom
 {
     std::vector<StagedMap> group;
     for (std::size_t at = 0; at < outcomes.size(); ++at) {
-        const QString& file = options_.Files[qsizetype(first + at)];
+        const std::filesystem::path& file = options_.Files[first + at];
         Outcome& outcome = outcomes[at];
         if (!outcome.Staged) {
             Fail(file, outcome.Failure);
@@ -154,11 +157,10 @@ std::vector<StagedMap> ConvertRun::Collect(std::size_t first, std::vector<Outcom
         }
         // Two pictures of one name (tile.png, tile.gif) would share a map:
         // the first one that converts has it.
-        const QString& map = outcome.Staged->Map;
-        const QString written = QDir::cleanPath(current_.absoluteFilePath(map));
-        if (writtenMaps_.contains(written)) {
-            Fail(file, QStringLiteral("its map %1 was already written for another picture")
-                           .arg(QDir::toNativeSeparators(map)));
+        const std::filesystem::path& map = outcome.Staged->Map;
+        const std::string written = std::filesystem::absolute(map).lexically_normal().string();
+        if (writtenMaps_.count(written)) {
+            Fail(file, "its map " + Path_Text(map) + " was already written for another picture");
             continue;  // its temporary goes with the outcome
         }
         writtenMaps_.insert(written);
@@ -205,22 +207,21 @@ void ConvertRun::Commit_Group(std::vector<StagedMap>& group)
     for (std::size_t i = 0; i < group.size(); ++i) {
         try {
             if (!committed[i])
-                throw JobFailure(QDir::toNativeSeparators(group[i].Map) + QStringLiteral(": ") +
-                                 QString::fromStdString(group[i].File->Error()));
+                throw JobFailure(Path_Text(group[i].Map) + ": " + group[i].File->Error());
             Succeed(Finish_Map(group[i], options_.Check));
         } catch (const JobFailure& failure) {
-            Fail(group[i].Picture, failure.Reason);
+            Fail(group[i].Picture, failure.what());
         }
     }
 }
 
-void ConvertRun::Show_Progress(std::size_t index, const QString& file)
+void ConvertRun::Show_Progress(std::size_t index, const std::filesystem::path& file)
 {
     const std::lock_guard<std::mutex> lock(output_);
-    progress_.Show(int(index + 1), file);
+    progress_.Show(int(index + 1), Path_Text(file));
 }
 
-void ConvertRun::Succeed(const QString& result)
+void ConvertRun::Succeed(const std::string& result)
 {
     // --show prints even with --quiet: its output is what was asked for.
     if (!options_.Quiet || options_.Mode == ConvertMode::Show) {
@@ -230,11 +231,10 @@ void ConvertRun::Succeed(const QString& result)
     }
 }
 
-void ConvertRun::Fail(const QString& file, const QString& reason)
+void ConvertRun::Fail(const std::filesystem::path& file, const std::string& reason)
 {
     const std::lock_guard<std::mutex> lock(output_);
     progress_.Clear();
-    Print(stderr,
-          QStringLiteral("gridmosa-convert: %1: %2").arg(QDir::toNativeSeparators(file), reason));
+    Print(stderr, "gridmosa-convert: " + Path_Text(file) + ": " + reason);
     failed_ = true;
 }

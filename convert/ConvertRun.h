@@ -7,13 +7,13 @@
 #include "KeyChoice.h"
 #include "Progress.h"
 
-#include <QDir>
-#include <QSet>
-
 #include <cstddef>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,12 +31,12 @@ private:
     // One picture's staging: its map, or why there is none.
     struct Outcome {
         std::optional<StagedMap> Staged;
-        QString Failure;
-        QImage Decoded;  // the staged map's picture, once the map has gone to its commit
+        std::string Failure;
+        PixelBlock Decoded;  // the staged map's picture, once the map has gone to its commit
     };
 
     // --show and --png: one file after the other.
-    void Do(const QString& file);
+    void Do(const std::filesystem::path& file);
     // Converts the pictures from first on, several at a time, until a group is
     // full; returns the outcomes of the pictures first, first + 1, ...
     std::vector<Outcome> Stage_Group(std::size_t first);
@@ -50,9 +50,9 @@ private:
     void Commit_Group(std::vector<StagedMap>& group);
     // Waits for the group being committed; its results are then all printed.
     void Finish_Commit();
-    void Show_Progress(std::size_t index, const QString& file);
-    void Succeed(const QString& result);
-    void Fail(const QString& file, const QString& reason);
+    void Show_Progress(std::size_t index, const std::filesystem::path& file);
+    void Succeed(const std::string& result);
+    void Fail(const std::filesystem::path& file, const std::string& reason);
 
     const ConvertOptions& options_;
     const KeyChoice key_;
@@ -61,9 +61,8 @@ private:
     Progress progress_;
     bool failed_ = false;
 
-    const QDir current_;
     const PictureSet pictures_;
-    QSet<QString> writtenMaps_;
+    std::set<std::string> writtenMaps_;
     std::thread committing_;
     std::exception_ptr commitError_;
 };

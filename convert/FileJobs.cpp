@@ -1,101 +1,94 @@
 #include "FileJobs.h"
 
 #include "ColourCodecs.h"
-#include "FilePath.h"
-#include "ImageTransfer.h"
 #include "MapFile.h"
+#include "PathText.h"
 #include "PictureReader.h"
+#include "PreviewPng.h"
 #include "ReplacingFile.h"
-#include "XrgbImage.h"
-
-#include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <system_error>
 
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
+namespace fs = std::filesystem;
+
 namespace {
 
-QString Shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-MapWords Read_Words(const QString& map)
+MapWords Read_Words(const fs::path& map)
 {
     try {
-        return Read_Map_Words(To_Path(map));
+        return Read_Map_Words(map);
     } catch (const MapFileError& error) {
-        throw JobFailure(QString::fromStdString(error.Reason()));
+        throw JobFailure(error.Reason());
     }
 }
 
-QString Colour_Text(std::uint16_t cell)
+std::string Colour_Text(std::uint16_t cell)
 {
     // The cell, and the colour the window shows for it.
     const std::uint32_t colour = expand_rgb565(cell);
-    return QString::asprintf("0x%04X (#%02X%02X%02X)", cell, GetRvalue(colour), GetGvalue(colour),
-                             GetBvalue(colour));
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%04X (#%02X%02X%02X)", cell, GetRvalue(colour),
+                  GetGvalue(colour), GetBvalue(colour));
+    return text;
 }
 
 }  // namespace
 
-PictureSet::PictureSet(const QStringList& pictures)
+PictureSet::PictureSet(const std::vector<fs::path>& pictures)
 {
-    for (const QString& picture : pictures)
+    for (const fs::path& picture : pictures)
         identities_.insert(Identity(picture));
 }
 
-bool PictureSet::Contains(const QString& path) const
+bool PictureSet::Contains(const fs::path& path) const
 {
-    return identities_.contains(Identity(path));
+    return identities_.count(Identity(path)) != 0;
 }
 
 // One text per file however it is named. Where the system gives files an
 // identity (device and inode), that is it: links of either kind count, and a
-// name costs one stat. Elsewhere links are resolved and case folded where the
-// file system ignores it. A name with no file behind it is its absolute path.
-QString PictureSet::Identity(const QString& path)
+// name costs one stat. Elsewhere links are resolved. A name with no file
+// behind it is its absolute path.
+std::string PictureSet::Identity(const fs::path& path)
 {
-#ifdef _WIN32
-    const QFileInfo info(path);
-    QString identity =
-        info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
-    return identity.toCaseFolded();
-#else
+#ifndef _WIN32
     struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
-        return QStringLiteral("%1:%2").arg(status.st_dev).arg(status.st_ino);
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (::stat(path.c_str(), &status) == 0)
+        return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
 #endif
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(path, error);
+    if (error)
+        resolved = fs::absolute(path, error).lexically_normal();
+    return Path_Text(resolved);
 }
 
-StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const KeyChoice& key,
+StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const KeyChoice& key,
                         bool check, const PictureSet& pictures)
 {
-    TPicture decoded;
+    Picture decoded;
     try {
         decoded = Read_Picture(picture);
     } catch (const PictureError& error) {
         throw JobFailure(error.Reason());
     }
     if (decoded.TooLarge)
-        throw JobFailure(QStringLiteral("Wrong Image size"));
+        throw JobFailure("Wrong Image size");
 
     StagedMap staged;
     staged.Picture = picture;
     staged.Map = mapPath;
-    QImage& image = decoded.Image;
-    staged.Width = image.width();
-    staged.Height = image.height();
-    const XrgbCanvas pixels = Canvas_Of(image);
-    QString reason;
+    staged.Width = decoded.Width;
+    staged.Height = decoded.Height;
+    const XrgbCanvas pixels = decoded.Canvas();
+    std::string reason;
     const std::optional<std::uint16_t> colour =
         Resolve_Key(key, pixels, staged.Width, staged.Height, reason);
     if (!colour)
@@ -103,110 +96,105 @@ StagedMap Stage_Picture(const QString& picture, const QString& mapPath, const Ke
 
     // No map replaces a picture given in the same run, even one not read yet.
     if (pictures.Contains(mapPath))
-        throw JobFailure(
-            QStringLiteral("the map would replace the picture %1").arg(Shown(mapPath)));
+        throw JobFailure("the map would replace the picture " + Path_Text(mapPath));
     const auto width = std::uint16_t(staged.Width), height = std::uint16_t(staged.Height);
     try {
-        staged.File = Stage_Map(To_Path(mapPath), pixels, width, height, *colour, To_Path(picture));
+        staged.File = Stage_Map(mapPath, pixels, width, height, *colour, picture);
     } catch (const MapFileError& error) {
-        throw JobFailure(Shown(mapPath) + QStringLiteral(": ") +
-                         QString::fromStdString(error.Reason()));
+        throw JobFailure(Path_Text(mapPath) + ": " + error.Reason());
     }
     if (check)
         staged.Expected = Map_Pixel_Bytes(pixels, width, height, *colour);
-    staged.Decoded = std::move(image);
+    staged.Decoded = std::move(decoded.Pixels);
     return staged;
 }
 
-QString Finish_Map(const StagedMap& staged, bool check)
+std::string Finish_Map(const StagedMap& staged, bool check)
 {
     if (check) {
         const MapWords words = Read_Words(staged.Map);
         if (words.Width != staged.Width || words.Height != staged.Height)
-            throw JobFailure(QStringLiteral("the written map's header says %1 x %2, not %3 x %4")
-                                 .arg(words.Width)
-                                 .arg(words.Height)
-                                 .arg(staged.Width)
-                                 .arg(staged.Height));
+            throw JobFailure("the written map's header says " + std::to_string(words.Width) +
+                             " x " + std::to_string(words.Height) + ", not " +
+                             std::to_string(staged.Width) + " x " + std::to_string(staged.Height));
         const std::uint8_t* written = words.PixelBytes.get();
         const auto differs =
             std::mismatch(staged.Expected.begin(), staged.Expected.end(), written).first;
         if (differs != staged.Expected.end()) {
             const std::size_t at = std::size_t(differs - staged.Expected.begin()) / 2;
-            throw JobFailure(QStringLiteral("the written map differs at pixel (%1, %2)")
-                                 .arg(at % staged.Width)
-                                 .arg(at / staged.Width));
+            throw JobFailure("the written map differs at pixel (" +
+                             std::to_string(at % std::size_t(staged.Width)) + ", " +
+                             std::to_string(at / std::size_t(staged.Width)) + ")");
         }
     }
-    return Shown(staged.Picture) + QStringLiteral(" -> ") + Shown(staged.Map);
+    return Path_Text(staged.Picture) + " -> " + Path_Text(staged.Map);
 }
 
-QString Show_Map(const QString& map)
+std::string Show_Map(const fs::path& map)
 {
     const MapWords words = Read_Words(map);
     std::size_t transparent = 0;
     for (std::size_t at = 0; at < words.Count(); ++at)
         transparent += argb1555_is_transparent(words.Pixel(at));
     const std::optional<std::uint16_t> key = Last_Transparent_Pixel(words);
-    return QStringLiteral("%1: %2 x %3, key %4, %5 transparent pixel%6")
-        .arg(Shown(map))
-        .arg(words.Width)
-        .arg(words.Height)
-        .arg(key ? Colour_Text(argb1555_colour(*key)) : QStringLiteral("none"))
-        .arg(transparent)
-        .arg(transparent == 1 ? "" : "s");
+    return Path_Text(map) + ": " + std::to_string(words.Width) + " x " +
+           std::to_string(words.Height) + ", key " +
+           (key ? Colour_Text(argb1555_colour(*key)) : std::string("none")) + ", " +
+           std::to_string(transparent) + " transparent pixel" + (transparent == 1 ? "" : "s");
 }
 
-QString Preview_Map(const QString& map, const QString& previewPath, bool force)
+std::string Preview_Map(const fs::path& map, const fs::path& previewPath, bool force)
 {
     const MapWords words = Read_Words(map);
     if (words.Width == 0 || words.Height == 0)
-        throw JobFailure(QStringLiteral("the map is %1 x %2: there is no picture to preview")
-                             .arg(words.Width)
-                             .arg(words.Height));
-    if (Same_File(To_Path(map), To_Path(previewPath)))
-        throw JobFailure(QStringLiteral("the preview would replace the map"));
-    if (QFileInfo::exists(previewPath) && !force)
-        throw JobFailure(QStringLiteral("%1 exists; --force replaces it").arg(Shown(previewPath)));
+        throw JobFailure("the map is " + std::to_string(words.Width) + " x " +
+                         std::to_string(words.Height) + ": there is no picture to preview");
+    if (Same_File(map, previewPath))
+        throw JobFailure("the preview would replace the map");
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(previewPath, error)) && !force)
+        throw JobFailure(Path_Text(previewPath) + " exists; --force replaces it");
 
     // RGBA: the colour the window shows (low bits zero), see-through where the
     // map pixel is transparent.
-    QImage preview(words.Width, words.Height, QImage::Format_ARGB32);
-    if (preview.isNull())
-        throw std::bad_alloc();
-    for (int y = 0; y < words.Height; ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(preview.scanLine(y));
-        for (int x = 0; x < words.Width; ++x) {
-            const std::uint16_t pixel = words.Pixel(std::size_t(y) * words.Width + x);
-            const std::uint32_t shown = rgb565_to_xrgb32(argb1555_colour(pixel));
-            line[x] = argb1555_is_transparent(pixel) ? shown & 0x00FFFFFFu : shown;
-        }
+    std::vector<std::uint8_t> rgba(words.Count() * 4);
+    for (std::size_t at = 0; at < words.Count(); ++at) {
+        const std::uint16_t pixel = words.Pixel(at);
+        const std::uint32_t shown = expand_rgb565(argb1555_colour(pixel));
+        std::uint8_t* out = rgba.data() + at * 4;
+        out[0] = GetRvalue(shown);
+        out[1] = GetGvalue(shown);
+        out[2] = GetBvalue(shown);
+        out[3] = argb1555_is_transparent(pixel) ? 0 : 0xFF;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!preview.save(&buffer, "PNG"))
-        throw JobFailure(QStringLiteral("the preview could not be encoded"));
+    const std::vector<std::uint8_t> png = Encode_Rgba_Png(rgba, words.Width, words.Height);
     ReplacingFile file;
-    if (!file.Open(To_Path(previewPath)) || !file.Write(png.constData(), std::size_t(png.size())) ||
-        !file.Commit())
-        throw JobFailure(Shown(previewPath) + QStringLiteral(": ") +
-                         QString::fromStdString(file.Error()));
-    return Shown(map) + QStringLiteral(" -> ") + Shown(previewPath);
+    if (!file.Open(previewPath) || !file.Write(png.data(), png.size()) || !file.Commit())
+        throw JobFailure(Path_Text(previewPath) + ": " + file.Error());
+    return Path_Text(map) + " -> " + Path_Text(previewPath);
 }
 
-QString Output_Path(const QString& derived, const std::optional<QString>& output, bool several)
+fs::path Output_Path(const fs::path& derived, const std::optional<fs::path>& output, bool several)
 {
     if (!output)
         return derived;
-    if (several || QFileInfo(*output).isDir())
-        return QDir(*output).filePath(QFileInfo(derived).fileName());
+    std::error_code error;
+    if (several || fs::is_directory(*output, error))
+        return *output / derived.filename();
     return *output;
 }
 
-QString Preview_Name_For(const QString& map)
+fs::path Preview_Name_For(const fs::path& map)
 {
-    const QString stem =
-        map.endsWith(QLatin1String(".map"), Qt::CaseInsensitive) ? map.chopped(4) : map;
-    return stem + QStringLiteral(".preview.png");
+    fs::path::string_type name = map.native();
+    const std::size_t length = name.size();
+    const char* const suffix = ".map";
+    bool mapSuffix = length >= 4;
+    for (std::size_t i = 0; mapSuffix && i < 4; ++i) {
+        const auto c = static_cast<unsigned long>(name[length - 4 + i]);
+        mapSuffix = c < 128 && std::tolower(int(c)) == suffix[i];
+    }
+    if (mapSuffix)
+        name.resize(length - 4);
+    return fs::path(name) += ".preview.png";
 }

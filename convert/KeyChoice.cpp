@@ -2,37 +2,53 @@
 
 #include "ColourCodecs.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
-std::optional<KeyChoice> Parse_Key(const QString& text)
+namespace {
+
+bool All_Of(const std::string& text, int (*test)(int))
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [test](unsigned char c) { return test(c) != 0; });
+}
+
+}  // namespace
+
+std::optional<KeyChoice> Parse_Key(const std::string& text)
 {
     KeyChoice choice;
-    if (text.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower == "none") {
         choice.What = KeyChoice::Kind::None;
         return choice;
     }
-    static const QRegularExpression colour(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
-    static const QRegularExpression pixel(QStringLiteral("^@(\\d{1,5}),(\\d{1,5})$"));
-    if (const auto match = colour.match(text); match.hasMatch()) {
-        const unsigned rgb = match.captured(1).toUInt(nullptr, 16);
+    const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (hex.size() == 6 && All_Of(hex, isxdigit)) {
+        const unsigned long rgb = std::stoul(hex, nullptr, 16);
         // Reduced as a picked colour is: by truncation to RGB565.
         choice.Colour =
             pack_rgb565(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
         return choice;
     }
-    if (const auto match = pixel.match(text); match.hasMatch()) {
-        choice.What = KeyChoice::Kind::Pixel;
-        choice.X = match.captured(1).toInt();
-        choice.Y = match.captured(2).toInt();
-        return choice;
+    const std::size_t comma = text.find(',');
+    if (!text.empty() && text[0] == '@' && comma != std::string::npos) {
+        const std::string x = text.substr(1, comma - 1), y = text.substr(comma + 1);
+        if (x.size() <= 5 && y.size() <= 5 && All_Of(x, isdigit) && All_Of(y, isdigit)) {
+            choice.What = KeyChoice::Kind::Pixel;
+            choice.X = std::stoi(x);
+            choice.Y = std::stoi(y);
+            return choice;
+        }
     }
     return std::nullopt;
 }
 
 std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, const XrgbCanvas& pixels,
-                                         int width, int height, QString& reason)
+                                         int width, int height, std::string& reason)
 {
     switch (choice.What) {
     case KeyChoice::Kind::Colour:
@@ -41,11 +57,9 @@ std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, const XrgbCanv
         // A click there and Set Transparent: the swatch shows the cell's
         // expansion, and packing it gives the cell back, the pixel's own cell.
         if (choice.X >= width || choice.Y >= height) {
-            reason = QStringLiteral("the key pixel (%1, %2) is outside the %3 x %4 picture")
-                         .arg(choice.X)
-                         .arg(choice.Y)
-                         .arg(width)
-                         .arg(height);
+            reason = "the key pixel (" + std::to_string(choice.X) + ", " +
+                     std::to_string(choice.Y) + ") is outside the " + std::to_string(width) +
+                     " x " + std::to_string(height) + " picture";
             return std::nullopt;
         }
         return xrgb32_to_rgb565(pixels.pixels[choice.Y * pixels.wordsPerLine + choice.X]);
@@ -60,8 +74,8 @@ std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, const XrgbCanv
         for (std::size_t colour = 0; colour < used.size(); ++colour)
             if (!used[colour])
                 return std::uint16_t(colour);
-        reason = QStringLiteral("the picture holds all 65,536 colours, so no colour is left "
-                                "to make no pixel transparent");
+        reason = "the picture holds all 65,536 colours, so no colour is left to make no "
+                 "pixel transparent";
         return std::nullopt;
     }
     }

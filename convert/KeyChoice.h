@@ -3,10 +3,9 @@
 
 #include "ImageTransfer.h"
 
-#include <QString>
-
 #include <cstdint>
 #include <optional>
+#include <string>
 
 struct KeyChoice {
     enum class Kind { Colour, Pixel, None } What = Kind::Colour;
@@ -15,9 +14,9 @@ struct KeyChoice {
 };
 
 // "#RRGGBB", "RRGGBB", "@X,Y" or "none"; nullopt for anything else.
-std::optional<KeyChoice> Parse_Key(const QString& text);
+std::optional<KeyChoice> Parse_Key(const std::string& text);
 
 // The key for a decoded picture of width x height pixels, as the window would
 // take it once the picture is loaded; nullopt with reason set when there is none.
 std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, const XrgbCanvas& pixels,
-                                         int width, int height, QString& reason);
+                                         int width, int height, std::string& reason);

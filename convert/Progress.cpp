@@ -1,7 +1,5 @@
 #include "Progress.h"
 
-#include <QDir>
-
 #include <cstdio>
 
 #ifdef _WIN32
@@ -22,16 +20,11 @@ Progress::~Progress()
     Clear();
 }
 
-void Progress::Show(int count, const QString& file)
+void Progress::Show(int count, const std::string& file)
 {
     if (!shown_)
         return;
-    const QByteArray line = QStringLiteral("[%1/%2] %3")
-                                .arg(count)
-                                .arg(total_)
-                                .arg(QDir::toNativeSeparators(file))
-                                .toUtf8();
-    std::fprintf(stderr, "\r\033[K%s", line.constData());
+    std::fprintf(stderr, "\r\033[K[%d/%d] %s", count, total_, file.c_str());
     std::fflush(stderr);
     dirty_ = true;
 }

@@ -2,7 +2,7 @@
 // A progress line on standard error that updates in place: only for a
 // terminal, and only when there is more than one file.
 
-#include <QString>
+#include <string>
 
 class Progress {
 public:
@@ -12,7 +12,7 @@ public:
     Progress& operator=(const Progress&) = delete;
 
     // Shows "[count/total] file" for the file now being worked on.
-    void Show(int count, const QString& file);
+    void Show(int count, const std::string& file);
     // Clears the line, so that an error or result starts on a clean one.
     void Clear();
 

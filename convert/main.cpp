@@ -1,28 +1,29 @@
 // gridmosa-convert: pictures to MMBasic maps from the command line, and maps
-// back to previews, with the window's own code for every byte it writes.
+// back to previews, with the window's codecs, map format and saving.
 
 #include "ConvertOptions.h"
 #include "ConvertRun.h"
 #include "KeyChoice.h"
-
-#include <QCoreApplication>
-#include <QDir>
+#include "PathText.h"
 
 #include <cstdio>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
 const char Program[] = "gridmosa-convert";
 
-void Print(std::FILE* stream, const QString& text)
+void Print(std::FILE* stream, const std::string& text)
 {
-    std::fputs(text.toUtf8().constData(), stream);
+    std::fputs(text.c_str(), stream);
     std::fputc('\n', stream);
 }
 
-int Usage_Error(const QString& error)
+int Usage_Error(const std::string& error)
 {
-    Print(stderr, QStringLiteral("%1: %2\nTry '%1 --help'.").arg(Program, error));
+    Print(stderr, std::string(Program) + ": " + error + "\nTry '" + Program + " --help'.");
     return 2;
 }
 
@@ -30,32 +31,32 @@ int Usage_Error(const QString& error)
 
 int main(int argc, char* argv[])
 {
-    // No display is needed: the image classes work without a GUI application.
-    QCoreApplication application(argc, argv);
-    QString error;
-    const std::optional<ConvertOptions> options =
-        Parse_Options(application.arguments().mid(1), error);
+    // Each argument as the system's bytes: any name the system holds is a name.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    const std::optional<ConvertOptions> options = Parse_Options(arguments, error);
     if (!options)
         return Usage_Error(error);
     if (options->Mode == ConvertMode::Help) {
-        std::fputs(Usage_Text().toUtf8().constData(), stdout);
+        std::fputs(Usage_Text(), stdout);
         return 0;
     }
     if (options->Mode == ConvertMode::Version) {
-        Print(stdout, QStringLiteral("%1 2.0").arg(Program));
+        Print(stdout, std::string(Program) + " " + GRIDMOSA_VERSION);
         return 0;
     }
     const std::optional<KeyChoice> key = Parse_Key(options->Key);
     if (!key)
-        return Usage_Error(
-            QStringLiteral("the key %1 is not #RRGGBB, RRGGBB, @X,Y or none").arg(options->Key));
+        return Usage_Error("the key " + options->Key + " is not #RRGGBB, RRGGBB, @X,Y or none");
     if (options->Output && options->Mode == ConvertMode::Show)
-        return Usage_Error(QStringLiteral("--show writes no file; -o does not apply"));
+        return Usage_Error("--show writes no file; -o does not apply");
 
     const bool several = options->Files.size() > 1;
-    if (options->Output && several && !QDir().mkpath(*options->Output)) {
-        Print(stderr, QStringLiteral("%1: %2: the folder cannot be created")
-                          .arg(Program, QDir::toNativeSeparators(*options->Output)));
+    std::error_code made;
+    if (options->Output && several &&
+        (std::filesystem::create_directories(*options->Output, made), made)) {
+        Print(stderr, std::string(Program) + ": " + Path_Text(*options->Output) +
+                          ": the folder cannot be created");
         return 1;
     }
 

@@ -1,49 +1,28 @@
 #pragma once
+// Reading a picture file: BMP, JPEG, PNG or GIF, told by its content whatever
+// its name. The size is read from the header first, so that an oversized
+// picture costs no decoding. The picture comes as stored, one for one: no
+// orientation, gamma, colour profile or transparency applied (every pixel
+// keeps its stored colour), a GIF's first frame. A picture that is not whole
+// (its data ends early or is damaged, an index has no colour) is refused:
+// no pixel comes from anywhere but the file.
 
-#include <QImage>
-#include <QString>
+#include "Picture.h"
+#include "PictureSource.h"
 
+#include <filesystem>
 #include <functional>
-#include <stdexcept>
-#include <string>
-#include <utility>
 
-// A picture that could not be opened or decoded; the message names the file and why.
-class PictureError : public std::runtime_error {
-public:
-    PictureError(const std::string& message, QString reason)
-        : std::runtime_error(message), reason_(std::move(reason))
-    {
-    }
-    // Why, without the file's name: "its data ends early".
-    const QString& Reason() const { return reason_; }
+// Decodes the picture whose bytes source gives; beforeDecode, when set, is
+// called once the size is known and before the pixels are decoded. Throws
+// DecodeFailure with the reason, or std::bad_alloc when memory runs out.
+Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode = {});
 
-private:
-    QString reason_;
-};
-
-struct TPicture {
-    // True when the picture is wider or higher than the working image; it is
-    // then not decoded and image is null.
-    bool TooLarge = false;
-    // The picture's stored pixels as XRGB words (RGB32 or non-premultiplied
-    // ARGB32, whose alpha is to be ignored).
-    QImage Image;
-};
-
-// Decodes the picture at fileName. Only a regular file is opened (a named pipe,
-// a device or a folder is refused without waiting on it), and everything is read
-// through that one handle: a BMP or JPEG is decoded from the file, other kinds
-// from one whole read of it. BMP, GIF, PNG and JPEG are recognised by their content, other kinds by
-// the name's extension. The size is read from the header first, so that an
-// oversized picture costs no decoding. A picture whose data ends early is
-// refused, and the decoder writes into a zero-filled image, so that no pixel
-// can come from anywhere but the file. EXIF orientation is not applied and no
-// device pixel ratio is taken from the name: the image holds the pixels as
-// stored, one for one. A GIF gives its first frame. A PNG colour key is left
-// out: every pixel keeps its stored colour. Throws PictureError, or
-// std::bad_alloc when memory runs out.
-TPicture Read_Picture(const QString& fileName);
+// Decodes the picture at path. Only a regular file is opened (a named pipe, a
+// device or a folder is refused without waiting on it), and everything is
+// read through that one handle; a file that shrinks while it is read is
+// refused. Throws PictureError naming the file, or std::bad_alloc.
+Picture Read_Picture(const std::filesystem::path& path);
 
 // Tests only: called once a picture has been checked and before it is decoded,
 // so that a test can change the file in between. Empty to remove.

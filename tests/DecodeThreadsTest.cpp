@@ -1,6 +1,6 @@
 // Pictures decoded on several threads at once, as the converter does: the
 // JPEG decoder reports a scan cut short only by a warning, and that warning
-// must reach the decode it belongs to, whichever thread prints it.
+// must stop the decode it belongs to and no other.
 
 #include "PictureReader.h"
 #include "Pictures.h"
@@ -30,13 +30,12 @@ TEST(DecodeThreadsTest, EachDecodeSeesItsOwnWarnings)
 {
     TempFolder folder;
     const QByteArray jpeg = Encoded(Noise(300), "JPG", 90);
-    const QString at = QString::fromStdString(folder.Path().string());
-    const QString whole = at + "/whole.jpg", cut = at + "/cut.jpg";
-    Write_File(whole, jpeg);
-    Write_File(cut, jpeg.left(jpeg.size() * 6 / 10));
+    const std::filesystem::path whole = folder / "whole.jpg", cut = folder / "cut.jpg";
+    Write_File(QString::fromStdString(whole.string()), jpeg);
+    Write_File(QString::fromStdString(cut.string()), jpeg.left(jpeg.size() * 6 / 10));
 
     std::atomic<int> wrong{0};
-    auto decode = [&](const QString& path, bool loads) {
+    auto decode = [&](const std::filesystem::path& path, bool loads) {
         for (int i = 0; i < 40; ++i) {
             try {
                 Read_Picture(path);

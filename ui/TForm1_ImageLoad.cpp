@@ -2,6 +2,7 @@
 
 #include "TForm1.h"
 
+#include "FilePath.h"
 #include "FormState.h"
 #include "ImageTransfer.h"
 #include "PictureReader.h"
@@ -28,15 +29,15 @@ void TForm1::ButtLoadClick()
 void TForm1::Convert_to_16bits()
 {
     Reinit();
-    TPicture picture = Read_Picture(ImageFileName);
+    Picture picture = Read_Picture(To_Path(ImageFileName));
     if (picture.TooLarge) {
         dialogs_.ShowMessage(QStringLiteral("Wrong Image size"));
         return;
     }
     // The decoded buffer becomes the display: packing turns each of its pixels
     // into the expansion of its cell, so no second image is needed.
-    QImage& image = picture.Image;
-    Pack_Xrgb_Image(Canvas_Of(image), image.width(), image.height());
+    Pack_Xrgb_Image(picture.Canvas(), picture.Width, picture.Height);
+    QImage image = Image_Of(picture);
     ImgPix->SetBitmap(std::move(image));
     ImgWidth = ImgPix->Width();
     ImgHeight = ImgPix->Height();

@@ -1,0 +1,342 @@
+// BMP, read by our own code: Windows headers of 40 to 124 bytes and the OS/2
+// core header; 1, 4 and 8 bits with a palette, 16 and 32 bits with or without
+// bit fields, 24 bits; RLE8 and RLE4 with their deltas; rows bottom-up or
+// top-down. Every row must be in the file and every index in the palette.
+
+#include "DecodeFailure.h"
+#include "PictureDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t FileHeaderBytes = 14;
+constexpr std::uint32_t CoreHeaderBytes = 12;  // OS/2 1.x: 16-bit sides, 3-byte palette entries
+
+enum Compression : std::uint32_t {
+    Plain = 0,
+    Rle8 = 1,
+    Rle4 = 2,
+    BitFields = 3,
+    AlphaBitFields = 6,
+};
+
+std::uint32_t Le16(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8);
+}
+std::uint32_t Le32(const std::uint8_t* p)
+{
+    return Le16(p) | (Le16(p + 2) << 16);
+}
+
+// One colour channel of a 16- or 32-bit pixel, selected by its bit mask. A
+// field of up to 8 bits is scaled by 256 / 2^bits (5 bits give v * 8, their
+// low bits zero, as the window has always shown them); a wider one keeps its
+// top 8 bits.
+struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::uint32_t scale = 0;
+    int drop = 0;
+
+    explicit Channel(std::uint32_t fieldMask = 0) : mask(fieldMask)
+    {
+        while (mask && !((mask >> shift) & 1))
+            ++shift;
+        std::uint32_t top = mask >> shift;
+        if (top < 256) {
+            scale = 256 / (top + 1);
+            return;
+        }
+        scale = 1;
+        for (; top >= 256; top >>= 1)
+            ++drop;
+    }
+    std::uint32_t operator()(std::uint32_t pixel) const
+    {
+        return ((((pixel & mask) >> shift) >> drop) * scale) & 0xFF;
+    }
+};
+
+struct BmpHeader {
+    long long width = 0, height = 0;
+    bool topDown = false;
+    std::uint32_t bits = 0, compression = Plain;
+    std::uint32_t paletteEntries = 0, paletteEntryBytes = 4;
+    std::uint64_t paletteAt = 0, pixelsAt = 0;
+    std::uint32_t masks[3] = {};
+    bool masksInFile = false;  // bit fields after a 40- or 64-byte header
+    std::uint32_t masksBytes = 0;
+};
+
+class BmpDecoder : public PictureDecoder {
+public:
+    explicit BmpDecoder(PictureSource& file) : file_(file) {}
+
+    PictureSize Read_Size() override
+    {
+        Read_Header();
+        return {header_.width, header_.height};
+    }
+
+    void Decode(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine) override
+    {
+        pixels_ = pixels;
+        wordsPerLine_ = wordsPerLine;
+        Read_Palette_Or_Masks();
+        // A pixel-data offset inside the headers or the palette (0 among them)
+        // means the pixels follow the palette.
+        file_.Seek(std::max(header_.pixelsAt, file_.Position()));
+        switch (header_.compression) {
+        case Rle8:
+        case Rle4:
+            Decode_Rle();
+            break;
+        default:
+            Decode_Rows();
+        }
+    }
+
+private:
+    void Read_Exactly(void* out, std::size_t count)
+    {
+        if (file_.Read(out, count) != count)
+            Fail();
+    }
+
+    [[noreturn]] void Fail()
+    {
+        if (file_.Failed())
+            throw DecodeFailure(file_.Error());
+        throw DecodeFailure(file_.Ended() ? EndsEarly : Damaged);
+    }
+
+    void Read_Header()
+    {
+        std::uint8_t head[FileHeaderBytes + 124] = {};
+        Read_Exactly(head, FileHeaderBytes + 4);
+        const std::uint32_t infoBytes = Le32(head + FileHeaderBytes);
+        const bool core = infoBytes == CoreHeaderBytes;
+        if (!core && infoBytes != 40 && infoBytes != 52 && infoBytes != 56 && infoBytes != 64 &&
+            infoBytes != 108 && infoBytes != 124)
+            throw DecodeFailure("its BMP header is of a kind that is not supported");
+        Read_Exactly(head + FileHeaderBytes + 4, infoBytes - 4);
+        const std::uint8_t* info = head + FileHeaderBytes;
+        BmpHeader& h = header_;
+        h.pixelsAt = Le32(head + 10);
+        h.paletteAt = FileHeaderBytes + infoBytes;
+        std::uint32_t planes;
+        if (core) {
+            h.width = Le16(info + 4);
+            h.height = Le16(info + 6);
+            planes = Le16(info + 8);
+            h.bits = Le16(info + 10);
+            h.paletteEntryBytes = 3;
+        } else {
+            h.width = std::int32_t(Le32(info + 4));
+            h.height = std::int32_t(Le32(info + 8));
+            planes = Le16(info + 12);
+            h.bits = Le16(info + 14);
+            h.compression = Le32(info + 16);
+            h.paletteEntries = Le32(info + 32);
+            // Version 2 to 5 headers hold the bit fields; OS/2's 64 bytes do not.
+            if (infoBytes != 40 && infoBytes != 64)
+                for (int i = 0; i < 3; ++i)
+                    h.masks[i] = Le32(info + 40 + 4 * i);
+        }
+        if (h.height < 0) {
+            h.height = -h.height;
+            h.topDown = true;
+        }
+        const std::uint32_t b = h.bits, c = h.compression;
+        const bool known = (c == Plain && (b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32)) ||
+                           (c == Rle8 && b == 8) || (c == Rle4 && b == 4) ||
+                           ((c == BitFields || c == AlphaBitFields) && (b == 16 || b == 32));
+        if (planes != 1 || !known)
+            throw DecodeFailure("it is a kind of BMP that is not supported");
+        if (h.width <= 0 || h.height <= 0)
+            throw DecodeFailure(Damaged);
+        if (h.bits <= 8) {
+            if (h.paletteEntries == 0)
+                h.paletteEntries = 1u << h.bits;
+            if (h.paletteEntries > 256)
+                throw DecodeFailure(Damaged);
+        } else {
+            h.paletteEntries = 0;
+        }
+        if ((c == BitFields || c == AlphaBitFields) && (infoBytes == 40 || infoBytes == 64)) {
+            h.masksInFile = true;
+            h.masksBytes = c == AlphaBitFields ? 16 : 12;
+        }
+    }
+
+    void Read_Palette_Or_Masks()
+    {
+        const BmpHeader& h = header_;
+        file_.Seek(h.paletteAt);
+        if (h.masksInFile) {
+            std::uint8_t masks[16];
+            Read_Exactly(masks, h.masksBytes);
+            for (int i = 0; i < 3; ++i)
+                header_.masks[i] = Le32(masks + 4 * i);
+        }
+        if (h.bits > 8) {
+            const bool fields = h.compression == BitFields || h.compression == AlphaBitFields;
+            const std::uint32_t plain16[3] = {0x7C00, 0x03E0, 0x001F};
+            const std::uint32_t plain32[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+            const std::uint32_t* masks = fields ? h.masks : h.bits == 16 ? plain16 : plain32;
+            for (int i = 0; i < 3; ++i)
+                channels_[i] = Channel(masks[i]);
+            return;
+        }
+        std::vector<std::uint8_t> entries(std::size_t(h.paletteEntries) * h.paletteEntryBytes);
+        Read_Exactly(entries.data(), entries.size());
+        for (std::uint32_t i = 0; i < h.paletteEntries; ++i) {
+            const std::uint8_t* bgr = entries.data() + std::size_t(i) * h.paletteEntryBytes;
+            palette_[i] = (std::uint32_t(bgr[2]) << 16) | (std::uint32_t(bgr[1]) << 8) | bgr[0];
+        }
+    }
+
+    std::uint32_t* Row(long long storedRow) const
+    {
+        const long long y = header_.topDown ? storedRow : header_.height - 1 - storedRow;
+        return pixels_ + y * wordsPerLine_;
+    }
+
+    std::uint32_t Colour(std::uint32_t index) const
+    {
+        if (index >= header_.paletteEntries)
+            throw DecodeFailure(Damaged);
+        return palette_[index];
+    }
+
+    void Decode_Rows()
+    {
+        const BmpHeader& h = header_;
+        const std::size_t rowBytes = std::size_t((h.width * h.bits + 31) / 32 * 4);
+        const std::size_t width = std::size_t(h.width);
+        std::vector<std::uint8_t> line(rowBytes);
+        for (long long stored = 0; stored < h.height; ++stored) {
+            std::uint32_t* out = Row(stored);
+            Read_Exactly(line.data(), rowBytes);
+            const std::uint8_t* in = line.data();
+            switch (h.bits) {
+            case 1:
+            case 4:
+            case 8: {
+                const unsigned perByte = 8 / h.bits, valueMask = (1u << h.bits) - 1;
+                for (std::size_t x = 0; x < width; ++x) {
+                    const unsigned shift = 8 - h.bits * (unsigned(x % perByte) + 1);
+                    out[x] = Colour((in[x / perByte] >> shift) & valueMask);
+                }
+                break;
+            }
+            case 32:
+                if (h.compression == Plain) {
+                    std::memcpy(out, in, width * 4);  // BGRX is already an XRGB word
+                    break;
+                }
+                Decode_Fields(in, out, width);
+                break;
+            case 24:
+                for (std::size_t x = 0; x < width; ++x, in += 3)
+                    out[x] = (std::uint32_t(in[2]) << 16) | (std::uint32_t(in[1]) << 8) | in[0];
+                break;
+            default:
+                Decode_Fields(in, out, width);
+            }
+        }
+    }
+
+    void Decode_Fields(const std::uint8_t* in, std::uint32_t* out, std::size_t width) const
+    {
+        const bool wide = header_.bits == 32;
+        const Channel &red = channels_[0], &green = channels_[1], &blue = channels_[2];
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t pixel = wide ? Le32(in + 4 * x) : Le16(in + 2 * x);
+            out[x] = (red(pixel) << 16) | (green(pixel) << 8) | blue(pixel);
+        }
+    }
+
+    std::uint8_t Next_Byte()
+    {
+        std::size_t count = 1;
+        const std::uint8_t* byte = file_.Peek(count);
+        if (!byte)
+            Fail();
+        file_.Skip(1);
+        return *byte;
+    }
+
+    // Runs and literal stretches of indices, row by row, until the end code.
+    // Pixels that the codes skip (a delta, or a row ended early) show palette
+    // entry 0; rows that the codes never reach make the picture incomplete.
+    void Decode_Rle()
+    {
+        const BmpHeader& h = header_;
+        const bool four = h.compression == Rle4;
+        const std::uint32_t background = palette_[0];
+        for (long long y = 0; y < h.height; ++y)
+            std::fill_n(Row(y), h.width, background);
+        long long x = 0, y = 0;
+        auto put = [&](std::uint32_t index) {
+            if (x < h.width && y < h.height)
+                Row(y)[x] = Colour(index);
+            ++x;
+        };
+        while (y < h.height) {
+            const std::uint8_t count = Next_Byte(), value = Next_Byte();
+            if (count > 0) {
+                for (unsigned i = 0; i < count; ++i)
+                    put(four ? (i & 1 ? value & 0x0F : value >> 4) : value);
+                continue;
+            }
+            switch (value) {
+            case 0:  // end of line
+                x = 0;
+                ++y;
+                break;
+            case 1:  // end of bitmap
+                if (y < h.height - 1)
+                    throw DecodeFailure(EndsEarly);
+                return;
+            case 2:  // delta: right and down
+                x += Next_Byte();
+                y += Next_Byte();
+                break;
+            default: {  // value indices as they stand, padded to a 16-bit boundary
+                const unsigned bytes = four ? (value + 1u) / 2 : value;
+                for (unsigned i = 0; i < bytes; ++i) {
+                    const std::uint8_t byte = Next_Byte();
+                    if (!four) {
+                        put(byte);
+                        continue;
+                    }
+                    put(byte >> 4);
+                    if (2 * i + 1 < value)
+                        put(byte & 0x0F);
+                }
+                if (bytes & 1)
+                    Next_Byte();
+            }
+            }
+        }
+    }
+
+    PictureSource& file_;
+    BmpHeader header_;
+    std::uint32_t palette_[256] = {};
+    Channel channels_[3];
+    std::uint32_t* pixels_ = nullptr;
+    std::ptrdiff_t wordsPerLine_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureDecoder> Make_Bmp_Decoder(PictureSource& source)
+{
+    return std::make_unique<BmpDecoder>(source);
+}

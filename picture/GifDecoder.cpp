@@ -1,0 +1,160 @@
+// GIF through giflib: the first frame, with its colours as stored (a
+// transparent index is ignored like any other transparency). giflib reports
+// a frame whose codes end early or whose data blocks run past the file by its
+// error codes; an index beyond the colour table, which giflib passes on, is
+// refused here.
+
+#include "DecodeFailure.h"
+#include "PictureDecoder.h"
+#include "WorkingImage.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include <gif_lib.h>
+
+namespace {
+
+int Read_Bytes(GifFileType* gif, GifByteType* out, int count)
+{
+    return int(static_cast<PictureSource*>(gif->UserData)->Read(out, std::size_t(count)));
+}
+
+std::uint32_t Xrgb_Of(const GifColorType& colour)
+{
+    return (std::uint32_t(colour.Red) << 16) | (std::uint32_t(colour.Green) << 8) | colour.Blue;
+}
+
+class GifDecoder : public PictureDecoder {
+public:
+    explicit GifDecoder(PictureSource& file) : file_(file) {}
+
+    ~GifDecoder() override
+    {
+        if (gif_)
+            DGifCloseFile(gif_, nullptr);
+    }
+
+    PictureSize Read_Size() override
+    {
+        int error = 0;
+        gif_ = DGifOpen(&file_, Read_Bytes, &error);
+        if (!gif_)
+            Fail(error);
+        if (gif_->SWidth > MaxImageSide || gif_->SHeight > MaxImageSide)
+            return {gif_->SWidth, gif_->SHeight};  // refused by its size alone
+        Find_First_Frame();
+        const GifImageDesc& frame = gif_->Image;
+        // A screen of no size takes the frame's, as browsers do.
+        width_ = gif_->SWidth > 0 ? gif_->SWidth : frame.Left + frame.Width;
+        height_ = gif_->SHeight > 0 ? gif_->SHeight : frame.Top + frame.Height;
+        return {width_, height_};
+    }
+
+    void Decode(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine) override
+    {
+        const GifImageDesc& frame = gif_->Image;
+        const ColorMapObject* table = frame.ColorMap ? frame.ColorMap : gif_->SColorMap;
+        if (!table)
+            throw DecodeFailure("it has no colour table");
+        Fill_Around_Frame(pixels, wordsPerLine);
+
+        std::uint32_t colours[256];
+        const int count = std::min(table->ColorCount, 256);
+        for (int i = 0; i < count; ++i)
+            colours[i] = Xrgb_Of(table->Colors[i]);
+
+        // Rows in the order the file holds them; interlaced frames hold every
+        // eighth row first, then the rows between, in four passes.
+        std::vector<GifPixelType> line(std::size_t(std::max(frame.Width, 1)));
+        const int visible = std::max(0, std::min(frame.Width, int(width_) - frame.Left));
+        static const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+        const int passes = frame.Interlace ? 4 : 1;
+        for (int pass = 0; pass < passes; ++pass) {
+            const int step = frame.Interlace ? steps[pass] : 1;
+            for (int row = frame.Interlace ? starts[pass] : 0; row < frame.Height; row += step) {
+                if (DGifGetLine(gif_, line.data(), frame.Width) != GIF_OK)
+                    Fail(gif_->Error);
+                for (int x = 0; x < frame.Width; ++x)
+                    if (line[std::size_t(x)] >= count)
+                        throw DecodeFailure(Damaged);
+                const long long y = frame.Top + row;
+                if (y >= height_ || visible == 0)
+                    continue;  // outside the screen: not shown
+                std::uint32_t* out = pixels + std::ptrdiff_t(y) * wordsPerLine + frame.Left;
+                for (int x = 0; x < visible; ++x)
+                    out[x] = colours[line[std::size_t(x)]];
+            }
+        }
+    }
+
+private:
+    // Skips extensions up to the first image descriptor and reads it.
+    void Find_First_Frame()
+    {
+        for (;;) {
+            GifRecordType type;
+            if (DGifGetRecordType(gif_, &type) != GIF_OK)
+                Fail(gif_->Error);
+            if (type == IMAGE_DESC_RECORD_TYPE) {
+                if (DGifGetImageDesc(gif_) != GIF_OK)
+                    Fail(gif_->Error);
+                const GifImageDesc& frame = gif_->Image;
+                if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0)
+                    throw DecodeFailure(Damaged);
+                return;
+            }
+            if (type == TERMINATE_RECORD_TYPE)
+                throw DecodeFailure("it holds no image");
+            if (type != EXTENSION_RECORD_TYPE)
+                throw DecodeFailure(Damaged);
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif_, &code, &block) != GIF_OK)
+                Fail(gif_->Error);
+            while (block)
+                if (DGifGetExtensionNext(gif_, &block) != GIF_OK)
+                    Fail(gif_->Error);
+        }
+    }
+
+    // The screen around a first frame that does not cover it shows the
+    // background colour that the file names; a file that names none leaves
+    // those pixels unknown.
+    void Fill_Around_Frame(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine)
+    {
+        const GifImageDesc& frame = gif_->Image;
+        if (frame.Left == 0 && frame.Top == 0 && frame.Width >= width_ && frame.Height >= height_)
+            return;
+        const ColorMapObject* screen = gif_->SColorMap;
+        if (!screen || gif_->SBackGroundColor >= screen->ColorCount)
+            throw DecodeFailure("its first frame does not cover the picture, and it names no "
+                                "background colour");
+        const std::uint32_t background = Xrgb_Of(screen->Colors[gif_->SBackGroundColor]);
+        for (long long y = 0; y < height_; ++y)
+            std::fill_n(pixels + y * wordsPerLine, width_, background);
+    }
+
+    [[noreturn]] void Fail(int error)
+    {
+        if (file_.Failed())
+            throw DecodeFailure(file_.Error());
+        if (error == D_GIF_ERR_NOT_ENOUGH_MEM)
+            throw std::bad_alloc();
+        if (file_.Ended() || error == D_GIF_ERR_EOF_TOO_SOON)
+            throw DecodeFailure(EndsEarly);
+        throw DecodeFailure(Damaged);
+    }
+
+    PictureSource& file_;
+    GifFileType* gif_ = nullptr;
+    long long width_ = 0, height_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureDecoder> Make_Gif_Decoder(PictureSource& source)
+{
+    return std::make_unique<GifDecoder>(source);
+}

@@ -1,0 +1,285 @@
+// JPEG through libjpeg-turbo. The library goes on over a scan that ends early
+// or a scan that is missing, filling in grey; whether a picture is whole is
+// therefore decided here, from the library's own warning codes, from where
+// the file ended, and from the scans that the file held.
+
+#include "DecodeFailure.h"
+#include "PictureDecoder.h"
+
+#include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+// More scans than any encoder writes: a file of thousands of tiny scans would
+// only cost time.
+constexpr int MaxScans = 1000;
+
+// What stands in for the rest of a file that ends: the end-of-image marker, so
+// that the library stops; whether the picture was whole is decided apart.
+const JOCTET EndOfImage[2] = {0xFF, JPEG_EOI};
+
+// Warnings that leave every pixel as the file holds it: stray bytes between
+// segments, and header details that do not touch the pixels.
+bool Harmless(int code)
+{
+    return code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM ||
+           code == JWRN_BOGUS_ICC;
+}
+
+struct JpegState {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    jpeg_source_mgr source{};
+    std::jmp_buf jump{};
+    PictureSource* file = nullptr;
+    bool hitEnd = false;  // the decoder asked for bytes past the end of the file
+    bool created = false;
+    std::array<bool, MAX_COMPONENTS> scanned{};  // each component met in a scan
+    int scans = 0;
+};
+
+JpegState& State_Of(j_common_ptr info)
+{
+    return *static_cast<JpegState*>(info->client_data);
+}
+
+[[noreturn]] void On_Error(j_common_ptr info)
+{
+    std::longjmp(State_Of(info).jump, 1);
+}
+
+void On_Message(j_common_ptr info, int level)
+{
+    // A warning that means the pixels are not all the file's stops the decode,
+    // as libjpeg-turbo's own strict mode does. Nothing is ever printed.
+    if (level < 0 && !Harmless(info->err->msg_code))
+        info->err->error_exit(info);
+}
+
+void Silent(j_common_ptr) {}
+
+void Source_Init(j_decompress_ptr) {}
+void Source_Term(j_decompress_ptr) {}
+
+boolean Source_Fill(j_decompress_ptr info)
+{
+    JpegState& state = State_Of(reinterpret_cast<j_common_ptr>(info));
+    std::size_t count = 64 * 1024;
+    const std::uint8_t* bytes = state.file->Peek(count);
+    if (!bytes) {
+        if (state.file->Failed())
+            info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+        state.hitEnd = true;
+        info->src->next_input_byte = EndOfImage;
+        info->src->bytes_in_buffer = sizeof EndOfImage;
+        return TRUE;
+    }
+    state.file->Skip(count);
+    info->src->next_input_byte = bytes;
+    info->src->bytes_in_buffer = count;
+    return TRUE;
+}
+
+void Source_Skip(j_decompress_ptr info, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr& source = *info->src;
+    if (std::size_t(count) <= source.bytes_in_buffer) {
+        source.next_input_byte += count;
+        source.bytes_in_buffer -= std::size_t(count);
+        return;
+    }
+    State_Of(reinterpret_cast<j_common_ptr>(info)).file->Skip(std::uint64_t(count) -
+                                                              source.bytes_in_buffer);
+    source.bytes_in_buffer = 0;
+}
+
+void Note_Scan(JpegState& state)
+{
+    ++state.scans;
+    for (int i = 0; i < state.info.comps_in_scan; ++i)
+        state.scanned[std::size_t(state.info.cur_comp_info[i]->component_index)] = true;
+}
+
+// The steps that call the library, each behind its own setjmp, with no object
+// that needs destroying in between. Each returns false when the library failed.
+
+bool Read_Header(JpegState& state)
+{
+    if (setjmp(state.jump))
+        return false;
+    jpeg_read_header(&state.info, TRUE);
+    Note_Scan(state);
+    return true;
+}
+
+// Multi-scan files (progressive, or components in scans of their own) are
+// read scan by scan until the end of the image, so that each scan is seen.
+bool Read_All_Scans(JpegState& state)
+{
+    if (setjmp(state.jump))
+        return false;
+    state.info.buffered_image = TRUE;
+    jpeg_start_decompress(&state.info);
+    for (;;) {
+        const int result = jpeg_consume_input(&state.info);
+        if (result == JPEG_REACHED_EOI)
+            return true;
+        if (result == JPEG_SUSPENDED || (result == JPEG_REACHED_SOS && state.scans >= MaxScans))
+            return false;
+        if (result == JPEG_REACHED_SOS)
+            Note_Scan(state);
+    }
+}
+
+// Every component has been in a scan, and a progressive file has refined every
+// coefficient of every component down to its last bit.
+bool Scans_Complete(const JpegState& state)
+{
+    const jpeg_decompress_struct& info = state.info;
+    for (int c = 0; c < info.num_components; ++c) {
+        if (!state.scanned[std::size_t(c)])
+            return false;
+        if (info.progressive_mode)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (info.coef_bits[c][k] != 0)
+                    return false;
+    }
+    return true;
+}
+
+// Reads the output rows: straight into the target as BGRX, or for CMYK
+// through one row that is converted as it comes.
+bool Read_Rows(JpegState& state, bool multiScan, std::uint32_t* pixels,
+               std::ptrdiff_t wordsPerLine, JSAMPROW cmykRow)
+{
+    if (setjmp(state.jump))
+        return false;
+    jpeg_decompress_struct& info = state.info;
+    if (multiScan)
+        jpeg_start_output(&info, info.input_scan_number);
+    else
+        jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        std::uint32_t* row = pixels + std::ptrdiff_t(info.output_scanline) * wordsPerLine;
+        if (!cmykRow) {
+            JSAMPROW rows[16];
+            const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - info.output_scanline);
+            for (JDIMENSION i = 0; i < count; ++i)
+                rows[i] = reinterpret_cast<JSAMPROW>(row + std::ptrdiff_t(i) * wordsPerLine);
+            jpeg_read_scanlines(&info, rows, count);
+            continue;
+        }
+        jpeg_read_scanlines(&info, &cmykRow, 1);
+        // Adobe's inverted CMYK: each channel scaled by K.
+        const JSAMPLE* in = cmykRow;
+        for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4) {
+            const unsigned k = in[3];
+            row[x] = ((k * in[0] / 255) << 16) | ((k * in[1] / 255) << 8) | (k * in[2] / 255);
+        }
+    }
+    if (multiScan)
+        jpeg_finish_output(&info);
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+class JpegDecoder : public PictureDecoder {
+public:
+    explicit JpegDecoder(PictureSource& file)
+    {
+        state_.file = &file;
+        state_.info.err = jpeg_std_error(&state_.errors);
+        state_.errors.error_exit = On_Error;
+        state_.errors.emit_message = On_Message;
+        state_.errors.output_message = Silent;
+        state_.info.client_data = &state_;
+        if (setjmp(state_.jump))
+            throw std::bad_alloc();  // only its memory can fail here
+        jpeg_create_decompress(&state_.info);
+        state_.created = true;
+        state_.source.init_source = Source_Init;
+        state_.source.fill_input_buffer = Source_Fill;
+        state_.source.skip_input_data = Source_Skip;
+        state_.source.resync_to_restart = jpeg_resync_to_restart;
+        state_.source.term_source = Source_Term;
+        state_.info.src = &state_.source;
+    }
+
+    ~JpegDecoder() override
+    {
+        if (state_.created)
+            jpeg_destroy_decompress(&state_.info);
+    }
+
+    PictureSize Read_Size() override
+    {
+        if (!Read_Header(state_))
+            Fail();
+        return {state_.info.image_width, state_.info.image_height};
+    }
+
+    void Decode(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine) override
+    {
+        jpeg_decompress_struct& info = state_.info;
+        switch (info.jpeg_color_space) {
+        case JCS_GRAYSCALE:
+        case JCS_YCbCr:
+        case JCS_RGB:
+            info.out_color_space = JCS_EXT_BGRX;
+            break;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            info.out_color_space = JCS_CMYK;
+            break;
+        default:
+            throw DecodeFailure("its colours are of a kind that is not supported");
+        }
+        const bool multiScan = jpeg_has_multiple_scans(&info);
+        if (multiScan) {
+            if (!Read_All_Scans(state_))
+                Fail();
+            if (!Scans_Complete(state_))
+                Fail();
+        }
+        std::vector<JSAMPLE> cmykRow;
+        if (info.out_color_space == JCS_CMYK)
+            cmykRow.resize(std::size_t(info.image_width) * 4);
+        if (!Read_Rows(state_, multiScan, pixels, wordsPerLine,
+                       cmykRow.empty() ? nullptr : cmykRow.data()))
+            Fail();
+        // Arithmetic coding reads zeros past the end of a scan without a
+        // warning: a file whose end the decoder reached cannot be told whole.
+        if (info.arith_code && state_.hitEnd)
+            Fail();
+    }
+
+private:
+    // Why the picture is refused: a failed read, the file's end reached before
+    // the picture was whole, or anything else.
+    [[noreturn]] void Fail()
+    {
+        const PictureSource& file = *state_.file;
+        if (file.Failed())
+            throw DecodeFailure(file.Error());
+        if (state_.errors.msg_code == JERR_OUT_OF_MEMORY)
+            throw std::bad_alloc();
+        throw DecodeFailure(state_.hitEnd || file.Ended() ? EndsEarly : Damaged);
+    }
+
+    JpegState state_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureDecoder> Make_Jpeg_Decoder(PictureSource& source)
+{
+    return std::make_unique<JpegDecoder>(source);
+}

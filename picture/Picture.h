@@ -1,0 +1,44 @@
+#pragma once
+// A decoded picture: its stored colours as XRGB words, one for one, in a block
+// of memory that its holder may take over (it is freed with std::free).
+
+#include "ImageTransfer.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+struct FreeBlock {
+    void operator()(void* block) const { std::free(block); }
+};
+using PixelBlock = std::unique_ptr<std::uint32_t, FreeBlock>;
+
+struct Picture {
+    // True when the picture is wider or higher than the working image; it is
+    // then not decoded and Pixels is empty.
+    bool TooLarge = false;
+    int Width = 0;
+    int Height = 0;
+    // Row by row from the top, Width words a row; the top byte of each word is
+    // not a colour and may hold anything.
+    PixelBlock Pixels;
+
+    XrgbCanvas Canvas() const { return XrgbCanvas{Pixels.get(), Width}; }
+};
+
+// A picture that could not be opened or decoded; the message names the file and why.
+class PictureError : public std::runtime_error {
+public:
+    PictureError(const std::string& message, std::string reason)
+        : std::runtime_error(message), reason_(std::move(reason))
+    {
+    }
+    // Why, without the file's name: "its data ends early".
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// One decoder per kind of picture, over the picture's bytes: the size from the
+// header first, so that an oversized picture costs no decoding, then the
+// pixels straight into the caller's rows. Each refuses, with DecodeFailure, a
+// picture that it cannot give whole: every pixel from the file, none made up.
+
+#include "PictureSource.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct PictureSize {
+    long long Width = 0;
+    long long Height = 0;
+};
+
+class PictureDecoder {
+public:
+    virtual ~PictureDecoder() = default;
+
+    // Reads the header and returns the picture's size.
+    virtual PictureSize Read_Size() = 0;
+
+    // After Read_Size: writes pixel (x, y) as an XRGB word (the top byte
+    // anything) at pixels[y * wordsPerLine + x], into rows that start zeroed.
+    virtual void Decode(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine) = 0;
+};
+
+std::unique_ptr<PictureDecoder> Make_Bmp_Decoder(PictureSource& source);
+std::unique_ptr<PictureDecoder> Make_Gif_Decoder(PictureSource& source);
+std::unique_ptr<PictureDecoder> Make_Jpeg_Decoder(PictureSource& source);
+std::unique_ptr<PictureDecoder> Make_Png_Decoder(PictureSource& source);

@@ -1,0 +1,19 @@
+#include "PictureKind.h"
+
+#include <cstring>
+
+PictureKind Sniff_Picture(const std::uint8_t* data, std::size_t size)
+{
+    auto starts = [&](const char* magic, std::size_t length) {
+        return size >= length && std::memcmp(data, magic, length) == 0;
+    };
+    if (starts("\x89PNG\r\n\x1A\n", 8))
+        return PictureKind::Png;
+    if (starts("GIF87a", 6) || starts("GIF89a", 6))
+        return PictureKind::Gif;
+    if (starts("\xFF\xD8\xFF", 3))
+        return PictureKind::Jpeg;
+    if (starts("BM", 2))
+        return PictureKind::Bmp;
+    return PictureKind::Unknown;
+}

@@ -1,0 +1,192 @@
+// PNG through libpng. Every error of the library refuses the picture, and its
+// read function knows where the file ends. Pixels keep their stored colours:
+// no gamma, no colour management, and no transparency of any kind (tRNS
+// chunks are not even read, however many a file has). Palette indices are
+// looked up here, so that one beyond the palette is caught.
+
+#include "DecodeFailure.h"
+#include "PictureDecoder.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <png.h>
+
+namespace {
+
+// Chunks that could change a stored colour, or that only cost time: libpng
+// skips them unread, as if it did not know them.
+const png_byte IgnoredChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0"
+                                 "pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0tRNS\0zTXt";
+constexpr int IgnoredChunkCount = 18;
+
+struct PngState {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PictureSource* file = nullptr;
+    bool outOfMemory = false;
+};
+
+void On_Error(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void On_Warning(png_structp, png_const_charp)
+{
+    // Warnings concern chunks that do not hold pixels (a bad checksum of an
+    // ancillary chunk, which is then dropped); nothing is ever printed.
+}
+
+void Read_Bytes(png_structp png, png_bytep out, png_size_t count)
+{
+    auto& state = *static_cast<PngState*>(png_get_io_ptr(png));
+    if (state.file->Read(out, count) != count)
+        png_error(png, "read");
+}
+
+png_voidp Allocate(png_structp png, png_alloc_size_t size)
+{
+    void* block = std::malloc(size);
+    if (!block)
+        static_cast<PngState*>(png_get_mem_ptr(png))->outOfMemory = true;
+    return block;
+}
+
+void Release(png_structp, png_voidp block)
+{
+    std::free(block);
+}
+
+bool Read_Info(PngState& state)
+{
+    if (setjmp(png_jmpbuf(state.png)))
+        return false;
+    // The size is checked by the caller, so libpng's own limits do not refuse
+    // a large picture as damaged first.
+    png_set_user_limits(state.png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_keep_unknown_chunks(state.png, PNG_HANDLE_CHUNK_NEVER, IgnoredChunks,
+                                IgnoredChunkCount);
+    png_read_info(state.png, state.info);
+    return true;
+}
+
+// Asks libpng for 8-bit BGRX rows; a palette picture's rows come as one index
+// byte per pixel, expanded by the caller.
+void Set_Transforms(png_structp png, png_infop info)
+{
+    const int colourType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_packing(png);
+        return;
+    }
+    if (bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (bitDepth == 16)
+        png_set_scale_16(png);
+    if (!(colourType & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+    if (colourType & PNG_COLOR_MASK_ALPHA)
+        png_set_strip_alpha(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+}
+
+bool Read_Rows(PngState& state, const std::vector<png_bytep>& rows)
+{
+    if (setjmp(png_jmpbuf(state.png)))
+        return false;
+    Set_Transforms(state.png, state.info);
+    const int passes = png_set_interlace_handling(state.png);
+    png_read_update_info(state.png, state.info);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_bytep row : rows)
+            png_read_row(state.png, row, nullptr);
+    // Every chunk up to IEND must be there, with its checksum.
+    png_read_end(state.png, nullptr);
+    return true;
+}
+
+class PngDecoder : public PictureDecoder {
+public:
+    explicit PngDecoder(PictureSource& file)
+    {
+        state_.file = &file;
+        state_.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state_, On_Error, On_Warning,
+                                              &state_, Allocate, Release);
+        if (!state_.png || !(state_.info = png_create_info_struct(state_.png))) {
+            png_destroy_read_struct(&state_.png, nullptr, nullptr);
+            throw std::bad_alloc();
+        }
+        png_set_read_fn(state_.png, &state_, Read_Bytes);
+    }
+
+    ~PngDecoder() override { png_destroy_read_struct(&state_.png, &state_.info, nullptr); }
+
+    PictureSize Read_Size() override
+    {
+        if (!Read_Info(state_))
+            Fail();
+        return {png_get_image_width(state_.png, state_.info),
+                png_get_image_height(state_.png, state_.info)};
+    }
+
+    void Decode(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine) override
+    {
+        const png_uint_32 width = png_get_image_width(state_.png, state_.info);
+        std::vector<png_bytep> rows(png_get_image_height(state_.png, state_.info));
+        for (std::size_t y = 0; y < rows.size(); ++y)
+            rows[y] = reinterpret_cast<png_bytep>(pixels + std::ptrdiff_t(y) * wordsPerLine);
+        if (!Read_Rows(state_, rows))
+            Fail();
+        if (png_get_color_type(state_.png, state_.info) == PNG_COLOR_TYPE_PALETTE)
+            Expand_Palette(rows, width);
+    }
+
+private:
+    // Each row holds one index byte per pixel at its start; each becomes its
+    // palette colour, from the last pixel back so that no index is
+    // overwritten before it is read.
+    void Expand_Palette(const std::vector<png_bytep>& rows, png_uint_32 width)
+    {
+        png_colorp palette = nullptr;
+        int count = 0;
+        png_get_PLTE(state_.png, state_.info, &palette, &count);
+        std::uint32_t colours[256] = {};
+        for (int i = 0; i < count; ++i)
+            colours[i] = (std::uint32_t(palette[i].red) << 16) |
+                         (std::uint32_t(palette[i].green) << 8) | palette[i].blue;
+        for (png_bytep row : rows) {
+            auto* words = reinterpret_cast<std::uint32_t*>(row);
+            for (png_uint_32 x = width; x-- > 0;) {
+                const png_byte index = row[x];
+                if (index >= count)
+                    throw DecodeFailure(Damaged);
+                words[x] = colours[index];
+            }
+        }
+    }
+
+    [[noreturn]] void Fail()
+    {
+        const PictureSource& file = *state_.file;
+        if (file.Failed())
+            throw DecodeFailure(file.Error());
+        if (state_.outOfMemory)
+            throw std::bad_alloc();
+        throw DecodeFailure(file.Ended() ? EndsEarly : Damaged);
+    }
+
+    PngState state_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureDecoder> Make_Png_Decoder(PictureSource& source)
+{
+    return std::make_unique<PngDecoder>(source);
+}

@@ -1,0 +1,216 @@
+#include "PictureFixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+void Put_Le16(Bytes& out, std::uint32_t value)
+{
+    out.push_back(std::uint8_t(value));
+    out.push_back(std::uint8_t(value >> 8));
+}
+
+void Put_Le32(Bytes& out, std::uint32_t value)
+{
+    Put_Le16(out, value & 0xFFFF);
+    Put_Le16(out, value >> 16);
+}
+
+namespace {
+
+void Put_Be32(Bytes& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(value >> shift));
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void Append_Chunk(Bytes& png, const char* type, const Bytes& data)
+{
+    Put_Be32(png, std::uint32_t(data.size()));
+    const std::size_t typeAt = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    Put_Be32(png, Crc32(png.data() + typeAt, png.size() - typeAt));
+}
+
+}  // namespace
+
+Bytes Bmp_Info(int width, int height, int bits, std::uint32_t compression, std::uint32_t colours)
+{
+    Bytes info;
+    Put_Le32(info, 40);
+    Put_Le32(info, std::uint32_t(width));
+    Put_Le32(info, std::uint32_t(height));
+    Put_Le16(info, 1);
+    Put_Le16(info, std::uint32_t(bits));
+    Put_Le32(info, compression);
+    for (int i = 0; i < 3; ++i)
+        Put_Le32(info, 0);
+    Put_Le32(info, colours);
+    Put_Le32(info, 0);
+    return info;
+}
+
+Bytes Bmp_File(const Bytes& info, const Bytes& palette, const Bytes& pixels, std::int64_t pixelsAt)
+{
+    const std::size_t offset = 14 + info.size() + palette.size();
+    Bytes file = {'B', 'M'};
+    Put_Le32(file, std::uint32_t(offset + pixels.size()));
+    Put_Le32(file, 0);
+    Put_Le32(file, std::uint32_t(pixelsAt < 0 ? std::int64_t(offset) : pixelsAt));
+    return Cat({file, info, palette, pixels});
+}
+
+Bytes Gif_File(int width, int height, const Bytes& colourTable, int minimumCodeSize,
+               const std::vector<LzwCode>& codes)
+{
+    Bytes file = {'G', 'I', 'F', '8', '9', 'a'};
+    Put_Le16(file, std::uint32_t(width));
+    Put_Le16(file, std::uint32_t(height));
+    int tableBits = 0;
+    while ((3u << (tableBits + 1)) < colourTable.size())
+        ++tableBits;
+    file.push_back(colourTable.empty() ? 0 : std::uint8_t(0x80 | tableBits));
+    file.push_back(0);
+    file.push_back(0);
+    file.insert(file.end(), colourTable.begin(), colourTable.end());
+    file.resize(file.size() + (colourTable.empty() ? 0 : (3u << (tableBits + 1)) - colourTable.size()));
+    file.push_back(0x2C);
+    Put_Le16(file, 0);
+    Put_Le16(file, 0);
+    Put_Le16(file, std::uint32_t(width));
+    Put_Le16(file, std::uint32_t(height));
+    file.push_back(0);
+    file.push_back(std::uint8_t(minimumCodeSize));
+    Bytes packed;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (const LzwCode& code : codes) {
+        bits |= code.value << count;
+        count += code.bits;
+        for (; count >= 8; count -= 8, bits >>= 8)
+            packed.push_back(std::uint8_t(bits));
+    }
+    if (count > 0)
+        packed.push_back(std::uint8_t(bits));
+    for (std::size_t at = 0; at < packed.size(); at += 255) {
+        const std::size_t length = std::min<std::size_t>(255, packed.size() - at);
+        file.push_back(std::uint8_t(length));
+        file.insert(file.end(), packed.begin() + std::ptrdiff_t(at),
+                    packed.begin() + std::ptrdiff_t(at + length));
+    }
+    file.push_back(0);
+    file.push_back(';');
+    return file;
+}
+
+Bytes Png_File(int width, int height, int bitDepth, int colourType, const Bytes& scanlines,
+               const std::vector<PngChunk>& before)
+{
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    Put_Be32(header, std::uint32_t(width));
+    Put_Be32(header, std::uint32_t(height));
+    header.insert(header.end(), {std::uint8_t(bitDepth), std::uint8_t(colourType), 0, 0, 0});
+    Append_Chunk(png, "IHDR", header);
+    for (const PngChunk& chunk : before)
+        Append_Chunk(png, chunk.type, chunk.data);
+    // A zlib stream of stored blocks: no compression, so the bytes are plain to see.
+    Bytes zlib = {0x78, 0x01};
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : scanlines) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (std::size_t at = 0; at < scanlines.size() || at == 0; at += 65535) {
+        const std::size_t length = std::min<std::size_t>(65535, scanlines.size() - at);
+        zlib.push_back(at + length >= scanlines.size() ? 1 : 0);
+        Put_Le16(zlib, std::uint32_t(length));
+        Put_Le16(zlib, std::uint32_t(~length & 0xFFFF));
+        zlib.insert(zlib.end(), scanlines.begin() + std::ptrdiff_t(at),
+                    scanlines.begin() + std::ptrdiff_t(at + length));
+        if (scanlines.empty())
+            break;
+    }
+    Put_Be32(zlib, (b << 16) | a);
+    Append_Chunk(png, "IDAT", zlib);
+    Append_Chunk(png, "IEND", {});
+    return png;
+}
+
+Bytes Jpeg_File(JpegProcess process, int width, int height)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    // One scan of each component on its own, all coefficients at once.
+    static const jpeg_scan_info perComponent[3] = {
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    switch (process) {
+    case JpegProcess::Baseline:
+        break;
+    case JpegProcess::Restarts:
+        info.restart_interval = 1;
+        break;
+    case JpegProcess::ScanPerComponent:
+        info.scan_info = perComponent;
+        info.num_scans = 3;
+        break;
+    case JpegProcess::Progressive:
+        jpeg_simple_progression(&info);
+        break;
+    case JpegProcess::Arithmetic:
+        info.arith_code = TRUE;
+        break;
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(width) * 3);
+    std::uint32_t state = 12345;
+    while (info.next_scanline < info.image_height) {
+        // Noise over a gradient: every block has detail in every coefficient.
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                state = state * 1664525u + 1013904223u;
+                row[std::size_t(x * 3 + c)] =
+                    JSAMPLE((x * 7 + int(info.next_scanline) * 5 + c * 60 + int(state >> 27)) & 0xFF);
+            }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    Bytes file(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return file;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Picture files written byte by byte for the decoder tests, so that each can
+// hold exactly the fault it shows; and JPEGs of every coding process from
+// libjpeg-turbo's own encoder.
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Cat(std::initializer_list<Bytes> parts);
+void Put_Le16(Bytes& out, std::uint32_t value);
+void Put_Le32(Bytes& out, std::uint32_t value);
+
+// A BMP: file header (pixelsAt 0 means 14 + info + palette), an info header
+// of the given bytes, palette entries (B, G, R, 0 each) and the pixel data.
+Bytes Bmp_File(const Bytes& info, const Bytes& palette, const Bytes& pixels,
+               std::int64_t pixelsAt = -1);
+// A 40-byte BMP info header.
+Bytes Bmp_Info(int width, int height, int bits, std::uint32_t compression = 0,
+               std::uint32_t colours = 0);
+
+// A GIF89a of width x height with the given global colour table (RGB
+// triples; none when empty), one frame of the whole screen with the given
+// minimum code size and LZW codes (packed here from the code values and
+// their widths), and the trailer.
+struct LzwCode {
+    unsigned value;
+    int bits;
+};
+Bytes Gif_File(int width, int height, const Bytes& colourTable, int minimumCodeSize,
+               const std::vector<LzwCode>& codes);
+
+// A PNG from its IHDR fields and raw scanlines (filter byte first in each),
+// stored uncompressed; extra chunks (type and data) go before IDAT.
+struct PngChunk {
+    const char* type;
+    Bytes data;
+};
+Bytes Png_File(int width, int height, int bitDepth, int colourType, const Bytes& scanlines,
+               const std::vector<PngChunk>& before = {});
+
+enum class JpegProcess { Baseline, Restarts, ScanPerComponent, Progressive, Arithmetic };
+// A colour JPEG of noise, width x height, in the given coding process.
+Bytes Jpeg_File(JpegProcess process, int width, int height);
