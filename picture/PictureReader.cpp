@@ -44,7 +44,8 @@ std::unique_ptr<PictureDecoder> Decoder_For(PictureKind kind, PictureSource& sou
 
 }  // namespace
 
-Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode)
+Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode,
+                       long long maxSide)
 {
     std::uint8_t start[KindBytes] = {};
     std::size_t count = KindBytes;
@@ -57,7 +58,7 @@ Picture Decode_Picture(PictureSource& source, const std::function<void()>& befor
 
     const PictureSize size = decoder->Read_Size();
     Picture picture;
-    if (size.Width > MaxImageSide || size.Height > MaxImageSide) {
+    if (size.Width > maxSide || size.Height > maxSide) {
         picture.TooLarge = true;
         return picture;
     }
@@ -96,7 +97,7 @@ Picture Read_Picture(const std::filesystem::path& path)
     const char* const changed = "the file changed while it was read";
     Picture picture;
     try {
-        picture = Decode_Picture(source, Picture_Read_Hook());
+        picture = Decode_Picture(source, Picture_Read_Hook(), MaxImageSide);
     } catch (const DecodeFailure& failure) {
         Fail(path, file.Current_Size() < fileSize ? changed : failure.what());
     }

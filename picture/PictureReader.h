@@ -14,9 +14,11 @@
 #include <functional>
 
 // Decodes the picture whose bytes source gives; beforeDecode, when set, is
-// called once the size is known and before the pixels are decoded. Throws
+// called once the size is known and before the pixels are decoded. A picture
+// wider or higher than maxSide is not decoded (TooLarge). Throws
 // DecodeFailure with the reason, or std::bad_alloc when memory runs out.
-Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode = {});
+Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode = {},
+                       long long maxSide = 5000);
 
 // Decodes the picture at path. Only a regular file is opened (a named pipe, a
 // device or a folder is refused without waiting on it), and everything is

@@ -70,6 +70,11 @@ bool Read_Info(PngState& state)
     png_set_user_limits(state.png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_keep_unknown_chunks(state.png, PNG_HANDLE_CHUNK_NEVER, IgnoredChunks,
                                 IgnoredChunkCount);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // A fuzzer cannot make checksums match: let its bytes reach the decoding.
+    png_set_crc_action(state.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(state.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(state.png, state.info);
     return true;
 }

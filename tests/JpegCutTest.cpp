@@ -43,6 +43,11 @@ struct Process {
     bool loadsWithoutEndMarker;  // arithmetic coding cannot tell that case from a cut
 };
 
+void PrintTo(const Process& process, std::ostream* out)
+{
+    *out << process.name;
+}
+
 class JpegCutTest : public testing::TestWithParam<Process> {};
 
 TEST_P(JpegCutTest, EveryCutIsRefusedOrWholeWithOnlyTheEndMarkerMissing)

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QFile>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -206,7 +207,7 @@ TEST_F(ReadingTest, PicturesCutShortAreRefusedAndShowNothingMadeUp)
         Load_Image(Path(c.name));
         Expect_Refused_Picture(Path(c.name), "");
     }
-    // Qt's own messages name other causes; ours says that the data ends early.
+    // Each says that the data ends early.
     dialogs.Errors.clear();
     for (const char* name : {"bmp with 10 rows.bmp", "gif cut at 50 %.gif", "jpeg cut at 60 %.jpg",
                              "png cut at 90 %.png"}) {
@@ -216,6 +217,19 @@ TEST_F(ReadingTest, PicturesCutShortAreRefusedAndShowNothingMadeUp)
         EXPECT_TRUE(dialogs.Errors[0].endsWith("its data ends early")) << dialogs.Errors[0].toStdString();
         dialogs.Errors.clear();
     }
+}
+
+// Whether a picture is whole is the decoder's word, not a log line: a user's
+// logging rules that silence everything change nothing.
+TEST_F(ReadingTest, LoggingRulesThatSilenceEverythingChangeNothing)
+{
+    const QByteArray jpeg = Encoded(Photo(40, 30), "JPG", 90);
+    Write_File(Path("cut.jpg"), jpeg.left(jpeg.size() * 6 / 10));
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    Load_Image(Path("cut.jpg"));
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_EQ(dialogs.Errors.size(), 1);
+    EXPECT_TRUE(dialogs.Errors[0].endsWith("its data ends early")) << dialogs.Errors[0].toStdString();
 }
 
 // Files that are whole although they do not end as the format says they should.
