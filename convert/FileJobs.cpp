@@ -70,42 +70,95 @@ std::string PictureSet::Identity(const fs::path& path)
     return Path_Text(resolved);
 }
 
+namespace {
+
+// The rows of a picture that streams them go straight into its map: one row
+// is held, not the picture.
+class MapRows : public PixelRows {
+public:
+    MapRows(MapRowWriter& writer, int width) : writer_(writer), row_(std::size_t(width)) {}
+
+    std::uint32_t* Row(long long y) override
+    {
+        Flush();
+        pending_ = y;
+        return row_.data();
+    }
+
+    // Hands the last row asked for to the map.
+    void Flush()
+    {
+        if (pending_ >= 0)
+            writer_.Put_Row(int(pending_), row_.data());
+        pending_ = -1;
+    }
+
+private:
+    MapRowWriter& writer_;
+    std::vector<std::uint32_t> row_;
+    long long pending_ = -1;
+};
+
+[[noreturn]] void Map_Failure(const fs::path& map, const MapFileError& error)
+{
+    throw JobFailure(Path_Text(map) + ": " + error.Reason());
+}
+
+}  // namespace
+
 StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const KeyChoice& key,
                         bool check, const PictureSet& pictures)
 {
-    Picture decoded;
-    try {
-        decoded = Read_Picture(picture);
-    } catch (const PictureError& error) {
-        throw JobFailure(error.Reason());
-    }
-    if (decoded.TooLarge)
-        throw JobFailure("Wrong Image size");
-
     StagedMap staged;
     staged.Picture = picture;
     staged.Map = mapPath;
-    staged.Width = decoded.Width;
-    staged.Height = decoded.Height;
-    const XrgbCanvas pixels = decoded.Canvas();
-    std::string reason;
-    const std::optional<std::uint16_t> colour =
-        Resolve_Key(key, pixels, staged.Width, staged.Height, reason);
-    if (!colour)
-        throw JobFailure(reason);
-
-    // No map replaces a picture given in the same run, even one not read yet.
-    if (pictures.Contains(mapPath))
-        throw JobFailure("the map would replace the picture " + Path_Text(mapPath));
-    const auto width = std::uint16_t(staged.Width), height = std::uint16_t(staged.Height);
     try {
-        staged.File = Stage_Map(mapPath, pixels, width, height, *colour, picture);
-    } catch (const MapFileError& error) {
-        throw JobFailure(Path_Text(mapPath) + ": " + error.Reason());
+        PictureFile file(picture);
+        if (file.Too_Large())
+            throw JobFailure("Wrong Image size");
+        staged.Width = file.Width();
+        staged.Height = file.Height();
+        const auto width = std::uint16_t(staged.Width), height = std::uint16_t(staged.Height);
+
+        // A colour key is known before the pixels: a picture whose decoder
+        // hands over its rows one by one is written to its map as it is
+        // decoded. --check keeps the picture to compare the map with.
+        if (key.What == KeyChoice::Kind::Colour && !check && file.Streams()) {
+            if (pictures.Contains(mapPath))
+                throw JobFailure("the map would replace the picture " + Path_Text(mapPath));
+            try {
+                MapRowWriter writer(mapPath, width, height, key.Colour, picture);
+                MapRows rows(writer, staged.Width);
+                file.Decode(rows);
+                rows.Flush();
+                staged.File = writer.Finish();
+            } catch (const MapFileError& error) {
+                Map_Failure(mapPath, error);
+            }
+            return staged;
+        }
+
+        Picture decoded = file.Decode();
+        const XrgbCanvas pixels = decoded.Canvas();
+        std::string reason;
+        const std::optional<std::uint16_t> colour =
+            Resolve_Key(key, pixels, staged.Width, staged.Height, reason);
+        if (!colour)
+            throw JobFailure(reason);
+        // No map replaces a picture given in the same run, even one not read yet.
+        if (pictures.Contains(mapPath))
+            throw JobFailure("the map would replace the picture " + Path_Text(mapPath));
+        try {
+            staged.File = Stage_Map(mapPath, pixels, width, height, *colour, picture);
+        } catch (const MapFileError& error) {
+            Map_Failure(mapPath, error);
+        }
+        if (check)
+            staged.Expected = Map_Pixel_Bytes(pixels, width, height, *colour);
+        staged.Decoded = std::move(decoded.Pixels);
+    } catch (const PictureError& error) {
+        throw JobFailure(error.Reason());
     }
-    if (check)
-        staged.Expected = Map_Pixel_Bytes(pixels, width, height, *colour);
-    staged.Decoded = std::move(decoded.Pixels);
     return staged;
 }
 

@@ -122,11 +122,10 @@ std::string Size_Text(int width, int height)
 
 using RowEncoder = std::function<void(std::uint8_t* bytes, int y0, int y1)>;
 
-// Writes the header and the rows that encode gives, block by block, to the
-// map's temporary; the checks and the file are the same whatever the rows are.
-std::unique_ptr<ReplacingFile> Stage_Rows(const fs::path& path, std::uint16_t width,
-                                          std::uint16_t height, const fs::path& picture,
-                                          const RowEncoder& encode)
+// The map's temporary with its header written, once the size and the name
+// have passed their checks.
+std::unique_ptr<ReplacingFile> Open_Map(const fs::path& path, std::uint16_t width,
+                                        std::uint16_t height, const fs::path& picture)
 {
     if (width > MaxImageSide || height > MaxImageSide)
         Fail("write", path,
@@ -144,7 +143,16 @@ std::unique_ptr<ReplacingFile> Stage_Rows(const fs::path& path, std::uint16_t wi
     Put_Word(header + 2, height);
     if (!MapFile->Write(header, HeaderBytes))
         Fail("write", path, MapFile->Error());
+    return MapFile;
+}
 
+// Writes the header and the rows that encode gives, block by block, to the
+// map's temporary; the checks and the file are the same whatever the rows are.
+std::unique_ptr<ReplacingFile> Stage_Rows(const fs::path& path, std::uint16_t width,
+                                          std::uint16_t height, const fs::path& picture,
+                                          const RowEncoder& encode)
+{
+    std::unique_ptr<ReplacingFile> MapFile = Open_Map(path, width, height, picture);
     // The top and bottom halves of a large map are encoded and written by two
     // threads at once, each block at its place in the file.
     const std::size_t rowBytes = std::size_t(width) * 2;
@@ -196,6 +204,46 @@ std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, const XrgbCanvas&
     return Stage_Rows(path, width, height, picture, [&](std::uint8_t* bytes, int y0, int y1) {
         Encode_Canvas_Rows(bytes, pixels, width, y0, y1, key);
     });
+}
+
+MapRowWriter::MapRowWriter(const fs::path& path, std::uint16_t width, std::uint16_t height,
+                           std::uint16_t key, const fs::path& picture)
+    : path_(path), width_(width), height_(height), key_(key),
+      file_(Open_Map(path, width, height, picture)),
+      block_(std::size_t(width) * 2 * std::size_t(std::min(int(height), BlockRows)))
+{
+}
+
+MapRowWriter::~MapRowWriter() = default;
+
+void MapRowWriter::Put_Row(int y, const std::uint32_t* pixels)
+{
+    if (y / BlockRows != blockIndex_)
+        Write_Block();
+    blockIndex_ = y / BlockRows;
+    Encode_Pixel_Row(block_.data() + std::size_t(y % BlockRows) * width_ * 2, pixels, width_, key_);
+    ++rowsPut_;
+}
+
+void MapRowWriter::Write_Block()
+{
+    if (blockIndex_ < 0 || failed_)
+        return;
+    const std::size_t rowBytes = std::size_t(width_) * 2;
+    const int first = blockIndex_ * BlockRows, last = std::min(first + BlockRows, int(height_));
+    failed_ = !file_->Write_At(HeaderBytes + std::uint64_t(first) * rowBytes, block_.data(),
+                               rowBytes * std::size_t(last - first));
+}
+
+std::unique_ptr<ReplacingFile> MapRowWriter::Finish()
+{
+    Write_Block();
+    blockIndex_ = -1;
+    if (failed_)
+        Fail("write", path_, file_->Error());
+    if (rowsPut_ != height_)
+        Fail("write", path_, "not every row of the picture was written");
+    return std::move(file_);
 }
 
 void Write_Map(const fs::path& path, std::uint16_t width, std::uint16_t height,

@@ -84,6 +84,38 @@ std::unique_ptr<ReplacingFile> Stage_Map(const std::filesystem::path& path,
                                          std::uint16_t height, std::uint16_t key,
                                          const std::filesystem::path& picture = {});
 
+// Stage_Map for the cells that a picture's rows pack to, against key, written
+// as the rows come (a picture decoded row by row need not be held whole):
+// the same checks and the same file. Rows come in one direction, top-down or
+// bottom-up, each once.
+class MapRowWriter {
+public:
+    // Checks the size and the name and starts the temporary; throws MapFileError.
+    MapRowWriter(const std::filesystem::path& path, std::uint16_t width, std::uint16_t height,
+                 std::uint16_t key, const std::filesystem::path& picture = {});
+    ~MapRowWriter();
+    MapRowWriter(const MapRowWriter&) = delete;
+    MapRowWriter& operator=(const MapRowWriter&) = delete;
+
+    // Encodes row y's width pixels (XRGB words, as Pack_Xrgb_Image packs them).
+    void Put_Row(int y, const std::uint32_t* pixels);
+
+    // The map, once every row has been put, to be committed as Stage_Map's
+    // is (or discarded with it). Throws MapFileError when a write failed.
+    std::unique_ptr<ReplacingFile> Finish();
+
+private:
+    void Write_Block();  // the rows of the current block, at their place in the file
+
+    std::filesystem::path path_;
+    std::uint16_t width_, height_, key_;
+    std::unique_ptr<ReplacingFile> file_;
+    std::vector<std::uint8_t> block_;  // encoded rows of one block
+    int blockIndex_ = -1;
+    std::size_t rowsPut_ = 0;
+    bool failed_ = false;
+};
+
 // Map_Pixel_Bytes for the cells that the canvas's pixels pack to, against key.
 std::vector<std::uint8_t> Map_Pixel_Bytes(const XrgbCanvas& pixels, std::uint16_t width,
                                           std::uint16_t height, std::uint16_t key);

@@ -82,10 +82,16 @@ public:
         return {header_.width, header_.height};
     }
 
-    void Decode(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine) override
+    // Plain rows come one by one, bottom-up or top-down; run-length codes
+    // may move anywhere.
+    bool Streams() const override
     {
-        pixels_ = pixels;
-        wordsPerLine_ = wordsPerLine;
+        return header_.compression != Rle8 && header_.compression != Rle4;
+    }
+
+    void Decode(PixelRows& rows) override
+    {
+        rows_ = &rows;
         Read_Palette_Or_Masks();
         // A pixel-data offset inside the headers or the palette (0 among them)
         // means the pixels follow the palette.
@@ -202,8 +208,7 @@ private:
 
     std::uint32_t* Row(long long storedRow) const
     {
-        const long long y = header_.topDown ? storedRow : header_.height - 1 - storedRow;
-        return pixels_ + y * wordsPerLine_;
+        return rows_->Row(header_.topDown ? storedRow : header_.height - 1 - storedRow);
     }
 
     std::uint32_t Colour(std::uint32_t index) const
@@ -220,8 +225,8 @@ private:
         const std::size_t width = std::size_t(h.width);
         std::vector<std::uint8_t> line(rowBytes);
         for (long long stored = 0; stored < h.height; ++stored) {
-            std::uint32_t* out = Row(stored);
             Read_Exactly(line.data(), rowBytes);
+            std::uint32_t* out = Row(stored);
             const std::uint8_t* in = line.data();
             switch (h.bits) {
             case 1:
@@ -330,8 +335,7 @@ private:
     BmpHeader header_;
     std::uint32_t palette_[256] = {};
     Channel channels_[3];
-    std::uint32_t* pixels_ = nullptr;
-    std::ptrdiff_t wordsPerLine_ = 0;
+    PixelRows* rows_ = nullptr;
 };
 
 }  // namespace

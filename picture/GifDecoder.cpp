@@ -52,13 +52,17 @@ public:
         return {width_, height_};
     }
 
-    void Decode(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine) override
+    // The screen is filled before the frame, and an interlaced frame's rows
+    // come in four passes.
+    bool Streams() const override { return false; }
+
+    void Decode(PixelRows& rows) override
     {
         const GifImageDesc& frame = gif_->Image;
         const ColorMapObject* table = frame.ColorMap ? frame.ColorMap : gif_->SColorMap;
         if (!table)
             throw DecodeFailure("it has no colour table");
-        Fill_Around_Frame(pixels, wordsPerLine);
+        Fill_Around_Frame(rows);
 
         std::uint32_t colours[256];
         const int count = std::min(table->ColorCount, 256);
@@ -82,7 +86,7 @@ public:
                 const long long y = frame.Top + row;
                 if (y >= height_ || visible == 0)
                     continue;  // outside the screen: not shown
-                std::uint32_t* out = pixels + std::ptrdiff_t(y) * wordsPerLine + frame.Left;
+                std::uint32_t* out = rows.Row(y) + frame.Left;
                 for (int x = 0; x < visible; ++x)
                     out[x] = colours[line[std::size_t(x)]];
             }
@@ -122,7 +126,7 @@ private:
     // The screen around a first frame that does not cover it shows the
     // background colour that the file names; a file that names none leaves
     // those pixels unknown.
-    void Fill_Around_Frame(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine)
+    void Fill_Around_Frame(PixelRows& rows)
     {
         const GifImageDesc& frame = gif_->Image;
         if (frame.Left == 0 && frame.Top == 0 && frame.Width >= width_ && frame.Height >= height_)
@@ -133,7 +137,7 @@ private:
                                 "background colour");
         const std::uint32_t background = Xrgb_Of(screen->Colors[gif_->SBackGroundColor]);
         for (long long y = 0; y < height_; ++y)
-            std::fill_n(pixels + y * wordsPerLine, width_, background);
+            std::fill_n(rows.Row(y), width_, background);
     }
 
     [[noreturn]] void Fail(int error)

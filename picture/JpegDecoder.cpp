@@ -155,10 +155,9 @@ bool Scans_Complete(const JpegState& state)
     return true;
 }
 
-// Reads the output rows: straight into the target as BGRX, or for CMYK
-// through one row that is converted as it comes.
-bool Read_Rows(JpegState& state, bool multiScan, std::uint32_t* pixels,
-               std::ptrdiff_t wordsPerLine, JSAMPROW cmykRow)
+// Reads the output rows one by one: straight into the target as BGRX, or
+// for CMYK through one row that is converted as it comes.
+bool Read_Rows(JpegState& state, bool multiScan, PixelRows& rows, JSAMPROW cmykRow)
 {
     if (setjmp(state.jump))
         return false;
@@ -168,16 +167,11 @@ bool Read_Rows(JpegState& state, bool multiScan, std::uint32_t* pixels,
     else
         jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
-        std::uint32_t* row = pixels + std::ptrdiff_t(info.output_scanline) * wordsPerLine;
-        if (!cmykRow) {
-            JSAMPROW rows[16];
-            const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - info.output_scanline);
-            for (JDIMENSION i = 0; i < count; ++i)
-                rows[i] = reinterpret_cast<JSAMPROW>(row + std::ptrdiff_t(i) * wordsPerLine);
-            jpeg_read_scanlines(&info, rows, count);
+        std::uint32_t* row = rows.Row(info.output_scanline);
+        JSAMPROW target = cmykRow ? cmykRow : reinterpret_cast<JSAMPROW>(row);
+        jpeg_read_scanlines(&info, &target, 1);
+        if (!cmykRow)
             continue;
-        }
-        jpeg_read_scanlines(&info, &cmykRow, 1);
         // Adobe's inverted CMYK: each channel scaled by K.
         const JSAMPLE* in = cmykRow;
         for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4) {
@@ -226,7 +220,9 @@ public:
         return {state_.info.image_width, state_.info.image_height};
     }
 
-    void Decode(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine) override
+    bool Streams() const override { return true; }
+
+    void Decode(PixelRows& rows) override
     {
         jpeg_decompress_struct& info = state_.info;
         switch (info.jpeg_color_space) {
@@ -252,8 +248,7 @@ public:
         std::vector<JSAMPLE> cmykRow;
         if (info.out_color_space == JCS_CMYK)
             cmykRow.resize(std::size_t(info.image_width) * 4);
-        if (!Read_Rows(state_, multiScan, pixels, wordsPerLine,
-                       cmykRow.empty() ? nullptr : cmykRow.data()))
+        if (!Read_Rows(state_, multiScan, rows, cmykRow.empty() ? nullptr : cmykRow.data()))
             Fail();
         // Arithmetic coding reads zeros past the end of a scan without a
         // warning: a file whose end the decoder reached cannot be told whole.

@@ -5,6 +5,7 @@
 // picture that it cannot give whole: every pixel from the file, none made up.
 
 #include "PictureSource.h"
+#include "PixelRows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +23,11 @@ public:
     // Reads the header and returns the picture's size.
     virtual PictureSize Read_Size() = 0;
 
-    // After Read_Size: writes pixel (x, y) as an XRGB word (the top byte
-    // anything) at pixels[y * wordsPerLine + x], into rows that start zeroed.
-    virtual void Decode(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine) = 0;
+    // After Read_Size: whether Decode streams its rows (see PixelRows).
+    virtual bool Streams() const = 0;
+
+    // After Read_Size: writes every pixel into rows, which start zeroed.
+    virtual void Decode(PixelRows& rows) = 0;
 };
 
 std::unique_ptr<PictureDecoder> Make_Bmp_Decoder(PictureSource& source);

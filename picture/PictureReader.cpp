@@ -7,6 +7,7 @@
 #include "PictureKind.h"
 #include "WorkingImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -21,9 +22,16 @@ std::function<void()>& Picture_Read_Hook()
     return hook;
 }
 
-std::unique_ptr<PictureDecoder> Decoder_For(PictureKind kind, PictureSource& source)
+// The decoder for the kind that the source's first bytes tell.
+std::unique_ptr<PictureDecoder> Decoder_For(PictureSource& source)
 {
-    switch (kind) {
+    std::uint8_t start[KindBytes] = {};
+    std::size_t count = KindBytes;
+    if (const std::uint8_t* bytes = source.Peek(count))
+        std::copy(bytes, bytes + count, start);
+    else if (source.Failed())
+        throw DecodeFailure(source.Error());
+    switch (Sniff_Picture(start, count)) {
     case PictureKind::Bmp:
         return Make_Bmp_Decoder(source);
     case PictureKind::Gif:
@@ -37,73 +45,142 @@ std::unique_ptr<PictureDecoder> Decoder_For(PictureKind kind, PictureSource& sou
     }
 }
 
-[[noreturn]] void Fail(const std::filesystem::path& path, const std::string& reason)
+// The size from the header, checked: a picture of no pixels is damaged.
+PictureSize Checked_Size(PictureDecoder& decoder)
 {
-    throw PictureError("Cannot load image \"" + Path_Text(path) + "\": " + reason, reason);
+    const PictureSize size = decoder.Read_Size();
+    if (size.Width <= 0 || size.Height <= 0)
+        throw DecodeFailure(Damaged);
+    return size;
+}
+
+// A picture of width x height whose pixels decode writes.
+Picture Decoded(int width, int height, const std::function<void(PixelRows&)>& decode)
+{
+    Picture picture;
+    picture.Width = width;
+    picture.Height = height;
+    // calloc hands out fresh pages for a large block, zero without a pass to
+    // clear them; a decoder that skips a pixel leaves zero, never old memory.
+    picture.Pixels.reset(
+        static_cast<std::uint32_t*>(std::calloc(std::size_t(width) * std::size_t(height), 4)));
+    if (!picture.Pixels)
+        throw std::bad_alloc();
+    BlockRows rows(picture.Pixels.get(), width);
+    decode(rows);
+    return picture;
 }
 
 }  // namespace
 
-Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode,
-                       long long maxSide)
-{
-    std::uint8_t start[KindBytes] = {};
-    std::size_t count = KindBytes;
-    if (const std::uint8_t* bytes = source.Peek(count))
-        std::copy(bytes, bytes + count, start);
-    else if (source.Failed())
-        throw DecodeFailure(source.Error());
-    const std::unique_ptr<PictureDecoder> decoder =
-        Decoder_For(Sniff_Picture(start, count), source);
+struct PictureFile::Opened {
+    std::filesystem::path path;
+    InputFile file;
+    std::uint64_t size = 0;
+    std::unique_ptr<PictureSource> source;
+    std::unique_ptr<PictureDecoder> decoder;
+    PictureSize pictureSize;
+};
 
-    const PictureSize size = decoder->Read_Size();
-    Picture picture;
-    if (size.Width > maxSide || size.Height > maxSide) {
-        picture.TooLarge = true;
-        return picture;
+PictureFile::PictureFile(const std::filesystem::path& path) : file_(std::make_unique<Opened>())
+{
+    Opened& opened = *file_;
+    opened.path = path;
+    if (!opened.file.Open(path, "picture file"))
+        Fail(opened.file.Error());
+    opened.size = opened.file.Size();
+    if (opened.size > MaxPictureFileBytes)
+        Fail("the file is larger than any picture of at most 5000 x 5000 pixels");
+    InputFile& file = opened.file;
+    opened.source = std::make_unique<PictureSource>(
+        [&file](std::uint64_t offset, void* out, std::size_t count) -> std::ptrdiff_t {
+            return file.Seek(offset) ? file.Read(out, count) : -1;
+        },
+        opened.size, [&file] { return file.Error(); });
+    try {
+        opened.decoder = Decoder_For(*opened.source);
+        opened.pictureSize = Checked_Size(*opened.decoder);
+    } catch (const DecodeFailure& failure) {
+        Fail(failure.what());
     }
-    if (size.Width <= 0 || size.Height <= 0)
-        throw DecodeFailure(Damaged);
-    if (beforeDecode)
-        beforeDecode();
-    picture.Width = int(size.Width);
-    picture.Height = int(size.Height);
-    // calloc hands out fresh pages for a large block, zero without a pass to
-    // clear them; a decoder that skips a pixel leaves zero, never old memory.
-    picture.Pixels.reset(static_cast<std::uint32_t*>(
-        std::calloc(std::size_t(picture.Width) * std::size_t(picture.Height), 4)));
-    if (!picture.Pixels)
-        throw std::bad_alloc();
-    decoder->Decode(picture.Pixels.get(), picture.Width);
-    return picture;
+}
+
+PictureFile::~PictureFile() = default;
+
+bool PictureFile::Too_Large() const
+{
+    return file_->pictureSize.Width > MaxImageSide || file_->pictureSize.Height > MaxImageSide;
+}
+
+int PictureFile::Width() const
+{
+    return int(std::min<long long>(file_->pictureSize.Width, MaxImageSide + 1));
+}
+
+int PictureFile::Height() const
+{
+    return int(std::min<long long>(file_->pictureSize.Height, MaxImageSide + 1));
+}
+
+bool PictureFile::Streams() const
+{
+    return file_->decoder->Streams();
+}
+
+void PictureFile::Decode(PixelRows& rows)
+{
+    if (Picture_Read_Hook())
+        Picture_Read_Hook()();
+    try {
+        file_->decoder->Decode(rows);
+    } catch (const DecodeFailure& failure) {
+        Fail(failure.what());
+    }
+    // Read from the file, a picture is whole only if the file did not shrink
+    // meanwhile: the rows it lost would not be its pixels.
+    if (file_->file.Current_Size() < file_->size)
+        Fail("the file changed while it was read");
+}
+
+Picture PictureFile::Decode()
+{
+    return Decoded(Width(), Height(), [this](PixelRows& rows) { Decode(rows); });
+}
+
+void PictureFile::Fail(const std::string& reason) const
+{
+    // A decoder that met the end of a file that has shrunk since it was
+    // opened met the change, not a picture that ends early.
+    const bool shrunk = file_->file.Current_Size() < file_->size;
+    const std::string why = shrunk ? "the file changed while it was read" : reason;
+    throw PictureError("Cannot load image \"" + Path_Text(file_->path) + "\": " + why, why);
 }
 
 Picture Read_Picture(const std::filesystem::path& path)
 {
-    InputFile file;
-    if (!file.Open(path, "picture file"))
-        Fail(path, file.Error());
-    const std::uint64_t fileSize = file.Size();
-    if (fileSize > MaxPictureFileBytes)
-        Fail(path, "the file is larger than any picture of at most 5000 x 5000 pixels");
-
-    PictureSource source(
-        [&file](std::uint64_t offset, void* out, std::size_t count) -> std::ptrdiff_t {
-            return file.Seek(offset) ? file.Read(out, count) : -1;
-        },
-        fileSize, [&file] { return file.Error(); });
-    // A picture read from the file is whole only if the file did not shrink
-    // meanwhile: the rows it lost would not be its pixels.
-    const char* const changed = "the file changed while it was read";
-    Picture picture;
-    try {
-        picture = Decode_Picture(source, Picture_Read_Hook(), MaxImageSide);
-    } catch (const DecodeFailure& failure) {
-        Fail(path, file.Current_Size() < fileSize ? changed : failure.what());
+    PictureFile file(path);
+    if (file.Too_Large()) {
+        Picture picture;
+        picture.TooLarge = true;
+        return picture;
     }
-    if (!picture.TooLarge && file.Current_Size() < fileSize)
-        Fail(path, changed);
-    return picture;
+    return file.Decode();
+}
+
+Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode,
+                       long long maxSide)
+{
+    const std::unique_ptr<PictureDecoder> decoder = Decoder_For(source);
+    const PictureSize size = Checked_Size(*decoder);
+    if (size.Width > maxSide || size.Height > maxSide) {
+        Picture picture;
+        picture.TooLarge = true;
+        return picture;
+    }
+    if (beforeDecode)
+        beforeDecode();
+    return Decoded(int(size.Width), int(size.Height),
+                   [&decoder](PixelRows& rows) { decoder->Decode(rows); });
 }
 
 void Set_Picture_Read_Hook(std::function<void()> hook)

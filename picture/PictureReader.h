@@ -9,23 +9,55 @@
 
 #include "Picture.h"
 #include "PictureSource.h"
+#include "PixelRows.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
-// Decodes the picture whose bytes source gives; beforeDecode, when set, is
-// called once the size is known and before the pixels are decoded. A picture
-// wider or higher than maxSide is not decoded (TooLarge). Throws
-// DecodeFailure with the reason, or std::bad_alloc when memory runs out.
+class PictureDecoder;
+
+// A picture file, opened and its header read. Only a regular file is opened (a
+// named pipe, a device or a folder is refused without waiting on it), and
+// everything is read through that one handle. Every failure throws
+// PictureError naming the file, or std::bad_alloc when memory runs out.
+class PictureFile {
+public:
+    explicit PictureFile(const std::filesystem::path& path);
+    ~PictureFile();
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    // Wider or higher than the working image: not to be decoded.
+    bool Too_Large() const;
+    int Width() const;
+    int Height() const;
+    // Whether Decode hands over its rows one by one (see PixelRows).
+    bool Streams() const;
+
+    // Decodes every pixel into rows. A file that shrinks meanwhile is refused.
+    void Decode(PixelRows& rows);
+    // Decodes into a picture of its own.
+    Picture Decode();
+
+private:
+    [[noreturn]] void Fail(const std::string& reason) const;
+
+    struct Opened;
+    std::unique_ptr<Opened> file_;
+};
+
+// Decodes the picture at path; a picture larger than the working image is
+// not decoded (TooLarge). Throws as PictureFile does.
+Picture Read_Picture(const std::filesystem::path& path);
+
+// Decodes the picture whose bytes source gives (the fuzzers and tests);
+// beforeDecode, when set, is called once the size is known and before the
+// pixels are decoded. A picture wider or higher than maxSide is not decoded
+// (TooLarge). Throws DecodeFailure with the reason, or std::bad_alloc.
 Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode = {},
                        long long maxSide = 5000);
 
-// Decodes the picture at path. Only a regular file is opened (a named pipe, a
-// device or a folder is refused without waiting on it), and everything is
-// read through that one handle; a file that shrinks while it is read is
-// refused. Throws PictureError naming the file, or std::bad_alloc.
-Picture Read_Picture(const std::filesystem::path& path);
-
-// Tests only: called once a picture has been checked and before it is decoded,
-// so that a test can change the file in between. Empty to remove.
+// Tests only: called once a picture's header has been read and before it is
+// decoded, so that a test can change the file in between. Empty to remove.
 void Set_Picture_Read_Hook(std::function<void()> hook);

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include <png.h>
 
@@ -101,16 +100,39 @@ void Set_Transforms(png_structp png, png_infop info)
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
 }
 
-bool Read_Rows(PngState& state, const std::vector<png_bytep>& rows)
+// Each row holds one index byte per pixel at its start; each becomes its
+// palette colour, from the last pixel back so that no index is overwritten
+// before it is read.
+void Expand_Palette(png_bytep row, png_uint_32 width, const std::uint32_t* colours, int count)
+{
+    auto* words = reinterpret_cast<std::uint32_t*>(row);
+    for (png_uint_32 x = width; x-- > 0;) {
+        const png_byte index = row[x];
+        if (index >= count)
+            throw DecodeFailure(Damaged);
+        words[x] = colours[index];
+    }
+}
+
+// The rows of an interlaced picture are filled over seven passes, each
+// palette row expanded at the end; the others are read and expanded one by one.
+bool Read_Rows(PngState& state, PixelRows& rows, const std::uint32_t* colours, int colourCount)
 {
     if (setjmp(png_jmpbuf(state.png)))
         return false;
     Set_Transforms(state.png, state.info);
     const int passes = png_set_interlace_handling(state.png);
     png_read_update_info(state.png, state.info);
+    const png_uint_32 width = png_get_image_width(state.png, state.info);
+    const png_uint_32 height = png_get_image_height(state.png, state.info);
+    const bool palette = png_get_color_type(state.png, state.info) == PNG_COLOR_TYPE_PALETTE;
     for (int pass = 0; pass < passes; ++pass)
-        for (png_bytep row : rows)
+        for (png_uint_32 y = 0; y < height; ++y) {
+            const auto row = reinterpret_cast<png_bytep>(rows.Row(y));
             png_read_row(state.png, row, nullptr);
+            if (palette && pass == passes - 1)
+                Expand_Palette(row, width, colours, colourCount);
+        }
     // Every chunk up to IEND must be there, with its checksum.
     png_read_end(state.png, nullptr);
     return true;
@@ -140,42 +162,25 @@ public:
                 png_get_image_height(state_.png, state_.info)};
     }
 
-    void Decode(std::uint32_t* pixels, std::ptrdiff_t wordsPerLine) override
+    bool Streams() const override
     {
-        const png_uint_32 width = png_get_image_width(state_.png, state_.info);
-        std::vector<png_bytep> rows(png_get_image_height(state_.png, state_.info));
-        for (std::size_t y = 0; y < rows.size(); ++y)
-            rows[y] = reinterpret_cast<png_bytep>(pixels + std::ptrdiff_t(y) * wordsPerLine);
-        if (!Read_Rows(state_, rows))
+        return png_get_interlace_type(state_.png, state_.info) == PNG_INTERLACE_NONE;
+    }
+
+    void Decode(PixelRows& rows) override
+    {
+        std::uint32_t colours[256] = {};
+        png_colorp palette = nullptr;
+        int count = 0;
+        if (png_get_PLTE(state_.png, state_.info, &palette, &count))
+            for (int i = 0; i < count; ++i)
+                colours[i] = (std::uint32_t(palette[i].red) << 16) |
+                             (std::uint32_t(palette[i].green) << 8) | palette[i].blue;
+        if (!Read_Rows(state_, rows, colours, count))
             Fail();
-        if (png_get_color_type(state_.png, state_.info) == PNG_COLOR_TYPE_PALETTE)
-            Expand_Palette(rows, width);
     }
 
 private:
-    // Each row holds one index byte per pixel at its start; each becomes its
-    // palette colour, from the last pixel back so that no index is
-    // overwritten before it is read.
-    void Expand_Palette(const std::vector<png_bytep>& rows, png_uint_32 width)
-    {
-        png_colorp palette = nullptr;
-        int count = 0;
-        png_get_PLTE(state_.png, state_.info, &palette, &count);
-        std::uint32_t colours[256] = {};
-        for (int i = 0; i < count; ++i)
-            colours[i] = (std::uint32_t(palette[i].red) << 16) |
-                         (std::uint32_t(palette[i].green) << 8) | palette[i].blue;
-        for (png_bytep row : rows) {
-            auto* words = reinterpret_cast<std::uint32_t*>(row);
-            for (png_uint_32 x = width; x-- > 0;) {
-                const png_byte index = row[x];
-                if (index >= count)
-                    throw DecodeFailure(Damaged);
-                words[x] = colours[index];
-            }
-        }
-    }
-
     [[noreturn]] void Fail()
     {
         const PictureSource& file = *state_.file;

@@ -191,6 +191,18 @@ TEST_F(MapFileTest, MapOfPixelsEqualsMapOfThePackedWorkingImage)
             TranspColor = key;
             Write_Map(folder / "window.map", std::uint16_t(width), std::uint16_t(height));
 
+            // Row by row as a decoder hands them over, top-down and bottom-up.
+            for (const bool upwards : {false, true}) {
+                MapRowWriter rows(folder / "rows.map", std::uint16_t(width), std::uint16_t(height), key);
+                for (int i = 0; i < height; ++i) {
+                    const int y = upwards ? height - 1 - i : i;
+                    rows.Put_Row(y, pixels.data() + y * wordsPerLine);
+                }
+                ASSERT_TRUE(rows.Finish()->Commit());
+                EXPECT_EQ(Read_Bytes(folder / "rows.map"), Read_Bytes(folder / "direct.map"))
+                    << (upwards ? "bottom-up" : "top-down");
+            }
+
             const Bytes direct = Read_Bytes(folder / "direct.map");
             ASSERT_EQ(direct, Read_Bytes(folder / "window.map"));
             EXPECT_EQ(Bytes(direct.begin() + 4, direct.end()),
