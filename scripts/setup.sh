@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make qt6-base-dev libgtest-dev libbenchmark-dev
+packages=(cmake g++ make qt6-base-dev libpng-dev libjpeg62-turbo-dev libgif-dev libgtest-dev libbenchmark-dev
           xvfb xauth libxcb1-dev clang libclang-rt-14-dev strace
           desktop-file-utils appstream dpkg-dev
           g++-mingw-w64-x86-64-posix googletest wine64)

@@ -13,10 +13,11 @@ deb=$(ls "$scratch"/out/*.deb)
 echo "package: $(basename "$deb")"
 dpkg-deb -x "$deb" "$scratch/root"
 
-# Dependencies come from the binaries, not from a list: Qt's libraries are there.
+# Dependencies come from the binaries, not from a list: Qt's libraries for the
+# window, the decoders' libraries for both programs.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libpng16-16 libjpeg62-turbo libgif7 libc6 libstdc++6; do
     grep -q "$library" <<<"$depends" || { echo "missing dependency $library"; exit 1; }
 done
 
