@@ -11,7 +11,7 @@ jobs=$(nproc)
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-echo "== fuzzers: map reader and picture checks"
+echo "== fuzzers: map reader and picture decoders"
 bash scripts/fuzz.sh
 
 echo "== core file handling on Windows: MinGW-w64 build under Wine"

@@ -55,7 +55,7 @@ TEST_F(ImageLoadingTest, CancelChangesNothing)
     EXPECT_EQ(Shown(1, 1), 0x000000F8u);
 }
 
-// One picture per kind and per pixel format that Qt's decoders hand over; each
+// One picture per kind and per pixel format that the decoders hand over; each
 // must arrive as its stored red, green and blue, reduced by truncation.
 struct PictureCase {
     const char* name;
