@@ -5,6 +5,7 @@
 #include "PathText.h"
 #include "PictureReader.h"
 #include "PreviewPng.h"
+#include "FileIdentity.h"
 #include "ReplacingFile.h"
 
 #include <algorithm>

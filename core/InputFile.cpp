@@ -69,7 +69,16 @@ bool InputFile::Open(const std::filesystem::path& path, const char* kindOfFile)
         return false;
     }
     size_ = std::uint64_t(status.st_size);
+    modified_ = status.st_mtime;
+    changed_ = status.st_ctime;
     return true;
+}
+
+bool InputFile::Changed() const
+{
+    struct _stat64 status;
+    return _fstat64(fd_, &status) != 0 || std::uint64_t(status.st_size) != size_ ||
+           status.st_mtime != modified_ || status.st_ctime != changed_;
 }
 
 // One read call: the bytes read, 0 at the end, -1 with errno on an error.
@@ -79,6 +88,18 @@ static long long Read_Some(int fd, unsigned char* bytes, std::size_t count)
 }
 
 #else
+
+static std::int64_t Nanoseconds(const struct timespec& time)
+{
+    return std::int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+bool InputFile::Changed() const
+{
+    struct stat status;
+    return ::fstat(fd_, &status) != 0 || std::uint64_t(status.st_size) != size_ ||
+           Nanoseconds(status.st_mtim) != modified_ || Nanoseconds(status.st_ctim) != changed_;
+}
 
 bool InputFile::Open(const std::filesystem::path& path, const char* kindOfFile)
 {
@@ -107,6 +128,8 @@ bool InputFile::Open(const std::filesystem::path& path, const char* kindOfFile)
         return false;
     }
     size_ = std::uint64_t(status.st_size);
+    modified_ = Nanoseconds(status.st_mtim);
+    changed_ = Nanoseconds(status.st_ctim);
     return true;
 }
 

@@ -27,6 +27,11 @@ public:
     // The size of the opened file now, or 0 when it cannot be told.
     std::uint64_t Current_Size() const;
 
+    // Whether the opened file says it has changed since it was opened: its
+    // size, or its modification or change time (a rewrite in place shows
+    // there). True when it cannot be told.
+    bool Changed() const;
+
     // The system's descriptor, for a reader that reads it itself (from its start).
     int Descriptor() const { return fd_; }
 
@@ -47,5 +52,6 @@ public:
 private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    std::int64_t modified_ = 0, changed_ = 0;  // at open, in the system's finest unit
     std::string error_;
 };

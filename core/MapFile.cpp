@@ -2,6 +2,7 @@
 
 #include "InputFile.h"
 #include "PathText.h"
+#include "FileIdentity.h"
 #include "ReplacingFile.h"
 #include "TwoThreads.h"
 #include "ColourCodecs.h"
@@ -299,6 +300,9 @@ MapWords Read_Map_Words(const fs::path& path)
         Fail("read", path, MapFile.Error());
     if (std::size_t(read) != count * 2)
         Fail("read", path, "the file ended while it was read");
+    // Rewritten in place meanwhile, the bytes read could mix two maps.
+    if (MapFile.Changed())
+        Fail("read", path, "the file changed while it was read");
     return map;
 }
 

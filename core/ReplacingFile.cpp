@@ -1,9 +1,12 @@
 #include "ReplacingFile.h"
 
+#include "FileIdentity.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <system_error>
@@ -33,31 +36,12 @@ std::string Temporary_Name()
     return name;
 }
 
-// The file a target names: a symbolic link is followed to the file it points
-// to (which need not exist yet).
-fs::path Followed(const fs::path& target)
-{
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(target, error))) {
-        fs::path resolved = fs::weakly_canonical(target, error);
-        if (!error)
-            return resolved;
-    }
-    return target;
-}
-
 std::error_code Errno_Code()
 {
     return std::error_code(errno, std::generic_category());
 }
 
 }  // namespace
-
-bool Same_File(const fs::path& a, const fs::path& b)
-{
-    std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
-}
 
 ReplacingFile::~ReplacingFile()
 {
@@ -95,8 +79,13 @@ bool ReplacingFile::Note_Failure(int error)
 
 bool ReplacingFile::Open(const fs::path& target)
 {
-    destination_ = Followed(target);
+    destination_ = Link_Target(target);
     folder_ = destination_.has_parent_path() ? destination_.parent_path() : fs::path(L".");
+    std::error_code kind;
+    if (fs::is_directory(destination_, kind)) {
+        error_ = "is a folder";
+        return false;
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporaryName_ = Temporary_Name();
         fd_ =
@@ -198,21 +187,54 @@ void ReplacingFile::Discard()
 
 #else
 
+namespace {
+
+// What a file that is not a regular one is, in a user's words.
+std::string Not_Replaceable(const struct stat& status)
+{
+    if (S_ISDIR(status.st_mode))
+        return "is a folder";
+    const char* type = S_ISFIFO(status.st_mode)   ? "a named pipe"
+                       : S_ISSOCK(status.st_mode) ? "a socket"
+                       : S_ISLNK(status.st_mode)  ? "a chain of links too long to follow"
+                                                  : "a device";
+    return std::string("is ") + type + ", not a regular file";
+}
+
+// Tests only: makes Open use a named temporary, as on a file system without
+// unnamed files (FAT, network shares).
+bool Unnamed_Temporaries_Off()
+{
+    static const bool off = std::getenv("GRIDMOSA_NO_UNNAMED_TEMPORARIES") != nullptr;
+    return off;
+}
+
+}  // namespace
+
 bool ReplacingFile::Open(const fs::path& target)
 {
-    destination_ = Followed(target);
+    destination_ = Link_Target(target);
     folder_ = destination_.has_parent_path() ? destination_.parent_path() : fs::path(".");
     folderFd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd_ < 0)
         return Fail(errno);
 
+    // Only a regular file is replaced: a device, a pipe or a folder under the
+    // name stays as it is.
     struct stat earlier;
-    const bool keepMode = ::fstatat(folderFd_, destination_.filename().c_str(), &earlier, 0) == 0 &&
-                          S_ISREG(earlier.st_mode);
+    const bool exists =
+        ::fstatat(folderFd_, destination_.filename().c_str(), &earlier, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && !S_ISREG(earlier.st_mode)) {
+        error_ = Not_Replaceable(earlier);
+        Discard();
+        return false;
+    }
 #ifdef O_TMPFILE
-    fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return Fail(errno);
+    if (!Unnamed_Temporaries_Off()) {
+        fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return Fail(errno);
+    }
 #endif
     // Where the file system has no unnamed files, a named temporary.
     for (int attempt = 0; fd_ < 0 && attempt < 16; ++attempt) {
@@ -228,8 +250,15 @@ bool ReplacingFile::Open(const fs::path& target)
     }
     if (fd_ < 0)
         return Fail(EEXIST);
-    if (keepMode && ::fchmod(fd_, earlier.st_mode & 07777) != 0)
-        return Fail(errno);
+    if (exists) {
+        // The earlier file's owner and group where the system lets us (the
+        // group alone, else neither), and only its permission bits: a new
+        // file never becomes set-user-ID, set-group-ID or sticky.
+        if (::fchown(fd_, earlier.st_uid, earlier.st_gid) != 0)
+            (void)!::fchown(fd_, uid_t(-1), earlier.st_gid);
+        if (::fchmod(fd_, earlier.st_mode & 0777) != 0)
+            return Fail(errno);
+    }
     return true;
 }
 

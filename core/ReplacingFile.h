@@ -71,7 +71,3 @@ private:
     std::string error_;
     std::mutex shared_;  // error_ while threads write at once; on Windows, also the file position
 };
-
-// Whether a and b name the same existing file (links, and case where the file
-// system ignores it, count).
-bool Same_File(const std::filesystem::path& a, const std::filesystem::path& b);

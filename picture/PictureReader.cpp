@@ -76,6 +76,7 @@ Picture Decoded(int width, int height, const std::function<void(PixelRows&)>& de
 struct PictureFile::Opened {
     std::filesystem::path path;
     InputFile file;
+    bool opened = false;  // a regular file, open for reading
     std::uint64_t size = 0;
     std::unique_ptr<PictureSource> source;
     std::unique_ptr<PictureDecoder> decoder;
@@ -88,6 +89,7 @@ PictureFile::PictureFile(const std::filesystem::path& path) : file_(std::make_un
     opened.path = path;
     if (!opened.file.Open(path, "picture file"))
         Fail(opened.file.Error());
+    opened.opened = true;
     opened.size = opened.file.Size();
     if (opened.size > MaxPictureFileBytes)
         Fail("the file is larger than any picture of at most 5000 x 5000 pixels");
@@ -136,9 +138,10 @@ void PictureFile::Decode(PixelRows& rows)
     } catch (const DecodeFailure& failure) {
         Fail(failure.what());
     }
-    // Read from the file, a picture is whole only if the file did not shrink
-    // meanwhile: the rows it lost would not be its pixels.
-    if (file_->file.Current_Size() < file_->size)
+    // A picture is its file's only if the file did not change meanwhile: rows
+    // read before and after a rewrite would mix two pictures, and rows lost
+    // to a shrinking file would not be its pixels.
+    if (file_->file.Changed())
         Fail("the file changed while it was read");
 }
 
@@ -149,10 +152,10 @@ Picture PictureFile::Decode()
 
 void PictureFile::Fail(const std::string& reason) const
 {
-    // A decoder that met the end of a file that has shrunk since it was
-    // opened met the change, not a picture that ends early.
-    const bool shrunk = file_->file.Current_Size() < file_->size;
-    const std::string why = shrunk ? "the file changed while it was read" : reason;
+    // A decoder that failed on a file that changed since it was opened met
+    // the change, not a damaged picture.
+    const bool changed = file_->opened && file_->file.Changed();
+    const std::string why = changed ? "the file changed while it was read" : reason;
     throw PictureError("Cannot load image \"" + Path_Text(file_->path) + "\": " + why, why);
 }
 

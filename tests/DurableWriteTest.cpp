@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,10 +178,8 @@ TEST(DurableWrite, ReplacedFileIsHeldUntilTheFileEndsAndNoLonger)
 {
     TempFolder folder;
     Write_Bytes(folder / "tile.map", {0x01, 0x02, 0x03});
-    ASSERT_EQ(::mkfifo((folder / "pipe.map").c_str(), 0600), 0);
-    ::alarm(30);  // a pipe opened for reading would wait forever: end the test instead
     const std::size_t before = Open_Files().size();
-    for (const char* name : {"tile.map", "pipe.map", "new.map"}) {
+    for (const char* name : {"tile.map", "new.map"}) {
         SCOPED_TRACE(name);
         const bool replaces = std::filesystem::exists(std::filesystem::symlink_status(folder / name));
         {
@@ -191,7 +192,100 @@ TEST(DurableWrite, ReplacedFileIsHeldUntilTheFileEndsAndNoLonger)
         EXPECT_EQ(Open_Files().size(), before);
         EXPECT_EQ(std::filesystem::file_size(folder / name), 4u + 2 * 6);
     }
-    ::alarm(0);
 }
 
 }  // namespace
+
+namespace {
+
+// A Unix socket bound at path, as a server leaves one.
+bool Make_Socket(const std::filesystem::path& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = path.string();
+    if (fd < 0 || name.size() >= sizeof address.sun_path)
+        return false;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+}  // namespace
+
+TEST(DurableWrite, OnlyRegularFilesAreReplaced)
+{
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "pipe.map").c_str(), 0600), 0);
+    ASSERT_TRUE(Make_Socket(folder / "socket.map"));
+    std::filesystem::create_directory(folder / "folder.map");
+    std::filesystem::create_symlink("pipe.map", folder / "link to pipe.map");
+    // A device like /dev/null, made here; only where the system lets us.
+    const bool device = ::mknod((folder / "null.map").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const struct {
+        const char* name;
+        const char* reason;
+        mode_t type;
+    } cases[] = {
+        {"pipe.map", "is a named pipe, not a regular file", S_IFIFO},
+        {"socket.map", "is a socket, not a regular file", S_IFSOCK},
+        {"folder.map", "is a folder", S_IFDIR},
+        {"link to pipe.map", "is a named pipe, not a regular file", S_IFIFO},
+        {"null.map", "is a device, not a regular file", S_IFCHR},
+    };
+    const std::vector<std::string> before = folder.Names();
+    PixArray[0][0] = 0xFFFF;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "null.map" && !device)
+            continue;
+        try {
+            Write_Map(folder / c.name, 1, 1);
+            ADD_FAILURE() << "replaced";
+        } catch (const MapFileError& error) {
+            EXPECT_EQ(error.Reason(), c.reason);
+        }
+        struct stat status;
+        ASSERT_EQ(::stat((folder / c.name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & S_IFMT, c.type);
+        EXPECT_EQ(folder.Names(), before);
+    }
+}
+
+TEST(DurableWrite, DanglingLinkGetsItsTargetCreatedThroughIt)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "maps");
+    std::filesystem::create_symlink("maps/real.map", folder / "tile.map");
+    std::filesystem::create_symlink("chain.map", folder / "first.map");
+    std::filesystem::create_symlink("maps/end.map", folder / "chain.map");
+    for (const char* name : {"tile.map", "first.map"}) {
+        SCOPED_TRACE(name);
+        Write_Map(folder / name, 3, 2);
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / name));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "chain.map"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "maps" / "real.map"), 4u + 2 * 6);
+    EXPECT_EQ(std::filesystem::file_size(folder / "maps" / "end.map"), 4u + 2 * 6);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"chain.map", "first.map", "maps", "tile.map"}));
+}
+
+TEST(DurableWrite, ReplacedFileKeepsItsOwnerAndOnlyItsPermissionBits)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    TempFolder folder;
+    const auto map = folder / "theirs.map";
+    Write_Bytes(map, {0x01});
+    ASSERT_EQ(::chown(map.c_str(), 12345, 23456), 0);
+    ASSERT_EQ(::chmod(map.c_str(), 04755), 0);
+    Write_Map(map, 3, 2);
+    struct stat status;
+    ASSERT_EQ(::stat(map.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 12345u);
+    EXPECT_EQ(status.st_gid, 23456u);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);  // never set-user-ID from a picture's bytes
+    EXPECT_EQ(status.st_size, 4 + 2 * 6);
+}

@@ -167,7 +167,7 @@ TEST_F(FaultTest, SaveWhereTheMapCannotBeCreated)
          },
          "Not a directory"},
         {"folder removed", [](const QString& f) { QDir(f).removeRecursively(); }, "No such file"},
-        {"map name taken by a folder", [](const QString& f) { QDir(f).mkdir("tile.map"); }, "directory"},
+        {"map name taken by a folder", [](const QString& f) { QDir(f).mkdir("tile.map"); }, "is a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -290,11 +290,11 @@ TEST_F(MapFileTest, FailedWriteKeepsEarlierFileAndLeavesNoTemporary)
 #ifdef _WIN32
         {"parent is a regular file", folder / "plain" / "a.map", "No such file or directory"},
         {"parent is missing", folder / "missing" / "a.map", "No such file or directory"},
-        {"target is a folder", folder / "folder.map", "Access"},
+        {"target is a folder", folder / "folder.map", "is a folder"},
 #else
         {"parent is a regular file", folder / "plain" / "a.map", "Not a directory"},
         {"parent is missing", folder / "missing" / "a.map", "No such file or directory"},
-        {"target is a folder", folder / "folder.map", "directory"},
+        {"target is a folder", folder / "folder.map", "is a folder"},
 #endif
     };
     PixArray[0][0] = 0xFFFF;
