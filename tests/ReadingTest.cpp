@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLoggingCategory>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -407,6 +408,47 @@ TEST_F(ReadingTest, MapThatShrinksWhileReadChangesNothing)
     Expect_Earlier_Picture_State();
     EXPECT_EQ(PixArray[2][1], 0);
     EXPECT_EQ(Swatch(), 0x00FC00u);
+}
+
+// Rewritten in place between the open and the read, with the same size: the
+// bytes read could mix two files. The clock that stamps files advances in
+// steps of a few milliseconds, so the rewrite waits for the next step.
+void Rewrite_In_Place(const std::filesystem::path& path)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(-2, std::ios::end);
+    file.put('\x5A');
+}
+
+TEST_F(ReadingTest, MapRewrittenInPlaceWhileReadChangesNothing)
+{
+    Load_Earlier_Picture();
+    Write_Bytes(folder / "rewritten.map",
+                {0x03, 0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0x80, 0x03, 0x80, 0x04, 0x80, 0x05, 0x80, 0x06, 0x80});
+    struct Hook {
+        explicit Hook(std::function<void()> hook) { Set_Map_Read_Hook(std::move(hook)); }
+        ~Hook() { Set_Map_Read_Hook(nullptr); }
+    } hook([this] { Rewrite_In_Place(folder / "rewritten.map"); });
+
+    Load_Map(Path("rewritten.map"));
+    ASSERT_EQ(dialogs.Errors.size(), 1);
+    EXPECT_TRUE(dialogs.Errors[0].contains("the file changed while it was read"))
+        << dialogs.Errors[0].toStdString();
+    Expect_Earlier_Picture_State();
+}
+
+TEST_F(ReadingTest, PictureRewrittenInPlaceWhileReadIsRefused)
+{
+    const QByteArray bmp = Encoded(Filled(30, 20, qRgb(255, 0, 0), QImage::Format_RGB888), "BMP");
+    Write_File(Path("rewritten.bmp"), bmp);
+    Load_Earlier_Picture();
+    struct Hook {
+        explicit Hook(std::function<void()> hook) { Set_Picture_Read_Hook(std::move(hook)); }
+        ~Hook() { Set_Picture_Read_Hook(nullptr); }
+    } hook([this] { Rewrite_In_Place(folder / "rewritten.bmp"); });
+    Load_Image(Path("rewritten.bmp"));
+    Expect_Refused_Picture(Path("rewritten.bmp"), "the file changed while it was read");
 }
 
 // ---- The display and the pointer
