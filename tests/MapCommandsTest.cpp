@@ -52,16 +52,36 @@ TEST_F(MapCommandsTest, SaveTwiceReplacesTheFile)
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.bmp", "a.map"}));
 }
 
-TEST_F(MapCommandsTest, SaveAfterRefusedPictureWritesTheBlackDisplay)
+// A refused picture leaves a black display; saving it would replace the
+// user's good map of that name with nothing they chose.
+TEST_F(MapCommandsTest, SaveAfterRefusedPictureWritesNothing)
 {
+    const QByteArray png = Encoded(Filled(30, 20, qRgb(255, 255, 255)), "PNG");
     Save_Picture(Filled(5001, 1, qRgb(255, 255, 255)), Path("wide.png"), "PNG");
-    Load_Image(Path("wide.png"));
+    Write_File(Path("cut.png"), png.left(png.size() / 2));
+    const Bytes good = {0x01, 0x00, 0x01, 0x00, 0x1F, 0x80};
+    for (const char* name : {"wide", "cut"}) {
+        SCOPED_TRACE(name);
+        const std::string map = std::string(name) + ".map";
+        Write_Bytes(folder / map, good);
+        Load_Red_Black();
+        dialogs.Messages.clear();
+        pauses.clear();
+        Load_Image(Path(std::string(name) + ".png"));
+        dialogs.Errors.clear();
+        dialogs.Messages.clear();
+        Save_Map();
+        EXPECT_EQ(dialogs.Messages, QStringList{"No picture is loaded"});
+        EXPECT_TRUE(dialogs.Errors.isEmpty());
+        EXPECT_TRUE(pauses.empty());
+        EXPECT_EQ(Read_Bytes(folder / map), good);
+    }
+    // A picture that loads makes saving possible again.
+    Load_Red_Black();
+    dialogs.Messages.clear();
     Save_Map();
-    const Bytes map = Read_Bytes(folder / "wide.map");
-    ASSERT_EQ(map.size(), 4u + 2u * 740 * 460);
-    EXPECT_EQ(Bytes(map.begin(), map.begin() + 4), (Bytes{0xE4, 0x02, 0xCC, 0x01}));
-    EXPECT_EQ(map[4], 0x00);
-    EXPECT_EQ(map[5], 0x00);  // black, the default key: transparent
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
 }
 
 TEST_F(MapCommandsTest, LoadShowsTheSavedPictureWithGreensLowestBitClear)

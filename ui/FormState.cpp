@@ -3,6 +3,7 @@
 QString WorkDir;
 QString ImageFileName;
 QString MapFileName;
+bool PictureLoaded = false;
 QString AppTitle;
 
 std::uint16_t MouseX = 0;

@@ -138,6 +138,7 @@ void TForm1::Reinit()
     ImgWidth = ImgPix->Width();
     ImgHeight = ImgPix->Height();
     Clear_Working_Image();
+    PictureLoaded = false;
     ImgPix->Fill(0);  // the cleared cells' colour
     TranspColor = 0;
     ImgTransparent->Fill(expand_rgb565(TranspColor));

@@ -41,6 +41,7 @@ void TForm1::Convert_to_16bits()
     ImgPix->SetBitmap(std::move(image));
     ImgWidth = ImgPix->Width();
     ImgHeight = ImgPix->Height();
+    PictureLoaded = true;
 }
 
 void TForm1::Redraw_Image()

@@ -16,6 +16,12 @@ void TForm1::ButtSaveargbClick()
         dialogs_.ShowMessage(QStringLiteral("Wrong filename"));
         return;
     }
+    // After a refused picture the display is black: a map of it would replace
+    // a good map of that name with nothing the user chose.
+    if (!PictureLoaded) {
+        dialogs_.ShowMessage(QStringLiteral("No picture is loaded"));
+        return;
+    }
     MapFileName = Map_File_Name_For(ImageFileName);
     Save_Binary_argb();
 }
