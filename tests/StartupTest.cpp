@@ -94,6 +94,7 @@ TEST_F(StartupTest, ScrollBoxScrollsADisplayLargerThanItself)
 TEST_F(StartupTest, ErrorInACommandReachesTheErrorDialogAndTheWindowGoesOn)
 {
     ImageFileName = Path("picture.png");
+    PictureLoaded = true;
     Load_Map(Path("missing.map"));
     ASSERT_EQ(dialogs.Errors.size(), 1);
     EXPECT_TRUE(dialogs.Errors[0].contains(Path("missing.map"))) << dialogs.Errors[0].toStdString();

@@ -26,6 +26,7 @@ protected:
     {
         // The window's state outlives windows; start each test as a new process would.
         ImageFileName.clear();
+        PictureLoaded = false;
         MapFileName.clear();
         MouseX = 0;
         MouseY = 0;
