@@ -1,11 +1,14 @@
 #include "ConvertRun.h"
 
+#include "FileIdentity.h"
 #include "MapPath.h"
 #include "PathText.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -29,13 +32,20 @@ unsigned Worker_Count()
     return std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers);
 }
 
-void Print(std::FILE* stream, const std::string& text)
+// Prints a line; false when the stream could not take it.
+bool Print(std::FILE* stream, const std::string& text)
 {
-    std::fputs(text.c_str(), stream);
-    std::fputc('\n', stream);
+    return std::fputs(text.c_str(), stream) >= 0 && std::fputc('\n', stream) != EOF;
 }
 
 }  // namespace
+
+std::atomic<int> ConvertRun::stopSignal_{0};
+
+void ConvertRun::Stop(int signal)
+{
+    stopSignal_ = signal;
+}
 
 ConvertRun::ConvertRun(const ConvertOptions& options, const KeyChoice& key)
     : options_(options), key_(key), several_(options.Files.size() > 1),
@@ -51,43 +61,66 @@ ConvertRun::~ConvertRun()
         committing_.join();
 }
 
-bool ConvertRun::Run()
+int ConvertRun::Run()
 {
-    const auto count = std::size_t(options_.Files.size());
     if (options_.Mode == ConvertMode::Convert) {
-        // Each group is committed while the next is converted; its results
-        // are printed before the next group's, so the order is the pictures'.
-        for (std::size_t first = 0; first < count;) {
-            std::vector<Outcome> outcomes = Stage_Group(first);
-            Finish_Commit();
-            std::vector<StagedMap> group = Collect(first, outcomes);
-            first += outcomes.size();
-            Start_Commit(std::move(group));
-        }
-        Finish_Commit();
-        return !failed_;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::filesystem::path& file = options_.Files[i];
-        Show_Progress(i, file);
-        try {
-            Do(file);
-        } catch (const JobFailure& failure) {
-            Fail(file, failure.what());
-        } catch (const std::bad_alloc&) {
-            Fail(file, "not enough memory");
+        Convert_All();
+    } else {
+        for (std::size_t i = 0; i < options_.Files.size() && !stopSignal_; ++i) {
+            const std::filesystem::path& file = options_.Files[i];
+            Show_Progress(i, file);
+            try {
+                Show_Or_Preview(file);
+            } catch (const JobFailure& failure) {
+                Fail(file, failure.what());
+            } catch (const std::bad_alloc&) {
+                Fail(file, "Not enough memory");
+            }
         }
     }
-    return !failed_;
+    if (const int signal = stopSignal_) {
+        const std::lock_guard<std::mutex> lock(output_);
+        progress_.Clear();
+        Print(stderr, "gridmosa-convert: interrupted: the files done so far are kept, the "
+                      "others were not started or were discarded");
+        return 128 + signal;
+    }
+    return failed_ ? 1 : 0;
 }
 
-void ConvertRun::Do(const std::filesystem::path& file)
+void ConvertRun::Convert_All()
 {
-    if (options_.Mode == ConvertMode::Show)
+    // Each group is committed while the next is converted; its lines are
+    // printed before the next group's, so the order is the pictures'. Once a
+    // stop is asked for, the staged maps of the group in hand are discarded.
+    const std::size_t count = options_.Files.size();
+    for (std::size_t first = 0; first < count && !stopSignal_;) {
+        std::vector<Outcome> outcomes = Stage_Group(first);
+        Finish_Commit();
+        if (stopSignal_)
+            break;
+        std::vector<Entry> group = Collect(first, outcomes);
+        first += outcomes.size();
+        Start_Commit(std::move(group));
+    }
+    Finish_Commit();
+}
+
+void ConvertRun::Show_Or_Preview(const std::filesystem::path& file)
+{
+    if (options_.Mode == ConvertMode::Show) {
         Succeed(Show_Map(file));
-    else
-        Succeed(Preview_Map(file, Output_Path(Preview_Name_For(file), options_.Output, several_),
-                            options_.Force));
+        return;
+    }
+    const std::filesystem::path preview =
+        Output_Path(Preview_Name_For(file), options_.Output, several_);
+    const std::string identity = File_Identity(preview);
+    if (writtenOutputs_.count(identity))
+        throw JobFailure("its preview " + Path_Text(preview) +
+                         " was already written for another map");
+    Succeed(Preview_Map(file, preview, options_.Force));
+    writtenOutputs_.insert(identity);
+    writtenOutputs_.insert(File_Identity(preview));
 }
 
 std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
@@ -100,7 +133,7 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
     std::exception_ptr unexpected;
 
     auto work = [&] {
-        while (pixels.load() < GroupPixels) {
+        while (pixels.load() < GroupPixels && !stopSignal_) {
             const std::size_t at = next.fetch_add(1);
             if (at >= outcomes.size())
                 return;
@@ -115,7 +148,7 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
             } catch (const JobFailure& failure) {
                 outcome.Failure = failure.what();
             } catch (const std::bad_alloc&) {
-                outcome.Failure = "not enough memory";
+                outcome.Failure = "Not enough memory";
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(failing);
                 unexpected = std::current_exception();
@@ -145,41 +178,50 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
     return outcomes;
 }
 
-std::vector<StagedMap> ConvertRun::Collect(std::size_t first, std::vector<Outcome>& outcomes)
+std::vector<ConvertRun::Entry> ConvertRun::Collect(std::size_t first,
+                                                    std::vector<Outcome>& outcomes)
 {
-    std::vector<StagedMap> group;
+    std::vector<Entry> group;
     for (std::size_t at = 0; at < outcomes.size(); ++at) {
-        const std::filesystem::path& file = options_.Files[first + at];
+        Entry entry;
+        entry.Named = options_.Files[first + at];
         Outcome& outcome = outcomes[at];
         if (!outcome.Staged) {
-            Fail(file, outcome.Failure);
+            entry.Failure = outcome.Failure;
+            group.push_back(std::move(entry));
             continue;
         }
-        // Two pictures of one name (tile.png, tile.gif) would share a map:
-        // the first one that converts has it.
+        // The same picture twice (however named), or two pictures whose maps
+        // are one file (tile.png, tile.gif): the first one that converts has it.
         const std::filesystem::path& map = outcome.Staged->Map;
-        const std::string written = std::filesystem::absolute(map).lexically_normal().string();
-        if (writtenMaps_.count(written)) {
-            Fail(file, "its map " + Path_Text(map) + " was already written for another picture");
+        const std::string picture = File_Identity(entry.Named), written = File_Identity(map);
+        if (givenPictures_.count(picture))
+            entry.Failure = "this picture was given before";
+        else if (writtenOutputs_.count(written))
+            entry.Failure = "its map " + Path_Text(map) + " was already written for another picture";
+        if (!entry.Failure.empty()) {
+            group.push_back(std::move(entry));
             continue;  // its temporary goes with the outcome
         }
-        writtenMaps_.insert(written);
-        // The picture stays with the outcome, to be freed on this thread while
+        givenPictures_.insert(picture);
+        writtenOutputs_.insert(written);
+        // The picture stays with the entry, to be freed on this thread while
         // the map is committed on another.
-        outcome.Decoded = std::move(outcome.Staged->Decoded);
-        group.push_back(std::move(*outcome.Staged));
+        entry.Decoded = std::move(outcome.Staged->Decoded);
+        entry.Staged = std::move(outcome.Staged);
+        group.push_back(std::move(entry));
     }
     return group;
 }
 
-void ConvertRun::Start_Commit(std::vector<StagedMap> group)
+void ConvertRun::Start_Commit(std::vector<Entry> group)
 {
-    auto maps = std::make_shared<std::vector<StagedMap>>(std::move(group));
+    auto entries = std::make_shared<std::vector<Entry>>(std::move(group));
     try {
-        committing_ = std::thread([this, maps] {
+        committing_ = std::thread([this, entries] {
             try {
-                Commit_Group(*maps);
-                maps->clear();  // here, not on the converting threads' path
+                Commit_Group(*entries);
+                entries->clear();  // here, not on the converting threads' path
             } catch (...) {
                 commitError_ = std::current_exception();
             }
@@ -187,30 +229,45 @@ void ConvertRun::Start_Commit(std::vector<StagedMap> group)
         return;
     } catch (const std::system_error&) {
     }
-    Commit_Group(*maps);  // no thread to be had: the group is committed here
+    Commit_Group(*entries);  // no thread to be had: the group is committed here
 }
 
 void ConvertRun::Finish_Commit()
 {
     if (committing_.joinable())
         committing_.join();
+    writtenOutputs_.insert(committedMaps_.begin(), committedMaps_.end());
+    committedMaps_.clear();
     if (commitError_)
         std::rethrow_exception(std::exchange(commitError_, nullptr));
 }
 
-void ConvertRun::Commit_Group(std::vector<StagedMap>& group)
+void ConvertRun::Commit_Group(std::vector<Entry>& group)
 {
     std::vector<ReplacingFile*> files;
-    for (const StagedMap& staged : group)
-        files.push_back(staged.File.get());
+    for (const Entry& entry : group)
+        if (entry.Staged)
+            files.push_back(entry.Staged->File.get());
     const std::vector<bool> committed = ReplacingFile::Commit_All(files);
-    for (std::size_t i = 0; i < group.size(); ++i) {
+    std::size_t next = 0;
+    for (Entry& entry : group) {
+        if (!entry.Staged) {
+            Fail(entry.Named, entry.Failure);
+            continue;
+        }
+        const StagedMap& staged = *entry.Staged;
+        if (!committed[next++]) {
+            Fail(entry.Named, Path_Text(staged.Map) + ": " + staged.File->Error());
+            continue;
+        }
+        // The map is there now: a later name for the same file finds it.
+        committedMaps_.push_back(File_Identity(staged.Map));
         try {
-            if (!committed[i])
-                throw JobFailure(Path_Text(group[i].Map) + ": " + group[i].File->Error());
-            Succeed(Finish_Map(group[i], options_.Check));
+            Succeed(Finish_Map(staged, options_.Check));
         } catch (const JobFailure& failure) {
-            Fail(group[i].Picture, failure.what());
+            Fail(staged.Map, failure.what());  // --check found the written map wrong
+        } catch (const std::bad_alloc&) {
+            Fail(staged.Map, "Not enough memory");
         }
     }
 }
@@ -227,7 +284,8 @@ void ConvertRun::Succeed(const std::string& result)
     if (!options_.Quiet || options_.Mode == ConvertMode::Show) {
         const std::lock_guard<std::mutex> lock(output_);
         progress_.Clear();
-        Print(stdout, result);
+        if (!Print(stdout, result) && outputError_.empty())
+            outputError_ = std::strerror(errno);
     }
 }
 

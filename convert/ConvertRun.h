@@ -1,12 +1,14 @@
 #pragma once
 // One run of gridmosa-convert over its files: each file's work, its result on
-// standard output or its error on standard error, and the progress line.
+// standard output or its error on standard error, in the order the files were
+// given, and the progress line.
 
 #include "ConvertOptions.h"
 #include "FileJobs.h"
 #include "KeyChoice.h"
 #include "Progress.h"
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
@@ -24,35 +26,51 @@ public:
     ConvertRun(const ConvertRun&) = delete;
     ConvertRun& operator=(const ConvertRun&) = delete;
 
-    // Works through every file; true when all of them succeeded.
-    bool Run();
+    // Works through every file: 0 when all succeeded, 1 when any failed, or
+    // 128 + the signal's number when Stop ended the run early.
+    int Run();
+
+    // Asks the run to start no more files; safe in a signal handler.
+    static void Stop(int signal);
+
+    // Whether anything printed on standard output failed; errno's text then.
+    const std::string& Output_Error() const { return outputError_; }
 
 private:
     // One picture's staging: its map, or why there is none.
     struct Outcome {
         std::optional<StagedMap> Staged;
         std::string Failure;
-        PixelBlock Decoded;  // the staged map's picture, once the map has gone to its commit
+    };
+    // One picture's line, in the pictures' order: its staged map, or the
+    // failure to print against Named.
+    struct Entry {
+        std::filesystem::path Named;
+        std::optional<StagedMap> Staged;
+        std::string Failure;
+        PixelBlock Decoded;  // the staged map's picture, freed while the map is committed
     };
 
+    void Convert_All();
     // --show and --png: one file after the other.
-    void Do(const std::filesystem::path& file);
+    void Show_Or_Preview(const std::filesystem::path& file);
     // Converts the pictures from first on, several at a time, until a group is
     // full; returns the outcomes of the pictures first, first + 1, ...
     std::vector<Outcome> Stage_Group(std::size_t first);
-    // Takes a group's maps in the order of the pictures, refusing a second
-    // picture whose map another one already has.
-    std::vector<StagedMap> Collect(std::size_t first, std::vector<Outcome>& outcomes);
-    // Commits a group's maps together on another thread, then reports each
-    // and ends them there (freeing the files they replaced can wait for the
-    // disk), while the next group is converted.
-    void Start_Commit(std::vector<StagedMap> group);
-    void Commit_Group(std::vector<StagedMap>& group);
-    // Waits for the group being committed; its results are then all printed.
+    // Turns a group's outcomes into its lines, refusing a picture given
+    // before and a second picture whose map another one already has.
+    std::vector<Entry> Collect(std::size_t first, std::vector<Outcome>& outcomes);
+    // Commits a group's maps together on another thread, then prints every
+    // line of the group in order, while the next group is converted.
+    void Start_Commit(std::vector<Entry> group);
+    void Commit_Group(std::vector<Entry>& group);
+    // Waits for the group being committed; its lines are then all printed.
     void Finish_Commit();
     void Show_Progress(std::size_t index, const std::filesystem::path& file);
     void Succeed(const std::string& result);
     void Fail(const std::filesystem::path& file, const std::string& reason);
+
+    static std::atomic<int> stopSignal_;
 
     const ConvertOptions& options_;
     const KeyChoice key_;
@@ -60,9 +78,12 @@ private:
     std::mutex output_;  // the progress line and the printed results, used from several threads
     Progress progress_;
     bool failed_ = false;
+    std::string outputError_;
 
     const PictureSet pictures_;
-    std::set<std::string> writtenMaps_;
+    std::set<std::string> givenPictures_;    // identities of the pictures converted so far
+    std::set<std::string> writtenOutputs_;   // identities of the maps or previews written
+    std::vector<std::string> committedMaps_;  // the commit thread's, merged once it ends
     std::thread committing_;
     std::exception_ptr commitError_;
 };

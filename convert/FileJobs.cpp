@@ -42,33 +42,18 @@ std::string Colour_Text(std::uint16_t cell)
 
 }  // namespace
 
-PictureSet::PictureSet(const std::vector<fs::path>& pictures)
+PictureSet::PictureSet(const std::vector<fs::path>& files)
 {
-    for (const fs::path& picture : pictures)
-        identities_.insert(Identity(picture));
+    // Only pictures: a map given by mistake (a second run over *) fails on
+    // its own and protects nothing.
+    for (const fs::path& file : files)
+        if (Is_Picture_File(file))
+            identities_.insert(File_Identity(file));
 }
 
 bool PictureSet::Contains(const fs::path& path) const
 {
-    return identities_.count(Identity(path)) != 0;
-}
-
-// One text per file however it is named. Where the system gives files an
-// identity (device and inode), that is it: links of either kind count, and a
-// name costs one stat. Elsewhere links are resolved. A name with no file
-// behind it is its absolute path.
-std::string PictureSet::Identity(const fs::path& path)
-{
-#ifndef _WIN32
-    struct stat status;
-    if (::stat(path.c_str(), &status) == 0)
-        return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
-#endif
-    std::error_code error;
-    fs::path resolved = fs::weakly_canonical(path, error);
-    if (error)
-        resolved = fs::absolute(path, error).lexically_normal();
-    return Path_Text(resolved);
+    return identities_.count(File_Identity(path)) != 0;
 }
 
 namespace {
@@ -121,14 +106,17 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         staged.Height = file.Height();
         const auto width = std::uint16_t(staged.Width), height = std::uint16_t(staged.Height);
 
-        // A colour key is known before the pixels: a picture whose decoder
-        // hands over its rows one by one is written to its map as it is
-        // decoded. --check keeps the picture to compare the map with.
-        if (key.What == KeyChoice::Kind::Colour && !check && file.Streams()) {
+        // A colour key, or none, is known before the pixels: a picture whose
+        // decoder hands over its rows one by one is written to its map as it
+        // is decoded. --check keeps the picture to compare the map with.
+        if (Known_Before_Pixels(key) && !check && file.Streams()) {
             if (pictures.Contains(mapPath))
                 throw JobFailure("the map would replace the picture " + Path_Text(mapPath));
             try {
-                MapRowWriter writer(mapPath, width, height, key.Colour, picture);
+                MapKey mapKey;
+                std::string unused;
+                Resolve_Key(key, {}, staged.Width, staged.Height, mapKey, unused);
+                MapRowWriter writer(mapPath, width, height, mapKey, picture);
                 MapRows rows(writer, staged.Width);
                 file.Decode(rows);
                 rows.Flush();
@@ -142,20 +130,19 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         Picture decoded = file.Decode();
         const XrgbCanvas pixels = decoded.Canvas();
         std::string reason;
-        const std::optional<std::uint16_t> colour =
-            Resolve_Key(key, pixels, staged.Width, staged.Height, reason);
-        if (!colour)
+        MapKey colour;
+        if (!Resolve_Key(key, pixels, staged.Width, staged.Height, colour, reason))
             throw JobFailure(reason);
         // No map replaces a picture given in the same run, even one not read yet.
         if (pictures.Contains(mapPath))
             throw JobFailure("the map would replace the picture " + Path_Text(mapPath));
         try {
-            staged.File = Stage_Map(mapPath, pixels, width, height, *colour, picture);
+            staged.File = Stage_Map(mapPath, pixels, width, height, colour, picture);
         } catch (const MapFileError& error) {
             Map_Failure(mapPath, error);
         }
         if (check)
-            staged.Expected = Map_Pixel_Bytes(pixels, width, height, *colour);
+            staged.Expected = Map_Pixel_Bytes(pixels, width, height, colour);
         staged.Decoded = std::move(decoded.Pixels);
     } catch (const PictureError& error) {
         throw JobFailure(error.Reason());

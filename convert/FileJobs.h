@@ -20,14 +20,14 @@ public:
     explicit JobFailure(const std::string& reason) : std::runtime_error(reason) {}
 };
 
-// The pictures of one run, so that no map replaces any of them.
+// The pictures among the files of one run (told by their content), so that
+// no map replaces any of them.
 class PictureSet {
 public:
-    explicit PictureSet(const std::vector<std::filesystem::path>& pictures);
+    explicit PictureSet(const std::vector<std::filesystem::path>& files);
     bool Contains(const std::filesystem::path& path) const;
 
 private:
-    static std::string Identity(const std::filesystem::path& path);
     std::set<std::string> identities_;
 };
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
 
 namespace {
 
@@ -47,12 +46,16 @@ std::optional<KeyChoice> Parse_Key(const std::string& text)
     return std::nullopt;
 }
 
-std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, const XrgbCanvas& pixels,
-                                         int width, int height, std::string& reason)
+bool Resolve_Key(const KeyChoice& choice, const XrgbCanvas& pixels, int width, int height,
+                 MapKey& key, std::string& reason)
 {
     switch (choice.What) {
     case KeyChoice::Kind::Colour:
-        return choice.Colour;
+        key = choice.Colour;
+        return true;
+    case KeyChoice::Kind::None:
+        key = std::nullopt;
+        return true;
     case KeyChoice::Kind::Pixel:
         // A click there and Set Transparent: the swatch shows the cell's
         // expansion, and packing it gives the cell back, the pixel's own cell.
@@ -60,24 +63,10 @@ std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, const XrgbCanv
             reason = "the key pixel (" + std::to_string(choice.X) + ", " +
                      std::to_string(choice.Y) + ") is outside the " + std::to_string(width) +
                      " x " + std::to_string(height) + " picture";
-            return std::nullopt;
+            return false;
         }
-        return xrgb32_to_rgb565(pixels.pixels[choice.Y * pixels.wordsPerLine + choice.X]);
-    case KeyChoice::Kind::None: {
-        // A colour that no cell holds makes no pixel transparent.
-        std::vector<bool> used(65536, false);
-        for (int y = 0; y < height; ++y) {
-            const std::uint32_t* row = pixels.pixels + y * pixels.wordsPerLine;
-            for (int x = 0; x < width; ++x)
-                used[xrgb32_to_rgb565(row[x])] = true;
-        }
-        for (std::size_t colour = 0; colour < used.size(); ++colour)
-            if (!used[colour])
-                return std::uint16_t(colour);
-        reason = "the picture holds all 65,536 colours, so no colour is left to make no "
-                 "pixel transparent";
-        return std::nullopt;
+        key = xrgb32_to_rgb565(pixels.pixels[choice.Y * pixels.wordsPerLine + choice.X]);
+        return true;
     }
-    }
-    return std::nullopt;
+    return false;
 }

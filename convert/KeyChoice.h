@@ -2,6 +2,7 @@
 // The transparent colour of --key, checked once and resolved per picture.
 
 #include "ImageTransfer.h"
+#include "MapFile.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,14 @@ struct KeyChoice {
 // "#RRGGBB", "RRGGBB", "@X,Y" or "none"; nullopt for anything else.
 std::optional<KeyChoice> Parse_Key(const std::string& text);
 
-// The key for a decoded picture of width x height pixels, as the window would
-// take it once the picture is loaded; nullopt with reason set when there is none.
-std::optional<std::uint16_t> Resolve_Key(const KeyChoice& choice, const XrgbCanvas& pixels,
-                                         int width, int height, std::string& reason);
+// Whether the key is known before the picture's pixels (a colour, or none).
+inline bool Known_Before_Pixels(const KeyChoice& choice)
+{
+    return choice.What != KeyChoice::Kind::Pixel;
+}
+
+// The map's key for a decoded picture of width x height pixels, as the window
+// would take it once the picture is loaded (none: no pixel transparent).
+// False with reason set when the choice names a pixel outside the picture.
+bool Resolve_Key(const KeyChoice& choice, const XrgbCanvas& pixels, int width, int height,
+                 MapKey& key, std::string& reason);

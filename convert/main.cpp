@@ -6,19 +6,26 @@
 #include "KeyChoice.h"
 #include "PathText.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
 const char Program[] = "gridmosa-convert";
 
-void Print(std::FILE* stream, const std::string& text)
+bool Print(std::FILE* stream, const std::string& text)
 {
-    std::fputs(text.c_str(), stream);
-    std::fputc('\n', stream);
+    return std::fputs(text.c_str(), stream) >= 0 && std::fputc('\n', stream) != EOF;
 }
 
 int Usage_Error(const std::string& error)
@@ -27,10 +34,54 @@ int Usage_Error(const std::string& error)
     return 2;
 }
 
+// A standard stream the program was started without is held by /dev/null,
+// open for reading only: a map opened later never takes its number (and
+// receives results), and writing to it still fails as it should.
+void Hold_Closed_Standard_Streams()
+{
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+            ::open("/dev/null", O_RDONLY);
+#endif
+}
+
+// Ctrl-C, a kill or a closed terminal: no new picture is started, the maps not
+// yet committed are discarded, and the run ends with 128 + the signal.
+void Stop_On_Signals()
+{
+#ifdef _WIN32
+    std::signal(SIGINT, ConvertRun::Stop);
+    std::signal(SIGTERM, ConvertRun::Stop);
+#else
+    struct sigaction action {};
+    action.sa_handler = ConvertRun::Stop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+#endif
+}
+
+// Standard output that could not take everything is an error, as for any tool.
+int With_Output_Checked(int status, const std::string& printError)
+{
+    std::string error = printError;
+    if (std::fflush(stdout) != 0 && error.empty())
+        error = std::strerror(errno);
+    if (error.empty())
+        return status;
+    Print(stderr, std::string(Program) + ": write error: " + error);
+    return status == 0 ? 1 : status;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    Hold_Closed_Standard_Streams();
+    // A line at a time, so that results and errors keep their order in one
+    // log of both streams.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     // Each argument as the system's bytes: any name the system holds is a name.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;
@@ -38,12 +89,12 @@ int main(int argc, char* argv[])
     if (!options)
         return Usage_Error(error);
     if (options->Mode == ConvertMode::Help) {
-        std::fputs(Usage_Text(), stdout);
-        return 0;
+        const bool printed = std::fputs(Usage_Text(), stdout) >= 0;
+        return With_Output_Checked(0, printed ? "" : std::strerror(errno));
     }
     if (options->Mode == ConvertMode::Version) {
-        Print(stdout, std::string(Program) + " " + GRIDMOSA_VERSION);
-        return 0;
+        const bool printed = Print(stdout, std::string(Program) + " " + GRIDMOSA_VERSION);
+        return With_Output_Checked(0, printed ? "" : std::strerror(errno));
     }
     const std::optional<KeyChoice> key = Parse_Key(options->Key);
     if (!key)
@@ -61,5 +112,7 @@ int main(int argc, char* argv[])
     }
 
     ConvertRun run(*options, *key);
-    return run.Run() ? 0 : 1;
+    Stop_On_Signals();
+    const int status = run.Run();
+    return With_Output_Checked(status, run.Output_Error());
 }

@@ -63,10 +63,21 @@ void Encode_Rows(std::uint8_t* bytes, int width, int y0, int y1)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void Encode_Pixel_Row(std::uint8_t* __restrict out, const std::uint32_t* __restrict pixels,
-                      int width, std::uint16_t key)
+                      int width, MapKey key)
 {
+    if (!key) {
+        // No key: a cell is never transparent, whatever colour it has.
+        for (int x = 0; x < width; ++x) {
+            const std::uint16_t cell = xrgb32_to_rgb565(pixels[x]);
+            const auto word = static_cast<std::uint16_t>(rgb565_to_argb1555(cell, cell) | 0x8000);
+            out[2 * x] = static_cast<std::uint8_t>(word & 0xFF);
+            out[2 * x + 1] = static_cast<std::uint8_t>(word >> 8);
+        }
+        return;
+    }
+    const std::uint16_t keyColour = *key;
     for (int x = 0; x < width; ++x) {
-        const std::uint16_t word = rgb565_to_argb1555(xrgb32_to_rgb565(pixels[x]), key);
+        const std::uint16_t word = rgb565_to_argb1555(xrgb32_to_rgb565(pixels[x]), keyColour);
         out[2 * x] = static_cast<std::uint8_t>(word & 0xFF);
         out[2 * x + 1] = static_cast<std::uint8_t>(word >> 8);
     }
@@ -75,7 +86,7 @@ void Encode_Pixel_Row(std::uint8_t* __restrict out, const std::uint32_t* __restr
 // Encodes rows [y0, y1) of the cells that the canvas's pixels pack to, against
 // key, into bytes (which start at row y0).
 void Encode_Canvas_Rows(std::uint8_t* bytes, const XrgbCanvas& canvas, int width, int y0, int y1,
-                        std::uint16_t key)
+                        MapKey key)
 {
     const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
     for (int y = y0; y < y1; ++y)
@@ -200,7 +211,7 @@ std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, std::uint16_t wid
 
 std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, const XrgbCanvas& pixels,
                                          std::uint16_t width, std::uint16_t height,
-                                         std::uint16_t key, const fs::path& picture)
+                                         MapKey key, const fs::path& picture)
 {
     return Stage_Rows(path, width, height, picture, [&](std::uint8_t* bytes, int y0, int y1) {
         Encode_Canvas_Rows(bytes, pixels, width, y0, y1, key);
@@ -208,7 +219,7 @@ std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, const XrgbCanvas&
 }
 
 MapRowWriter::MapRowWriter(const fs::path& path, std::uint16_t width, std::uint16_t height,
-                           std::uint16_t key, const fs::path& picture)
+                           MapKey key, const fs::path& picture)
     : path_(path), width_(width), height_(height), key_(key),
       file_(Open_Map(path, width, height, picture)),
       block_(std::size_t(width) * 2 * std::size_t(std::min(int(height), BlockRows)))
@@ -322,7 +333,7 @@ std::vector<std::uint8_t> Map_Pixel_Bytes(std::uint16_t width, std::uint16_t hei
 }
 
 std::vector<std::uint8_t> Map_Pixel_Bytes(const XrgbCanvas& pixels, std::uint16_t width,
-                                          std::uint16_t height, std::uint16_t key)
+                                          std::uint16_t height, MapKey key)
 {
     return Encoded_Pixels(width, height, [&](std::uint8_t* bytes, int y0, int y1) {
         Encode_Canvas_Rows(bytes, pixels, width, y0, y1, key);

@@ -30,6 +30,9 @@ private:
     std::string reason_;
 };
 
+// The colour whose cells a map makes transparent; none: every pixel opaque.
+using MapKey = std::optional<std::uint16_t>;
+
 // A little-endian 16-bit word of a map file: the low byte first.
 inline std::uint16_t Map_Word(const std::uint8_t* bytes)
 {
@@ -81,7 +84,7 @@ std::unique_ptr<ReplacingFile> Stage_Map(const std::filesystem::path& path, std:
 // without going through the working image. The canvas is left as it is.
 std::unique_ptr<ReplacingFile> Stage_Map(const std::filesystem::path& path,
                                          const XrgbCanvas& pixels, std::uint16_t width,
-                                         std::uint16_t height, std::uint16_t key,
+                                         std::uint16_t height, MapKey key,
                                          const std::filesystem::path& picture = {});
 
 // Stage_Map for the cells that a picture's rows pack to, against key, written
@@ -92,7 +95,7 @@ class MapRowWriter {
 public:
     // Checks the size and the name and starts the temporary; throws MapFileError.
     MapRowWriter(const std::filesystem::path& path, std::uint16_t width, std::uint16_t height,
-                 std::uint16_t key, const std::filesystem::path& picture = {});
+                 MapKey key, const std::filesystem::path& picture = {});
     ~MapRowWriter();
     MapRowWriter(const MapRowWriter&) = delete;
     MapRowWriter& operator=(const MapRowWriter&) = delete;
@@ -108,7 +111,8 @@ private:
     void Write_Block();  // the rows of the current block, at their place in the file
 
     std::filesystem::path path_;
-    std::uint16_t width_, height_, key_;
+    std::uint16_t width_, height_;
+    MapKey key_;
     std::unique_ptr<ReplacingFile> file_;
     std::vector<std::uint8_t> block_;  // encoded rows of one block
     int blockIndex_ = -1;
@@ -118,7 +122,7 @@ private:
 
 // Map_Pixel_Bytes for the cells that the canvas's pixels pack to, against key.
 std::vector<std::uint8_t> Map_Pixel_Bytes(const XrgbCanvas& pixels, std::uint16_t width,
-                                          std::uint16_t height, std::uint16_t key);
+                                          std::uint16_t height, MapKey key);
 
 // Called with W and H once the whole map has been read, before any cell
 // changes; returns where to paint the expansion of every stored cell, or a

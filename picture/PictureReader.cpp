@@ -159,6 +159,16 @@ void PictureFile::Fail(const std::string& reason) const
     throw PictureError("Cannot load image \"" + Path_Text(file_->path) + "\": " + why, why);
 }
 
+bool Is_Picture_File(const std::filesystem::path& path)
+{
+    InputFile file;
+    std::uint8_t start[KindBytes];
+    if (!file.Open(path, "picture file"))
+        return false;
+    const std::ptrdiff_t count = file.Read(start, KindBytes);
+    return count > 0 && Sniff_Picture(start, std::size_t(count)) != PictureKind::Unknown;
+}
+
 Picture Read_Picture(const std::filesystem::path& path)
 {
     PictureFile file(path);

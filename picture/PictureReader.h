@@ -47,6 +47,10 @@ private:
     std::unique_ptr<Opened> file_;
 };
 
+// Whether path is a regular file whose first bytes are those of a BMP, JPEG,
+// PNG or GIF picture (whatever the rest holds).
+bool Is_Picture_File(const std::filesystem::path& path);
+
 // Decodes the picture at path; a picture larger than the working image is
 // not decoded (TooLarge). Throws as PictureFile does.
 Picture Read_Picture(const std::filesystem::path& path);

@@ -222,15 +222,22 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
          "a.png -> maps/a.map\nb.png -> maps/b.map\n", "", {"maps/a.map", "maps/b.map"}, {"a.map"}},
         {"output for one", {"--output=named.map", "a.png"}, 0, "a.png -> named.map\n", "", {"named.map"}, {}},
         {"output is the picture", {"-o", "a.png", "a.png"}, 1, "", "the map would replace the picture a.png", {}, {}},
-        {"map name is a later picture", {"a.png", "a.map"}, 1, "",
-         "gridmosa-convert: a.png: the map would replace the picture a.map", {}, {}},
+        {"map name is a later picture", {"d.png", "d.map"}, 1, "",
+         "gridmosa-convert: d.png: the map would replace the picture d.map", {}, {}},
+        {"a map given by mistake blocks nothing", {"a.png", "a.map"}, 1, "a.png -> a.map\n",
+         "gridmosa-convert: a.map: No such file or directory\n", {"a.map"}, {}},
+        {"the same picture twice", {"a.png", "./a.png"}, 1, "a.png -> a.map\n",
+         "gridmosa-convert: ./a.png: this picture was given before\n", {"a.map"}, {}},
+        {"one map through a linked folder", {"a.png", "same/a.bmp"}, 1, "a.png -> a.map\n",
+         "gridmosa-convert: same/a.bmp: its map same/a.map was already written for another picture\n",
+         {"a.map"}, {}},
         {"picture named .map", {"photo.map"}, 1, "", "the map would replace the picture", {}, {}},
         {"map name is a link to another picture", {"b.png", "c.png"}, 1, "b.png -> b.map\n",
          "gridmosa-convert: c.png: the map would replace the picture c.map", {"b.map"}, {}},
         {"two pictures, one map name", {"a.png", "a.bmp"}, 1, "a.png -> a.map\n",
          "gridmosa-convert: a.bmp: its map a.map was already written for another picture", {"a.map"}, {}},
-        {"every colour, no key left", {"-k", "none", "every.png"}, 1, "",
-         "holds all 65,536 colours", {}, {"every.map"}},
+        {"every colour, no key", {"-k", "none", "every.png"}, 0, "every.png -> every.map\n", "",
+         {"every.map"}, {}},
     };
     for (const Invocation& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,9 +245,10 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
         const QString at = QString::fromStdString(scratch.Path().string());
         const std::vector<std::vector<QRgb>> colours = {{qRgb(255, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 255)},
                                                         {qRgb(1, 2, 3), qRgb(255, 255, 255), qRgb(0, 0, 0)}};
-        for (const char* name : {"a.png", "b.png", "c.png", "-dash.png", "Bild für Öl.png"})
+        for (const char* name : {"a.png", "b.png", "c.png", "d.png", "d.map", "-dash.png", "Bild für Öl.png"})
             Save_Picture(From_Rows(colours), at + "/" + QString::fromUtf8(name), "PNG");
         std::filesystem::create_symlink("b.png", scratch / "c.map");
+        std::filesystem::create_directory_symlink(".", scratch / "same");
         Save_Picture(From_Rows(colours), at + "/a.bmp", "BMP");
         Save_Picture(Filled(5001, 1, qRgb(0, 0, 0)), at + "/wide.png", "PNG");
         Save_Picture(every, at + "/every.png", "PNG");
@@ -268,11 +276,33 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
 }
 
 // `-k none` makes no pixel transparent, even black ones.
+// `-k none` makes no pixel transparent, even black ones, and even in a picture
+// that holds every colour a map can: the map holds no key at all.
 TEST_F(ConvertTest, NoKeyLeavesEveryPixelOpaque)
 {
     Save_Picture(From_Rows({{qRgb(0, 0, 0), qRgb(255, 255, 255)}}), Path("pair.png"), "PNG");
     ASSERT_EQ(In_Folder({"-k", "none", "pair.png"}).status, 0);
     EXPECT_EQ(Read_Bytes(folder / "pair.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0x80, 0xFF, 0xFF}));
+
+    QImage every(256, 256, QImage::Format_RGB32);
+    for (int i = 0; i < 65536; ++i) {
+        const std::uint32_t c = expand_rgb565(std::uint16_t(i));
+        reinterpret_cast<QRgb*>(every.scanLine(i / 256))[i % 256] = qRgb(GetRvalue(c), GetGvalue(c), GetBvalue(c));
+    }
+    for (const char* check : {"--quiet", "--check"}) {
+        SCOPED_TRACE(check);
+        Save_Picture(every, Path("every.png"), "PNG");
+        const ProcessResult run = In_Folder({"-k", "none", check, "every.png"});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const Bytes map = Read_Bytes(folder / "every.map");
+        ASSERT_EQ(map.size(), 4u + 2 * 65536);
+        std::size_t transparent = 0;
+        for (std::size_t at = 5; at < map.size(); at += 2)
+            transparent += (map[at] & 0x80) == 0;
+        EXPECT_EQ(transparent, 0u);
+        EXPECT_EQ(map[4 + 2 * 0xFFFF], 0xFF);  // white, opaque: 0xFFFF
+        EXPECT_EQ(map[5 + 2 * 0xFFFF], 0xFF);
+    }
 }
 
 // The progress line appears for a terminal only.
