@@ -3,6 +3,7 @@
 // and files of a table of invocations, all without a display.
 
 #include "ColourCodecs.h"
+#include "ConverterProcess.h"
 #include "Pictures.h"
 #include "WindowFixture.h"
 
@@ -15,40 +16,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-struct ProcessResult {
-    int status = -1;
-    QString out, err;
-};
-
-// The program under test: the one built beside these tests, or another build
-// of it (a sanitizer's) named by GRIDMOSA_CONVERT_UNDER_TEST.
-QString Converter()
-{
-    const QString other = qEnvironmentVariable("GRIDMOSA_CONVERT_UNDER_TEST");
-    return other.isEmpty() ? QStringLiteral(GRIDMOSA_CONVERT) : other;
-}
-
-// Runs the converter in folder with no display of any kind.
-ProcessResult Convert(const QStringList& arguments, const QString& folder)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder);
-    process.start(Converter(), arguments);
-    ProcessResult run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 class ConvertTest : public WindowTest {
 protected:

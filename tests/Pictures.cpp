@@ -11,6 +11,15 @@ void Save_Picture(const QImage& image, const QString& path, const char* format, 
     ASSERT_TRUE(image.save(path, format, quality)) << path.toStdString();
 }
 
+QImage Photo(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(40 + x * 5, 30 + y * 6, (x * y) & 0xFF));
+    return image;
+}
+
 QImage Indexed(const std::vector<std::vector<QRgb>>& rows)
 {
     QImage image(int(rows.front().size()), int(rows.size()), QImage::Format_Indexed8);

@@ -14,6 +14,9 @@ void Save_Picture(const QImage& image, const QString& path, const char* format, 
 // An image of the given size and format filled with one colour.
 QImage Filled(int width, int height, QRgb colour, QImage::Format format = QImage::Format_RGB32);
 
+// A picture of smooth gradients that every decoder keeps apart from noise.
+QImage Photo(int width, int height);
+
 // A palette image of rows of QRgb values, one table entry per distinct colour.
 QImage Indexed(const std::vector<std::vector<QRgb>>& rows);
 

@@ -155,15 +155,6 @@ TEST_F(ReadingTest, NamedPipesFoldersAndDevicesAreRefusedWithoutWaiting)
 
 // ---- Pictures whose data ends early
 
-QImage Photo(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(40 + x * 5, 30 + y * 6, (x * y) & 0xFF));
-    return image;
-}
-
 QByteArray Gif_Bytes(const QString& scratch, int width, int height)
 {
     std::vector<std::uint8_t> indices;

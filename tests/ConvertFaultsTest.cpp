@@ -1,0 +1,268 @@
+// gridmosa-convert tried as a hostile user would: outputs that are not files,
+// one log of both streams, standard output that cannot be written, names that
+// are not UTF-8, signals in a batch, narrow terminals and a command run twice.
+
+#include "ConverterProcess.h"
+#include "Pictures.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+class ConvertFaultsTest : public testing::Test {
+protected:
+    QString At() const { return QString::fromStdString(folder.Path().string()); }
+    QString Path(const char* name) const { return At() + "/" + QString::fromUtf8(name); }
+    ProcessResult Run(const QStringList& arguments) { return Convert(arguments, At()); }
+    void Picture(const char* name, QRgb colour = qRgb(255, 0, 0))
+    {
+        Save_Picture(Filled(3, 2, colour), Path(name), "PNG");
+    }
+    // The names in the folder that a save leaves only when it is cut off.
+    std::vector<std::string> Temporaries() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& name : folder.Names())
+            if (name.rfind(".gridmosa-", 0) == 0)
+                found.push_back(name);
+        return found;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(ConvertFaultsTest, OutputsThatAreNotRegularFilesAreNeverReplaced)
+{
+    Picture("a.png");
+    Picture("x.png");
+    ASSERT_EQ(::mkfifo((folder / "pipe.map").c_str(), 0600), 0);
+    fs::create_directory(folder / "x.map");
+    const bool device = ::mknod((folder / "null.map").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    Write_Bytes(folder / "two.map", {0x01, 0x00, 0x01, 0x00, 0x1F, 0x80});
+    ASSERT_EQ(::mkfifo((folder / "two.preview.png").c_str(), 0600), 0);
+    const struct {
+        QStringList arguments;
+        const char* reason;
+        const char* name;
+        mode_t type;
+    } cases[] = {
+        {{"-o", "pipe.map", "a.png"}, "pipe.map: is a named pipe, not a regular file", "pipe.map", S_IFIFO},
+        {{"x.png"}, "x.map: is a folder", "x.map", S_IFDIR},
+        {{"-o", "null.map", "a.png"}, "null.map: is a device, not a regular file", "null.map", S_IFCHR},
+        {{"--png", "--force", "two.map"}, "two.preview.png: is a named pipe, not a regular file",
+         "two.preview.png", S_IFIFO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "null.map" && !device)
+            continue;  // no device can be made here
+        const ProcessResult run = Run(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+        struct stat status;
+        ASSERT_EQ(::stat((folder / c.name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & S_IFMT, c.type);
+    }
+    EXPECT_TRUE(Temporaries().empty());
+
+    // A link whose target is not there yet: the target is made through it.
+    fs::create_symlink("made/real.map", folder / "dangling.map");
+    fs::create_directory(folder / "made");
+    const ProcessResult linked = Run({"-o", "dangling.map", "a.png"});
+    EXPECT_EQ(linked.status, 0) << linked.err.toStdString();
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling.map"));
+    EXPECT_EQ(fs::file_size(folder / "made" / "real.map"), 4u + 2 * 6);
+}
+
+TEST_F(ConvertFaultsTest, ResultsAndErrorsComeInTheOrderOfThePicturesInOneLog)
+{
+    Picture("ok1.png");
+    Picture("ok2.png");
+    Picture("ok3.png");
+    Write_File(Path("bad1.png"), "not a picture");
+    Write_File(Path("bad2.png"), "not a picture either");
+    QProcess process;
+    process.setProcessEnvironment(Converter_Environment());
+    process.setWorkingDirectory(At());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(Converter(), {"bad1.png", "ok1.png", "bad2.png", "ok2.png", "ok3.png"});
+    const ProcessResult run = Finished(process);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "gridmosa-convert: bad1.png: it is not a BMP, JPEG, PNG or GIF picture\n"
+                       "ok1.png -> ok1.map\n"
+                       "gridmosa-convert: bad2.png: it is not a BMP, JPEG, PNG or GIF picture\n"
+                       "ok2.png -> ok2.map\n"
+                       "ok3.png -> ok3.map\n");
+}
+
+TEST_F(ConvertFaultsTest, StandardOutputThatCannotBeWrittenIsAnError)
+{
+    Write_Bytes(folder / "two.map", {0x01, 0x00, 0x01, 0x00, 0x1F, 0x80});
+    Picture("a.png");
+    const struct {
+        const char* name;
+        QString script;
+        const char* reason;
+    } cases[] = {
+        {"full disk, --show", "\"$CONVERT\" --show two.map >/dev/full", "No space left on device"},
+        {"closed, --show", "\"$CONVERT\" --show two.map >&-", "Bad file descriptor"},
+        {"full disk, converting", "\"$CONVERT\" a.png >/dev/full", "No space left on device"},
+        {"closed, --help", "\"$CONVERT\" --help >&-", "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult run = Convert_In_Shell(c.script, At());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, QString("gridmosa-convert: write error: ") + c.reason + "\n");
+    }
+    // The map was written all the same; only its report was lost.
+    EXPECT_EQ(fs::file_size(folder / "a.map"), 4u + 2 * 6);
+}
+
+TEST_F(ConvertFaultsTest, DecoderWarningsNeverReachStandardError)
+{
+    // A PNG whose text chunk has a wrong checksum (libpng warns and drops the
+    // chunk) and a JPEG with stray bytes between two segments (libjpeg warns):
+    // both convert whole, and nothing raw is printed.
+    QByteArray png = Encoded(Filled(3, 2, qRgb(0, 0, 255)), "PNG");
+    QByteArray text("\x00\x00\x00\x04tEXtabcd\x00\x00\x00\x00", 16);
+    png.insert(33, text);
+    Write_File(Path("warned.png"), png);
+    QByteArray jpeg = Encoded(Filled(16, 16, qRgb(0, 255, 0)), "JPG", 90);
+    const int quantisation = jpeg.indexOf("\xFF\xDB");
+    ASSERT_GT(quantisation, 0);
+    jpeg.insert(quantisation, "\x12\x34\x56");
+    Write_File(Path("warned.jpg"), jpeg);
+    for (const char* name : {"warned.png", "warned.jpg"}) {
+        SCOPED_TRACE(name);
+        for (const QStringList& arguments : {QStringList{"--quiet", name}, QStringList{name}}) {
+            const ProcessResult run = Run(arguments);
+            EXPECT_EQ(run.status, 0) << run.err.toStdString();
+            EXPECT_EQ(run.err, "");
+        }
+    }
+}
+
+TEST_F(ConvertFaultsTest, NamesThatAreNotUtf8Work)
+{
+    Picture("a.png");
+    // "café" in Latin-1, as an old archive holds it: the byte E9 alone.
+    const ProcessResult run = Convert_In_Shell(
+        "name=$(printf 'caf\\351.png'); cp a.png \"$name\" && \"$CONVERT\" \"$name\"", At());
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "caf\\xE9.png -> caf\\xE9.map\n");
+    EXPECT_EQ(fs::file_size(folder / std::string("caf\xE9.map")), 4u + 2 * 6);
+}
+
+TEST_F(ConvertFaultsTest, SignalsStopABatchAndLeaveNoTemporaries)
+{
+    // Many pictures large enough that the batch is still running when the
+    // first results come; temporaries have names, as on a FAT card.
+    const QByteArray png = Encoded(Photo(400, 300), "PNG");
+    QStringList pictures;
+    for (int i = 0; i < 300; ++i) {
+        pictures << QString("p%1.png").arg(i, 3, 10, QChar('0'));
+        Write_File(Path(pictures.back().toUtf8().constData()), png);
+    }
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        for (const std::string& name : folder.Names())
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".map")
+                fs::remove(folder / name);
+        QProcess process;
+        process.setProcessEnvironment(Converter_Environment({"GRIDMOSA_NO_UNNAMED_TEMPORARIES=1"}));
+        process.setWorkingDirectory(At());
+        process.start(Converter(), pictures);
+        ASSERT_TRUE(process.waitForReadyRead(60000));  // the first results are out
+        ::kill(pid_t(process.processId()), signal);
+        const ProcessResult run = Finished(process);
+        EXPECT_EQ(run.status, 128 + signal);
+        EXPECT_TRUE(run.err.contains("gridmosa-convert: interrupted")) << run.err.toStdString();
+        EXPECT_TRUE(Temporaries().empty());
+        int maps = 0;
+        for (int i = 0; i < 300; ++i) {
+            const fs::path map = folder / QString("p%1.map").arg(i, 3, 10, QChar('0')).toStdString();
+            if (!fs::exists(map))
+                continue;
+            ++maps;
+            EXPECT_EQ(fs::file_size(map), 4u + 2 * 400 * 300);  // every map there is whole
+        }
+        EXPECT_GT(maps, 0);
+        EXPECT_LT(maps, 300);
+    }
+}
+
+TEST_F(ConvertFaultsTest, ProgressLineFitsANarrowTerminal)
+{
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script(1) is not installed: no terminal to run in";
+    const char* names[] = {"a picture whose name is much wider than the terminal it is shown in.png",
+                           "b.png"};
+    for (const char* name : names)
+        Picture(name);
+    QProcess process;
+    process.setProcessEnvironment(Converter_Environment());
+    process.setWorkingDirectory(At());
+    process.start("script", {"-qc",
+                             QString("stty cols 30; \"$CONVERT\" '%1' '%2'").arg(names[0], names[1]),
+                             "/dev/null"});
+    const ProcessResult run = Finished(process);
+    ASSERT_EQ(run.status, 0) << run.out.toStdString();
+    // Each progress line is drawn after "\r\e[K"; none may be wider than 29 columns.
+    int lines = 0;
+    for (const QString& part : run.out.split("\r\033[K")) {
+        const QString line = part.section(u'\r', 0, 0).section(u'\n', 0, 0);
+        if (!line.startsWith('['))
+            continue;
+        ++lines;
+        EXPECT_LE(line.size(), 29) << line.toStdString();
+    }
+    EXPECT_EQ(lines, 2);
+    EXPECT_TRUE(run.out.contains("[1/2] ...")) << run.out.toStdString();
+}
+
+TEST_F(ConvertFaultsTest, RunningTheSameCommandTwiceWorks)
+{
+    Picture("a.png");
+    Picture("b.png", qRgb(0, 0, 255));
+    const ProcessResult first = Convert_In_Shell("\"$CONVERT\" *", At());
+    EXPECT_EQ(first.status, 0) << first.err.toStdString();
+    Picture("a.png", qRgb(0, 255, 0));  // changed since: the second run must take it
+    const ProcessResult second = Convert_In_Shell("\"$CONVERT\" *", At());
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.out, "a.png -> a.map\nb.png -> b.map\n");
+    EXPECT_EQ(second.err, "gridmosa-convert: a.map: it is not a BMP, JPEG, PNG or GIF picture\n"
+                          "gridmosa-convert: b.map: it is not a BMP, JPEG, PNG or GIF picture\n");
+    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x03, 0x00, 0x02, 0x00, 0xE0, 0x83, 0xE0, 0x83, 0xE0,
+                                                   0x83, 0xE0, 0x83, 0xE0, 0x83, 0xE0, 0x83}));
+}
+
+TEST_F(ConvertFaultsTest, PreviewsOfOneNameAreWrittenOnce)
+{
+    fs::create_directory(folder / "x");
+    fs::create_directory(folder / "y");
+    Write_Bytes(folder / "x" / "a.map", {0x01, 0x00, 0x01, 0x00, 0x1F, 0x80});
+    Write_Bytes(folder / "y" / "a.map", {0x01, 0x00, 0x01, 0x00, 0x00, 0xFC});
+    const ProcessResult run = Run({"--png", "--force", "-o", "out", "x/a.map", "y/a.map"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "x/a.map -> out/a.preview.png\n");
+    EXPECT_EQ(run.err, "gridmosa-convert: y/a.map: its preview out/a.preview.png was already "
+                       "written for another map\n");
+    const QImage preview(Path("out/a.preview.png"));
+    EXPECT_EQ(preview.pixel(0, 0), qRgb(0, 0, 248));  // the first map's blue
+}
+
+}  // namespace

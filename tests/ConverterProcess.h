@@ -1,0 +1,70 @@
+#pragma once
+// gridmosa-convert run as a program by the tests, with no display of any kind.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+struct ProcessResult {
+    int status = -1;  // the exit status; -1 when it did not end normally
+    QString out, err;
+};
+
+// The program under test: the one built beside these tests, or another build
+// of it (a sanitizer's) named by GRIDMOSA_CONVERT_UNDER_TEST.
+inline QString Converter()
+{
+    const QString other = qEnvironmentVariable("GRIDMOSA_CONVERT_UNDER_TEST");
+    return other.isEmpty() ? QStringLiteral(GRIDMOSA_CONVERT) : other;
+}
+
+// The environment the converter runs in: no display, $CONVERT naming it for
+// shell scripts, and extra variables where a test sets them.
+inline QProcessEnvironment Converter_Environment(const QStringList& extra = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert("CONVERT", Converter());
+    for (const QString& variable : extra)
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    return environment;
+}
+
+// Waits for a started process and collects what it printed.
+inline ProcessResult Finished(QProcess& process)
+{
+    ProcessResult run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    if (process.processChannelMode() != QProcess::MergedChannels)
+        run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Runs the converter in folder.
+inline ProcessResult Convert(const QStringList& arguments, const QString& folder)
+{
+    QProcess process;
+    process.setProcessEnvironment(Converter_Environment());
+    process.setWorkingDirectory(folder);
+    process.start(Converter(), arguments);
+    return Finished(process);
+}
+
+// Runs a shell script in folder, in which $CONVERT names the converter: for
+// names and streams that QProcess cannot give (raw bytes, closed descriptors).
+inline ProcessResult Convert_In_Shell(const QString& script, const QString& folder)
+{
+    QProcess process;
+    process.setProcessEnvironment(Converter_Environment());
+    process.setWorkingDirectory(folder);
+    process.start("sh", {"-c", script});
+    return Finished(process);
+}
