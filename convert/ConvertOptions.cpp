@@ -117,7 +117,8 @@ const char* Usage_Text()
         "Options:\n"
         "  -k, --key KEY      the transparent colour: #RRGGBB (or RRGGBB), reduced to\n"
         "                     RGB565 as a picked colour is; @X,Y, the colour of pixel\n"
-        "                     (X, Y) of each picture; none, no pixel transparent.\n"
+        "                     (X, Y) of each picture; none, no pixel transparent\n"
+        "                     (every pixel opaque, whatever colours the picture holds).\n"
         "                     Default: black.\n"
         "  -o, --output PATH  the map's path for one picture; a folder for several\n"
         "                     (created if missing). With --png, the preview's path or folder.\n"
@@ -126,10 +127,15 @@ const char* Usage_Text()
         "      --png          write a preview NAME.preview.png beside each map: the\n"
         "                     colours the window shows, transparent pixels see-through\n"
         "      --force        let --png replace an existing preview\n"
-        "  -q, --quiet        print no results and no progress, only errors\n"
+        "  -q, --quiet        print no results and no progress, only errors (--show\n"
+        "                     still prints what it shows: that is its result)\n"
         "  -h, --help         show this help\n"
         "      --version      show the version\n"
         "  --                 end of options: every later argument is a file\n"
         "\n"
-        "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n");
+        "Results go to standard output, errors to standard error, in the order the\n"
+        "files were given. Exit status: 0 when every file succeeded, 1 when any failed\n"
+        "(or standard output could not be written), 2 for a usage error, 128 + N when\n"
+        "signal N (Ctrl-C, a kill) stopped the run: maps written by then are kept,\n"
+        "the others are not written.\n");
 }
