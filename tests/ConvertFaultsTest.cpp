@@ -250,6 +250,27 @@ TEST_F(ConvertFaultsTest, RunningTheSameCommandTwiceWorks)
                                                    0x83, 0xE0, 0x83, 0xE0, 0x83, 0xE0, 0x83}));
 }
 
+TEST_F(ConvertFaultsTest, MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime must be the first to provide malloc";
+#endif
+    // 301 x 199 pixels: the map's pixel bytes are 119,798, an allocation of
+    // that size made twice with --check: for what is meant, then for what was
+    // read back from the disk. The second fails.
+    Save_Picture(Filled(301, 199, qRgb(0, 0, 255)), Path("big.png"), "PNG");
+    Picture("small.png");
+    QProcess process;
+    process.setProcessEnvironment(Converter_Environment(
+        {"LD_PRELOAD=" FAILING_MALLOC, "FAIL_MALLOC_SIZE=119798", "FAIL_MALLOC_NTH=2"}));
+    process.setWorkingDirectory(At());
+    process.start(Converter(), {"--check", "big.png", "small.png"});
+    const ProcessResult run = Finished(process);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "small.png -> small.map\n");
+    EXPECT_EQ(run.err, "gridmosa-convert: big.map: Not enough memory\n");
+}
+
 TEST_F(ConvertFaultsTest, PreviewsOfOneNameAreWrittenOnce)
 {
     fs::create_directory(folder / "x");
