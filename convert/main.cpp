@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -113,6 +115,13 @@ int main(int argc, char* argv[])
 
     ConvertRun run(*options, *key);
     Stop_On_Signals();
-    const int status = run.Run();
-    return With_Output_Checked(status, run.Output_Error());
+    try {
+        const int status = run.Run();
+        return With_Output_Checked(status, run.Output_Error());
+    } catch (const std::bad_alloc&) {
+        Print(stderr, std::string(Program) + ": Not enough memory");
+    } catch (const std::exception& error) {
+        Print(stderr, std::string(Program) + ": " + error.what());
+    }
+    return 1;
 }
