@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make qt6-base-dev libpng-dev libjpeg62-turbo-dev libgif-dev libgtest-dev libbenchmark-dev
+packages=(cmake g++ make qt6-base-dev libpng-dev libjpeg62-turbo-dev libgif-dev libgtest-dev
           xvfb xauth libxcb1-dev clang libclang-rt-14-dev strace
-          desktop-file-utils appstream dpkg-dev
+          desktop-file-utils appstream dpkg-dev file
           g++-mingw-w64-x86-64-posix googletest wine64)
 missing=()
 for package in "${packages[@]}"; do
@@ -20,7 +20,10 @@ if ((${#missing[@]})); then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# Warnings stop the build in CI (CI=true) or when GRIDMOSA_WERROR=ON is set.
-export GRIDMOSA_WERROR=${GRIDMOSA_WERROR:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR"
+# Warnings stop the build in CI (CI=true) or when GRIDMOSA_WERROR=ON is set; in
+# CI a missing test tool stops the configure instead of dropping its tests.
+ci=$([ "${CI:-}" = true ] && echo ON || echo OFF)
+export GRIDMOSA_WERROR=${GRIDMOSA_WERROR:-$ci}
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" \
+    -DGRIDMOSA_REQUIRE_TEST_TOOLS="$ci"
 cmake --build build -j"$(nproc)"

@@ -129,7 +129,7 @@ void TForm1::FormCreate()
     if (!WorkDir.endsWith(QDir::separator()))
         WorkDir += QDir::separator();
     F_Open.InitialDir = WorkDir;
-    AppTitle = QStringLiteral("Gridmosa : Image to STM32F7 Discovery MMBasic Map file converter version 2.0");
+    AppTitle = QStringLiteral("Gridmosa : Image to STM32F7 Discovery MMBasic Map file converter version " GRIDMOSA_VERSION);
     Reinit();
 }
 
