@@ -180,7 +180,7 @@ std::string Show_Map(const fs::path& map)
     const std::optional<std::uint16_t> key = Last_Transparent_Pixel(words);
     return Path_Text(map) + ": " + std::to_string(words.Width) + " x " +
            std::to_string(words.Height) + ", key " +
-           (key ? Colour_Text(argb1555_colour(*key)) : std::string("none")) + ", " +
+           (key ? Colour_Text(argb1555_to_rgb565(*key)) : std::string("none")) + ", " +
            std::to_string(transparent) + " transparent pixel" + (transparent == 1 ? "" : "s");
 }
 
@@ -201,7 +201,7 @@ std::string Preview_Map(const fs::path& map, const fs::path& previewPath, bool f
     std::vector<std::uint8_t> rgba(words.Count() * 4);
     for (std::size_t at = 0; at < words.Count(); ++at) {
         const std::uint16_t pixel = words.Pixel(at);
-        const std::uint32_t shown = expand_rgb565(argb1555_colour(pixel));
+        const std::uint32_t shown = expand_rgb565(argb1555_to_rgb565(pixel));
         std::uint8_t* out = rgba.data() + at * 4;
         out[0] = GetRvalue(shown);
         out[1] = GetGvalue(shown);

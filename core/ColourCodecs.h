@@ -58,8 +58,9 @@ constexpr std::uint16_t rgb565_to_argb1555(std::uint16_t p, std::uint16_t key)
     return p == key ? colour : static_cast<std::uint16_t>(colour | 0x8000);
 }
 
-// The colour of a map pixel as RGB565 (lowest green bit 0), without its alpha.
-constexpr std::uint16_t argb1555_colour(std::uint16_t a)
+// Decodes a map pixel: its colour as RGB565 (lowest green bit 0), without its
+// alpha. Whether it is transparent is argb1555_is_transparent's to say.
+constexpr std::uint16_t argb1555_to_rgb565(std::uint16_t a)
 {
     return static_cast<std::uint16_t>(((a & 0x7FE0) << 1) | (a & 0x001F));
 }

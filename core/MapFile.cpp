@@ -38,22 +38,6 @@ void Put_Word(std::uint8_t* bytes, std::uint16_t word)
     throw MapFileError(message, reason);
 }
 
-// Encodes rows [y0, y1) of the working image into bytes (which start at row
-// y0), in file order: bands of rows keep the transpose in cache.
-void Encode_Rows(std::uint8_t* bytes, int width, int y0, int y1)
-{
-    const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
-    for (int b0 = y0; b0 < y1; b0 += BandRows) {
-        const int b1 = std::min(b0 + BandRows, y1);
-        for (int x = 0; x < width; ++x) {
-            const std::uint16_t* column = PixArray[x];
-            std::uint8_t* out = bytes + (b0 - y0) * rowBytes + x * 2;
-            for (int y = b0; y < b1; ++y, out += rowBytes)
-                Put_Word(out, rgb565_to_argb1555(column[y], TranspColor));
-        }
-    }
-}
-
 // One row of pixels packed to cells and encoded against key, as little-endian
 // words. Where the compiler can, it is also built for AVX2 and the faster copy
 // is picked when the program starts: this loop is most of a conversion's own
@@ -69,17 +53,34 @@ void Encode_Pixel_Row(std::uint8_t* __restrict out, const std::uint32_t* __restr
         // No key: a cell is never transparent, whatever colour it has.
         for (int x = 0; x < width; ++x) {
             const std::uint16_t cell = xrgb32_to_rgb565(pixels[x]);
-            const auto word = static_cast<std::uint16_t>(rgb565_to_argb1555(cell, cell) | 0x8000);
-            out[2 * x] = static_cast<std::uint8_t>(word & 0xFF);
-            out[2 * x + 1] = static_cast<std::uint8_t>(word >> 8);
+            Put_Word(out + 2 * x, static_cast<std::uint16_t>(rgb565_to_argb1555(cell, cell) | 0x8000));
         }
         return;
     }
     const std::uint16_t keyColour = *key;
-    for (int x = 0; x < width; ++x) {
-        const std::uint16_t word = rgb565_to_argb1555(xrgb32_to_rgb565(pixels[x]), keyColour);
-        out[2 * x] = static_cast<std::uint8_t>(word & 0xFF);
-        out[2 * x + 1] = static_cast<std::uint8_t>(word >> 8);
+    for (int x = 0; x < width; ++x)
+        Put_Word(out + 2 * x, rgb565_to_argb1555(xrgb32_to_rgb565(pixels[x]), keyColour));
+}
+
+// Encodes rows [y0, y1) of the working image against TranspColor into bytes
+// (which start at row y0) through the same row encoder as a picture's pixels:
+// each band of rows is first expanded to the colours the display shows, which
+// pack back to exactly their cells. Bands keep the transpose from columns to
+// rows in cache.
+void Encode_Cell_Rows(std::uint8_t* bytes, int width, int y0, int y1)
+{
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
+    std::vector<std::uint32_t> band(std::size_t(width) * BandRows);
+    for (int b0 = y0; b0 < y1; b0 += BandRows) {
+        const int b1 = std::min(b0 + BandRows, y1);
+        for (int x = 0; x < width; ++x) {
+            const std::uint16_t* column = PixArray[x];
+            for (int y = b0; y < b1; ++y)
+                band[std::size_t(y - b0) * width + x] = rgb565_to_xrgb32(column[y]);
+        }
+        for (int y = b0; y < b1; ++y)
+            Encode_Pixel_Row(bytes + (y - y0) * rowBytes, band.data() + std::size_t(y - b0) * width,
+                             width, TranspColor);
     }
 }
 
@@ -109,12 +110,12 @@ void Decode_Rows(const std::uint8_t* bytes, int width, int height, const XrgbCan
                 if (canvas.pixels) {
                     std::uint32_t* out = canvas.pixels + b0 * canvas.wordsPerLine + x;
                     for (int y = b0; y < b1; ++y, in += rowBytes, out += canvas.wordsPerLine) {
-                        column[y] = argb1555_colour(Map_Word(in));
+                        column[y] = argb1555_to_rgb565(Map_Word(in));
                         *out = rgb565_to_xrgb32(column[y]);
                     }
                 } else {
                     for (int y = b0; y < b1; ++y, in += rowBytes)
-                        column[y] = argb1555_colour(Map_Word(in));
+                        column[y] = argb1555_to_rgb565(Map_Word(in));
                 }
             }
         }
@@ -205,7 +206,7 @@ std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, std::uint16_t wid
                                          std::uint16_t height, const fs::path& picture)
 {
     return Stage_Rows(path, width, height, picture, [&](std::uint8_t* bytes, int y0, int y1) {
-        Encode_Rows(bytes, width, y0, y1);
+        Encode_Cell_Rows(bytes, width, y0, y1);
     });
 }
 
@@ -325,13 +326,6 @@ std::optional<std::uint16_t> Last_Transparent_Pixel(const MapWords& map)
     return std::nullopt;
 }
 
-std::vector<std::uint8_t> Map_Pixel_Bytes(std::uint16_t width, std::uint16_t height)
-{
-    return Encoded_Pixels(width, height, [&](std::uint8_t* bytes, int y0, int y1) {
-        Encode_Rows(bytes, width, y0, y1);
-    });
-}
-
 std::vector<std::uint8_t> Map_Pixel_Bytes(const XrgbCanvas& pixels, std::uint16_t width,
                                           std::uint16_t height, MapKey key)
 {
@@ -346,5 +340,5 @@ void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
     const XrgbCanvas canvas = onHeader ? onHeader(map.Width, map.Height) : XrgbCanvas{};
     Decode_Rows(map.PixelBytes.get(), map.Width, map.Height, canvas);
     if (const auto pixel = Last_Transparent_Pixel(map))
-        argb1555_to_rgb565(*pixel);  // a transparent pixel's colour becomes the key
+        TranspColor = argb1555_to_rgb565(*pixel);  // the last transparent pixel's colour is the key
 }

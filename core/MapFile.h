@@ -58,10 +58,6 @@ MapWords Read_Map_Words(const std::filesystem::path& path);
 // key; nullopt when none is transparent.
 std::optional<std::uint16_t> Last_Transparent_Pixel(const MapWords& map);
 
-// The pixel bytes Write_Map writes for PixArray[0..width-1][0..height-1]
-// against TranspColor, in file order (without the header).
-std::vector<std::uint8_t> Map_Pixel_Bytes(std::uint16_t width, std::uint16_t height);
-
 // Writes the cells PixArray[0..width-1][0..height-1] encoded against TranspColor.
 // The file appears complete or not at all, and on the disk before this returns:
 // see ReplacingFile. A path that is a symbolic link is followed and the link

@@ -1,7 +1,5 @@
 #include "WorkingImage.h"
 
-#include "ColourCodecs.h"
-
 #include <cstring>
 
 std::uint16_t PixArray[PixArraySize][PixArraySize];
@@ -12,12 +10,4 @@ std::uint16_t TranspColor = 0;
 void Clear_Working_Image()
 {
     std::memset(PixArray, 0, sizeof PixArray);
-}
-
-std::uint16_t argb1555_to_rgb565(std::uint16_t a)
-{
-    const std::uint16_t c = argb1555_colour(a);
-    if (argb1555_is_transparent(a))
-        TranspColor = c;
-    return c;
 }

@@ -15,6 +15,3 @@ extern std::uint16_t TranspColor;  // RGB565 colour key
 
 // Sets every cell of the whole grid to 0, whatever the extent.
 void Clear_Working_Image();
-
-// Decodes a map pixel; a transparent one makes its colour the key.
-std::uint16_t argb1555_to_rgb565(std::uint16_t a);

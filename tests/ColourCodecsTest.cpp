@@ -48,13 +48,12 @@ const DecodeCase DecodeCases[] = {
     {"transparent blue", 0x001F, 0x001F, true},
 };
 
-TEST(Argb1555ToRgb565, DecodesAndTakesKeyFromTransparentPixels)
+TEST(Argb1555ToRgb565, DecodesTheColourAndTellsTransparency)
 {
     for (const DecodeCase& c : DecodeCases) {
         SCOPED_TRACE(c.name);
-        TranspColor = 0x1234;
         EXPECT_EQ(argb1555_to_rgb565(c.argb1555), c.rgb565);
-        EXPECT_EQ(TranspColor, c.setsKey ? c.rgb565 : 0x1234);
+        EXPECT_EQ(argb1555_is_transparent(c.argb1555), c.setsKey);
     }
 }
 
@@ -70,7 +69,6 @@ TEST(Argb1555ToRgb565, EveryOpaqueValueSurvivesRoundTrip)
 
 TEST(Argb1555ToRgb565, OpaquePixelEqualToKeyIsWrittenBackTransparent)
 {
-    TranspColor = 0;
     const std::uint16_t cell = argb1555_to_rgb565(0xFC00);
     EXPECT_EQ(rgb565_to_argb1555(cell, 0xF800), 0x7C00);
 }

@@ -95,15 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto [x, y] : probes) {
         const bool inside = x < width && y < height;
         const std::uint16_t expected =
-            inside ? argb1555_colour(Word(pixels, std::size_t(y) * width + x)) : Sentinel;
+            inside ? argb1555_to_rgb565(Word(pixels, std::size_t(y) * width + x)) : Sentinel;
         Check(PixArray[x][y] == expected, inside ? "a cell was decoded wrongly" : "a cell outside the map changed");
     }
     std::uint16_t key = Sentinel;
     for (std::size_t i = 0; i < std::size_t(width) * height; ++i)
         if (argb1555_is_transparent(Word(pixels, i)))
-            key = argb1555_colour(Word(pixels, i));
+            key = argb1555_to_rgb565(Word(pixels, i));
     Check(TranspColor == key, "the key is not the last transparent pixel's colour");
     for (std::size_t i = 0; i < canvas.size(); ++i)
-        Check(canvas[i] == rgb565_to_xrgb32(argb1555_colour(Word(pixels, i))), "a painted pixel is wrong");
+        Check(canvas[i] == rgb565_to_xrgb32(argb1555_to_rgb565(Word(pixels, i))), "a painted pixel is wrong");
     return 0;
 }
