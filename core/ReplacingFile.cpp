@@ -3,6 +3,7 @@
 #include "FileIdentity.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <map>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -372,39 +374,45 @@ bool ReplacingFile::Sync_Folder()
     return true;
 }
 
+namespace {
+
+// More flushes at once than this gain nothing more from the disk's merging.
+constexpr std::size_t MaxFlushThreads = 16;
+
+}  // namespace
+
 std::vector<bool> ReplacingFile::Commit_All(const std::vector<ReplacingFile*>& files)
 {
     std::vector<bool> done(files.size(), false);
-    // The data of all the files: one flush per file system instead of one per file.
-    std::map<dev_t, int> flushed;  // file system -> errno of its flush (0: flushed)
+    // Each file's own data, flushed from several threads at once so that the
+    // disk can merge the writes. Never the whole file system: its other dirty
+    // data is other programs', and waiting for it could take long.
+    std::vector<int> flushError(files.size(), 0);
+    std::atomic<std::size_t> next{0};
+    auto flush = [&] {
+        for (std::size_t i; (i = next++) < files.size();)
+            if (!files[i]->incomplete_ && ::fsync(files[i]->fd_) != 0)
+                flushError[i] = errno;
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < std::min(files.size(), MaxFlushThreads); ++t) {
+        try {
+            helpers.emplace_back(flush);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: fewer at once
+        }
+    }
+    flush();
+    for (std::thread& helper : helpers)
+        helper.join();
     for (std::size_t i = 0; i < files.size(); ++i) {
         ReplacingFile& file = *files[i];
-        if (file.incomplete_) {
+        if (file.incomplete_)
             file.Discard();
-            continue;
-        }
-        struct stat status;
-        if (::fstat(file.fd_, &status) != 0) {
-            file.Fail(errno);
-            continue;
-        }
-        auto [at, first] = flushed.emplace(status.st_dev, 0);
-        if (first) {
-#ifdef __linux__
-            at->second = ::syncfs(file.fd_) == 0 ? 0 : errno;
-#else
-            at->second = -1;  // no syncfs: each file is flushed below
-#endif
-        }
-        if (at->second == -1 && ::fsync(file.fd_) != 0) {
-            file.Fail(errno);
-            continue;
-        }
-        if (at->second > 0) {
-            file.Fail(at->second);
-            continue;
-        }
-        done[i] = file.Take_Name();
+        else if (flushError[i] != 0)
+            file.Fail(flushError[i]);
+        else
+            done[i] = file.Take_Name();
     }
     // Then each folder once, after every rename into it.
     std::map<std::pair<dev_t, ino_t>, std::string> folders;  // folder -> error of its flush

@@ -44,9 +44,10 @@ public:
     // the folder. False with Error() set, and the temporary removed, on failure.
     bool Commit();
 
-    // Commits several files as Commit does each, with fewer flushes: the file
-    // systems' data once, then every file takes its name, then each folder once.
-    // Per file, whether it was committed; a file that was not has its Error().
+    // Commits several files as Commit does each, with fewer waits: every file's
+    // data flushed at once (from several threads), then every file takes its
+    // name, then each folder is flushed once. Per file, whether it was
+    // committed; a file that was not has its Error().
     static std::vector<bool> Commit_All(const std::vector<ReplacingFile*>& files);
 
     const std::string& Error() const { return error_; }

@@ -296,8 +296,8 @@ TEST_F(ConvertTest, ProgressOnlyOnATerminal)
 // first rename, and the folder after the last; observed under strace.
 TEST_F(ConvertTest, BatchFlushesBeforeItsRenamesAndTheFolderAfter)
 {
-    if (std::system("command -v strace >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace cannot trace here (not installed, or ptrace not permitted)";
     for (const char* name : {"a.png", "b.png", "c.png"})
         Save_Picture(Filled(3, 2, qRgb(255, 0, 0)), Path(name), "PNG");
     const QString log = Path("trace.log");
@@ -306,31 +306,36 @@ TEST_F(ConvertTest, BatchFlushesBeforeItsRenamesAndTheFolderAfter)
     process.start("strace", {"-f", "-y", "-o", log, "-e", "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2",
                              Converter(), "a.png", "b.png", "c.png"});
     ASSERT_TRUE(process.waitForFinished(60000));
-    if (process.exitCode() != 0 && !QFile::exists(Path("a.map")))
-        GTEST_SKIP() << "strace cannot trace here (ptrace not permitted?)";
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
     const QString folderPath = QString::fromStdString(folder.Path().string());
-    int firstRename = -1, lastRename = -1, dataSync = -1, folderSync = -1;
+    int firstRename = -1, lastRename = -1, folderSync = -1, dataSyncs = 0, systemSyncs = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
-        if (!line.endsWith(" = 0"))
+        // Flushes run at once show as started, then "<... fsync resumed>) = 0".
+        const bool started = line.contains("<unfinished ...>");
+        EXPECT_FALSE(line.contains(" = -1 ")) << line.toStdString();
+        if (!line.endsWith(" = 0") && !started)
             continue;
         // strace -y names each descriptor's file: fsync(4</the/folder>) = 0.
         const bool ofFolder = line.contains(QStringLiteral("<%1>)").arg(folderPath));
         if (line.contains("rename") && line.contains(".map\"")) {
             firstRename = firstRename < 0 ? i : firstRename;
             lastRename = i;
-        } else if ((line.contains("syncfs(") || line.contains("fsync(")) && firstRename < 0 && !ofFolder) {
-            dataSync = i;
+        } else if (line.contains("syncfs(")) {
+            ++systemSyncs;
+        } else if (line.contains("fsync(") && firstRename < 0 && !ofFolder) {
+            ++dataSyncs;
         } else if (line.contains("fsync(") && ofFolder) {
             folderSync = i;
         }
     }
     const QString trace = lines.join(u'\n');
     EXPECT_GE(firstRename, 0) << trace.toStdString();
-    EXPECT_GE(dataSync, 0) << "no flush before the first rename\n" << trace.toStdString();
+    EXPECT_EQ(dataSyncs, 3) << "each map is flushed before the first rename\n" << trace.toStdString();
+    EXPECT_EQ(systemSyncs, 0) << "the whole file system is flushed\n" << trace.toStdString();
     EXPECT_GT(folderSync, lastRename) << "no flush of the folder after the last rename\n" << trace.toStdString();
     for (const char* name : {"a.map", "b.map", "c.map"})
         EXPECT_EQ(std::filesystem::file_size(folder / name), 4u + 2 * 6) << name;

@@ -47,8 +47,8 @@ TEST(DurableWrite, SyncsTheFileBeforeTheRenameAndTheFolderAfter)
         Write_Map(map, 3, 2);
         return;
     }
-    if (std::system("command -v strace >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace cannot trace here (not installed, or ptrace not permitted)";
 
     TempFolder folder;
     const std::filesystem::path map = folder / "tile.map", log = folder / "trace.log";
@@ -58,8 +58,7 @@ TEST(DurableWrite, SyncsTheFileBeforeTheRenameAndTheFolderAfter)
                                 "' -e trace=fsync,fdatasync,rename,renameat,renameat2,linkat '" + self +
                                 "' --gtest_filter=DurableWrite.SyncsTheFileBeforeTheRenameAndTheFolderAfter"
                                 " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 && !std::filesystem::exists(map))
-        GTEST_SKIP() << "strace cannot trace here (ptrace not permitted?)";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "the save under strace failed";
     ASSERT_EQ(std::filesystem::file_size(map), 4u + 2 * 6);
 
     // Each call as strace -y shows it: fsync(5</folder/#1234>(deleted)) = 0,
