@@ -21,10 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-MapWords Read_Words(const fs::path& map)
+MapContent Read_Words(const fs::path& map)
 {
     try {
-        return Read_Map_Words(map);
+        return Read_Map_Content(map);
     } catch (const MapFileError& error) {
         throw JobFailure(error.Reason());
     }
@@ -153,7 +153,7 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
 std::string Finish_Map(const StagedMap& staged, bool check)
 {
     if (check) {
-        const MapWords words = Read_Words(staged.Map);
+        const MapContent words = Read_Words(staged.Map);
         if (words.Width != staged.Width || words.Height != staged.Height)
             throw JobFailure("the written map's header says " + std::to_string(words.Width) +
                              " x " + std::to_string(words.Height) + ", not " +
@@ -173,7 +173,7 @@ std::string Finish_Map(const StagedMap& staged, bool check)
 
 std::string Show_Map(const fs::path& map)
 {
-    const MapWords words = Read_Words(map);
+    const MapContent words = Read_Words(map);
     std::size_t transparent = 0;
     for (std::size_t at = 0; at < words.Count(); ++at)
         transparent += argb1555_is_transparent(words.Pixel(at));
@@ -186,7 +186,7 @@ std::string Show_Map(const fs::path& map)
 
 std::string Preview_Map(const fs::path& map, const fs::path& previewPath, bool force)
 {
-    const MapWords words = Read_Words(map);
+    const MapContent words = Read_Words(map);
     if (words.Width == 0 || words.Height == 0)
         throw JobFailure("the map is " + std::to_string(words.Width) + " x " +
                          std::to_string(words.Height) + ": there is no picture to preview");

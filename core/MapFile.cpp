@@ -272,7 +272,7 @@ void Set_Map_Read_Hook(std::function<void()> hook)
     Map_Read_Hook() = std::move(hook);
 }
 
-MapWords Read_Map_Words(const fs::path& path)
+MapContent Read_Map_Content(const fs::path& path)
 {
     InputFile MapFile;  // the one file of each transfer, opened and closed here
     if (!MapFile.Open(path, "map file"))
@@ -287,7 +287,7 @@ MapWords Read_Map_Words(const fs::path& path)
              "the file holds " + std::to_string(headerRead) +
                  " bytes, shorter than the 4-byte header");
 
-    MapWords map;
+    MapContent map;
     map.Width = Map_Word(header);
     map.Height = Map_Word(header + 2);
     if (map.Width > MaxImageSide || map.Height > MaxImageSide)
@@ -318,7 +318,7 @@ MapWords Read_Map_Words(const fs::path& path)
     return map;
 }
 
-std::optional<std::uint16_t> Last_Transparent_Pixel(const MapWords& map)
+std::optional<std::uint16_t> Last_Transparent_Pixel(const MapContent& map)
 {
     for (std::size_t i = map.Count(); i-- > 0;)
         if (argb1555_is_transparent(map.Pixel(i)))
@@ -336,7 +336,7 @@ std::vector<std::uint8_t> Map_Pixel_Bytes(const XrgbCanvas& pixels, std::uint16_
 
 void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
 {
-    const MapWords map = Read_Map_Words(path);
+    const MapContent map = Read_Map_Content(path);
     const XrgbCanvas canvas = onHeader ? onHeader(map.Width, map.Height) : XrgbCanvas{};
     Decode_Rows(map.PixelBytes.get(), map.Width, map.Height, canvas);
     if (const auto pixel = Last_Transparent_Pixel(map))

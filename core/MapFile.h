@@ -40,7 +40,7 @@ inline std::uint16_t Map_Word(const std::uint8_t* bytes)
 }
 
 // A map file's contents, checked: width, height and the pixels in file order.
-struct MapWords {
+struct MapContent {
     std::uint16_t Width = 0;
     std::uint16_t Height = 0;
     std::unique_ptr<std::uint8_t[]> PixelBytes;  // as the file holds them, 2 a pixel
@@ -52,19 +52,21 @@ struct MapWords {
 
 // Reads a whole map and checks it; throws MapFileError when it is not a whole
 // map (see Read_Map). Changes nothing.
-MapWords Read_Map_Words(const std::filesystem::path& path);
+MapContent Read_Map_Content(const std::filesystem::path& path);
 
 // The last transparent pixel in file order, whose colour Load ARGB takes as the
 // key; nullopt when none is transparent.
-std::optional<std::uint16_t> Last_Transparent_Pixel(const MapWords& map);
+std::optional<std::uint16_t> Last_Transparent_Pixel(const MapContent& map);
 
 // Writes the cells PixArray[0..width-1][0..height-1] encoded against TranspColor.
 // The file appears complete or not at all, and on the disk before this returns:
 // see ReplacingFile. A path that is a symbolic link is followed and the link
-// kept; an earlier map's permission bits are kept. A map that would replace
-// picture (the same file, however it is named) is refused. On any failure
-// MapFileError is thrown, an earlier file at path is untouched and no temporary
-// is left.
+// kept (a dangling one gets its target made); only a regular file is replaced,
+// keeping its owner and permission bits. A map that would replace picture (the
+// same file, however it is named) is refused. On any failure MapFileError is
+// thrown and no temporary is left; an earlier file at path is untouched, except
+// when only the folder's flush after the rename failed: the new map then has
+// the name, which a power cut may still take back.
 void Write_Map(const std::filesystem::path& path, std::uint16_t width, std::uint16_t height,
                const std::filesystem::path& picture = {});
 

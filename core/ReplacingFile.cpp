@@ -367,7 +367,7 @@ bool ReplacingFile::Sync_Folder()
     // The new name reaches the disk with the folder. Some file systems cannot
     // flush a folder (EINVAL); the rename is then as durable as they make it.
     if (::fsync(folderFd_) != 0 && errno != EINVAL) {
-        error_ = "the map was written, but its folder could not be flushed to the disk: " +
+        error_ = "the file was written, but its folder could not be flushed to the disk: " +
                  Errno_Code().message();
         return false;
     }

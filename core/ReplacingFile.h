@@ -41,7 +41,10 @@ public:
     bool Write_At(std::uint64_t offset, const void* bytes, std::size_t count);
 
     // Flushes the data to the disk, gives it the destination's name and flushes
-    // the folder. False with Error() set, and the temporary removed, on failure.
+    // the folder. False with Error() set on failure: before the rename, the
+    // temporary is removed and an earlier file is untouched; if only the
+    // folder's flush fails, after the rename, the new file has the name but a
+    // power cut may still take the name back.
     bool Commit();
 
     // Commits several files as Commit does each, with fewer waits: every file's

@@ -1,7 +1,8 @@
 #pragma once
-// Bulk pixel loops over large images run on two cores: the columns are split
-// in two halves, each done by one thread, and both are joined before the
-// function returns, so callers see one ordinary call.
+// Bulk pixel loops over large images run on two cores: a range (the columns
+// of an image, or its rows) is split in two halves, each done by one thread,
+// and both are joined before the function returns, so callers see one
+// ordinary call.
 
 #include <cstddef>
 #include <system_error>

@@ -42,7 +42,7 @@ TEST_F(MapFileNamesTest, SpacesAndLettersBeyondAsciiWriteAndRead)
         const fs::path map = inside / fs::path(name);
         Write_Map(map, 2, 1);
         EXPECT_EQ(Read_Bytes(map), RedBlack);
-        const MapWords words = Read_Map_Words(map);
+        const MapContent words = Read_Map_Content(map);
         EXPECT_EQ(words.Width, 2);
         ASSERT_EQ(words.Count(), 2u);
         EXPECT_EQ(words.Pixel(0), 0xFC00);
@@ -82,7 +82,7 @@ TEST_F(MapFileNamesTest, NamesThatAreNotMapsAreRefusedWithTheirReason)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.filename().string());
         try {
-            Read_Map_Words(c.path);
+            Read_Map_Content(c.path);
             ADD_FAILURE() << "not refused";
         } catch (const MapFileError& error) {
             EXPECT_EQ(error.Reason(), c.reason);
