@@ -271,6 +271,29 @@ TEST_F(ConvertFaultsTest, MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly)
     EXPECT_EQ(run.err, "gridmosa-convert: big.map: Not enough memory\n");
 }
 
+TEST_F(ConvertFaultsTest, CheckComparesWithWhatTheMapMustHoldAndReportsAChangedMap)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime must be the first library loaded";
+#endif
+    Save_Picture(From_Rows({{qRgb(255, 0, 0), qRgb(0, 0, 0)}}), Path("a.png"), "PNG");
+    const ProcessResult checked = Run({"--check", "a.png"});
+    EXPECT_EQ(checked.status, 0) << checked.err.toStdString();
+    EXPECT_EQ(checked.out, "a.png -> a.map\n");
+    // 2 x 1: opaque red, then black (the default key): transparent.
+    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
+
+    QProcess process;
+    process.setProcessEnvironment(
+        Converter_Environment({"LD_PRELOAD=" CORRUPT_AFTER_RENAME, "CORRUPT_RENAMED=a.map"}));
+    process.setWorkingDirectory(At());
+    process.start(Converter(), {"--check", "a.png"});
+    const ProcessResult changed = Finished(process);
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_EQ(changed.out, "");
+    EXPECT_EQ(changed.err, "gridmosa-convert: a.map: the written map differs at pixel (0, 0)\n");
+}
+
 TEST_F(ConvertFaultsTest, PreviewsOfOneNameAreWrittenOnce)
 {
     fs::create_directory(folder / "x");
