@@ -14,22 +14,10 @@
 
 namespace {
 
-QImage Noise(int side)
-{
-    QImage noise(side, side, QImage::Format_RGB32);
-    std::uint32_t state = 99;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            state = state * 1664525u + 1013904223u;
-            reinterpret_cast<QRgb*>(noise.scanLine(y))[x] = 0xFF000000u | (state >> 8);
-        }
-    return noise;
-}
-
 TEST(DecodeThreadsTest, EachDecodeSeesItsOwnWarnings)
 {
     TempFolder folder;
-    const QByteArray jpeg = Encoded(Noise(300), "JPG", 90);
+    const QByteArray jpeg = Encoded(Noise(300, 300, 99), "JPG", 90);
     const std::filesystem::path whole = folder / "whole.jpg", cut = folder / "cut.jpg";
     Write_File(QString::fromStdString(whole.string()), jpeg);
     Write_File(QString::fromStdString(cut.string()), jpeg.left(jpeg.size() * 6 / 10));

@@ -1,3 +1,5 @@
+#include "ColourCodecs.h"
+#include "MapFile.h"
 #include "Pictures.h"
 #include "WindowFixture.h"
 
@@ -50,6 +52,48 @@ TEST_F(MapCommandsTest, SaveTwiceReplacesTheFile)
     Save_Map();
     EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0x7C, 0x00, 0x80}));
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.bmp", "a.map"}));
+}
+
+// A picture of more than a million pixels, each its own colour: the passes
+// that split such pictures between two threads put every cell in its place,
+// through Load Image, Save ARGB and Load ARGB.
+TEST_F(MapCommandsTest, LargePictureKeepsEveryPixelThroughLoadSaveAndLoadArgb)
+{
+    constexpr int Width = 1201, Height = 1003;  // odd sides: halves of unequal size
+    const QImage noise = Noise(Width, Height, 7);
+    Save_Picture(noise.convertToFormat(QImage::Format_RGB888), Path("large.bmp"), "BMP");
+    Load_Image(Path("large.bmp"));
+    ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    std::vector<std::uint16_t> cells(std::size_t(Width) * Height);
+    int wrongCells = 0;
+    for (int y = 0; y < Height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(noise.constScanLine(y));
+        for (int x = 0; x < Width; ++x) {
+            const std::uint16_t cell = pack_rgb565(std::uint8_t(qRed(line[x])), std::uint8_t(qGreen(line[x])),
+                                                   std::uint8_t(qBlue(line[x])));
+            cells[std::size_t(y) * Width + x] = cell;
+            wrongCells += PixArray[x][y] != cell;
+        }
+    }
+    EXPECT_EQ(wrongCells, 0) << "Load Image";
+
+    Save_Map();
+    const Bytes map = Read_Bytes(folder / "large.map");
+    ASSERT_EQ(map.size(), 4u + 2u * Width * Height);
+    int wrongWords = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        wrongWords += Map_Word(map.data() + 4 + 2 * i) != rgb565_to_argb1555(cells[i], 0);
+    EXPECT_EQ(wrongWords, 0) << "Save ARGB";
+
+    Clear_Working_Image();
+    Load_Map(Path("large.map"));
+    int wrongLoaded = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const std::uint16_t cell = argb1555_to_rgb565(rgb565_to_argb1555(cells[std::size_t(y) * Width + x], 0));
+            wrongLoaded += PixArray[x][y] != cell || Shown(x, y) != expand_rgb565(cell);
+        }
+    EXPECT_EQ(wrongLoaded, 0) << "Load ARGB";
 }
 
 // A refused picture leaves a black display; saving it would replace the

@@ -20,6 +20,18 @@ QImage Photo(int width, int height)
     return image;
 }
 
+QImage Noise(int width, int height, std::uint32_t seed)
+{
+    QImage noise(width, height, QImage::Format_RGB32);
+    std::uint32_t state = seed;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            reinterpret_cast<QRgb*>(noise.scanLine(y))[x] = 0xFF000000u | (state >> 8);
+        }
+    return noise;
+}
+
 QImage Indexed(const std::vector<std::vector<QRgb>>& rows)
 {
     QImage image(int(rows.front().size()), int(rows.size()), QImage::Format_Indexed8);

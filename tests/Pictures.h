@@ -17,6 +17,9 @@ QImage Filled(int width, int height, QRgb colour, QImage::Format format = QImage
 // A picture of smooth gradients that every decoder keeps apart from noise.
 QImage Photo(int width, int height);
 
+// Seeded noise: nearly every pixel a colour of its own, the same for a seed.
+QImage Noise(int width, int height, std::uint32_t seed);
+
 // A palette image of rows of QRgb values, one table entry per distinct colour.
 QImage Indexed(const std::vector<std::vector<QRgb>>& rows);
 

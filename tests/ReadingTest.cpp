@@ -264,19 +264,13 @@ TEST_F(ReadingTest, PicturesWithTheirPixelsAllThereStillLoad)
 // decoded from it: cut ones are refused there too.
 TEST_F(ReadingTest, LargePicturesCutShortAreRefused)
 {
-    // Large enough that the PNG's chunks are walked through more than one window.
-    QImage noise(400, 400, QImage::Format_RGB32);
-    std::uint32_t state = 12345;
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            reinterpret_cast<QRgb*>(noise.scanLine(y))[x] = 0xFF000000u | (state >> 8);
-        }
+    // Large enough that the decoders read each file in more than one block.
+    const QImage noise = Noise(400, 400, 12345);
     const QByteArray png = Encoded(noise, "PNG"), jpeg = Encoded(noise, "JPG", 95),
                      bmp = Encoded(noise.convertToFormat(QImage::Format_RGB888), "BMP");
     for (const QByteArray* whole : {&png, &jpeg, &bmp})
         ASSERT_GT(whole->size(), 80 * 1024);  // more than the first bytes read
-    ASSERT_GT(png.size() * 9 / 10, 256 * 1024);  // the cut PNG too spans two windows of chunks
+    ASSERT_GT(png.size() * 9 / 10, 256 * 1024);  // the cut PNG too spans two blocks
     const struct {
         const char* name;
         QByteArray bytes;

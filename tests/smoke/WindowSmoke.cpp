@@ -167,14 +167,22 @@ int main(int argc, char* argv[])
         kill(child, SIGKILL);
         return 1;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // let it paint
-
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
-    Expect(geometry && geometry->width == 799 && geometry->height == 566,
-           "the client area is 799 x 566");
-    const QImage shot = Screenshot(x, window, 799, 566);
-    std::free(geometry);
+    // Screenshots until the window shows its painted panel and display, for
+    // at most ten seconds: a slow machine gets its time, a fast one no wait.
+    bool sized = false;
+    QImage shot;
+    for (int tries = 0; tries < 200; ++tries) {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+        sized = geometry && geometry->width == 799 && geometry->height == 566;
+        std::free(geometry);
+        shot = sized ? Screenshot(x, window, 799, 566) : QImage();
+        if (!shot.isNull() && (shot.pixel(8 + 700, 8 + 30) & 0xFFFFFF) == 0xC0C0C0 &&
+            Black_Box(shot, QRect(8, 57, 789, 500)).size() == QSize(740, 460))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    Expect(sized, "the client area is 799 x 566");
     Expect(!shot.isNull(), "a screenshot was taken");
     if (!shot.isNull()) {
         shot.save(QString::fromLocal8Bit(argv[2]));
