@@ -276,7 +276,7 @@ TEST_F(ConvertFaultsTest, CheckComparesWithWhatTheMapMustHoldAndReportsAChangedM
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's runtime must be the first library loaded";
 #endif
-    Save_Picture(From_Rows({{qRgb(255, 0, 0), qRgb(0, 0, 0)}}), Path("a.png"), "PNG");
+    Save_Picture(Red_Black(), Path("a.png"), "PNG");
     const ProcessResult checked = Run({"--check", "a.png"});
     EXPECT_EQ(checked.status, 0) << checked.err.toStdString();
     EXPECT_EQ(checked.out, "a.png -> a.map\n");

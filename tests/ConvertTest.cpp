@@ -23,12 +23,6 @@ protected:
     {
         return Convert(arguments, QString::fromStdString(folder.Path().string()));
     }
-
-    void Click_At(int x, int y)
-    {
-        QTest::mouseMove(form->ImgPix, QPoint(x, y));
-        QTest::mouseClick(form->ImgPix, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-    }
 };
 
 // ---- Byte for byte the window's maps

@@ -98,7 +98,7 @@ TEST_F(FaultTest, BadInputsGiveTheirMessageAndLeaveTheirState)
         {"deleted.map", nullptr, true, Outcome::Error, "No such file"},
     };
     const QString picture = Path("earlier picture.bmp");
-    Save_Picture(From_Rows({{qRgb(255, 0, 0), qRgb(0, 0, 0)}}), picture, "BMP");
+    Save_Picture(Red_Black(), picture, "BMP");
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = Path(c.name);
@@ -252,7 +252,7 @@ TEST_F(FaultTest, UnusualNamesRoundTrip)
     for (const QString& picture : names) {
         SCOPED_TRACE(picture.toStdString());
         ASSERT_TRUE(QDir().mkpath(QFileInfo(picture).path()));
-        Save_Picture(From_Rows({{qRgb(255, 0, 0), qRgb(0, 0, 0)}}), picture, "PNG");
+        Save_Picture(Red_Black(), picture, "PNG");
         dialogs.Errors.clear();
         Load_Image(picture);
         Save_Map();

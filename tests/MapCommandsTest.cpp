@@ -16,7 +16,7 @@ protected:
     // A 2 x 1 picture: opaque red, then black (transparent by default).
     void Load_Red_Black()
     {
-        Save_Picture(From_Rows({{qRgb(255, 0, 0), qRgb(0, 0, 0)}}), Path("a.bmp"), "BMP");
+        Save_Picture(Red_Black(), Path("a.bmp"), "BMP");
         Load_Image(Path("a.bmp"));
         ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
     }

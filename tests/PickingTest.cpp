@@ -22,12 +22,6 @@ protected:
         Load_Image(Path("pick.png"));
         ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
     }
-
-    void Click_At(int x, int y)
-    {
-        QTest::mouseMove(form->ImgPix, QPoint(x, y));
-        QTest::mouseClick(form->ImgPix, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-    }
 };
 
 constexpr std::uint16_t Picked = 0x4121;  // the cell of (0x40, 0x24, 0x08)

@@ -11,6 +11,11 @@ void Save_Picture(const QImage& image, const QString& path, const char* format, 
     ASSERT_TRUE(image.save(path, format, quality)) << path.toStdString();
 }
 
+QImage Red_Black()
+{
+    return From_Rows({{qRgb(255, 0, 0), qRgb(0, 0, 0)}});
+}
+
 QImage Photo(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);

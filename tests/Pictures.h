@@ -14,6 +14,10 @@ void Save_Picture(const QImage& image, const QString& path, const char* format, 
 // An image of the given size and format filled with one colour.
 QImage Filled(int width, int height, QRgb colour, QImage::Format format = QImage::Format_RGB32);
 
+// The 2 x 1 picture many tests start from: opaque red, then black (the
+// default key, so transparent in its map).
+QImage Red_Black();
+
 // A picture of smooth gradients that every decoder keeps apart from noise.
 QImage Photo(int width, int height);
 

@@ -73,7 +73,7 @@ protected:
     void Load_Earlier_Picture()
     {
         earlier = Path("earlier.bmp");
-        Save_Picture(From_Rows({{qRgb(255, 0, 0), qRgb(0, 0, 0)}}), earlier, "BMP");
+        Save_Picture(Red_Black(), earlier, "BMP");
         Load_Image(earlier);
         TranspColor = 0x07E0;
         dialogs.Errors.clear();

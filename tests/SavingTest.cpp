@@ -22,7 +22,7 @@ protected:
     // A 2 x 1 picture, opaque red then black, loaded from path.
     void Load_Red_Black(const QString& path)
     {
-        Write_File(path, Encoded(From_Rows({{qRgb(255, 0, 0), qRgb(0, 0, 0)}}), "PNG"));
+        Write_File(path, Encoded(Red_Black(), "PNG"));
         Load_Image(path);
         ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
     }

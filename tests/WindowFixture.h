@@ -12,6 +12,7 @@
 #include "WorkingImage.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <QWindow>
 #include <QString>
 
@@ -57,6 +58,12 @@ protected:
         form->ButtLoadargb->click();
     }
     void Save_Map() { form->ButtSaveargb->click(); }
+    // A click on display pixel (x, y), the pointer moved there first.
+    void Click_At(int x, int y)
+    {
+        QTest::mouseMove(form->ImgPix, QPoint(x, y));
+        QTest::mouseClick(form->ImgPix, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    }
 
     // The display's colour at (x, y) as a platform colour value.
     std::uint32_t Shown(int x, int y) const { return form->ImgPix->Pixel(x, y); }
