@@ -81,9 +81,9 @@ TEST_F(ConvertTest, WritesTheSameBytesAsTheWindow)
             Load_Image(Path(picture.file));
             key.pick();
             Save_Map();
-            ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+            EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
             const Bytes fromWindow = Read_Bytes(folder / map.toStdString());
-            ASSERT_EQ(fromWindow.size(), 4u + 2 * 6);
+            EXPECT_EQ(fromWindow.size(), 4u + 2 * 6);
             QFile::remove(Path(map.toStdString()));
 
             const ProcessResult run = In_Folder(key.arguments + QStringList{picture.file});

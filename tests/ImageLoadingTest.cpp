@@ -114,10 +114,12 @@ TEST_F(ImageLoadingTest, EveryKindArrivesAsItsStoredColours)
         c.make(Path(c.file));
         dialogs.Errors.clear();
         Load_Image(Path(c.file));
-        ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
         const int height = int(c.cells.size()), width = int(c.cells[0].size());
-        ASSERT_EQ(ImgWidth, width);
-        ASSERT_EQ(ImgHeight, height);
+        EXPECT_EQ(ImgWidth, width);
+        EXPECT_EQ(ImgHeight, height);
+        if (ImgWidth != width || ImgHeight != height)
+            continue;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 EXPECT_EQ(PixArray[x][y], c.cells[y][x]) << x << "," << y;

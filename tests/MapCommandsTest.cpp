@@ -222,7 +222,9 @@ TEST_F(MapCommandsTest, RefusedMapsChangeNothing)
         Write_Bytes(folder / c.name, c.bytes);
         dialogs.Errors.clear();
         Load_Map(Path(c.name));
-        ASSERT_EQ(dialogs.Errors.size(), 1);
+        EXPECT_EQ(dialogs.Errors.size(), 1);
+        if (dialogs.Errors.size() != 1)
+            continue;
         EXPECT_TRUE(dialogs.Errors[0].contains(Path(c.name))) << dialogs.Errors[0].toStdString();
         EXPECT_TRUE(dialogs.Errors[0].contains(c.reason)) << dialogs.Errors[0].toStdString();
         EXPECT_EQ(PixArray[0][0], 0xF800);

@@ -65,9 +65,11 @@ TEST_F(PngColourKeyTest, EveryPixelKeepsItsStoredColour)
                                           keyed ? c.tRNS : QByteArray()));
                 dialogs.Errors.clear();
                 Load_Image(path);
-                ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
-                ASSERT_EQ(ImgWidth, 4);
-                ASSERT_EQ(ImgHeight, 3);
+                EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+                EXPECT_EQ(ImgWidth, 4);
+                EXPECT_EQ(ImgHeight, 3);
+                if (ImgWidth != 4 || ImgHeight != 3)
+                    continue;
                 for (int y = 0; y < 3; ++y)
                     for (int x = 0; x < 4; ++x)
                         EXPECT_EQ(PixArray[x][y], c.cells[std::size_t(y)][std::size_t(x)])
@@ -142,7 +144,9 @@ TEST_F(PngColourKeyTest, DamagedChunkLayoutIsRefused)
         Write_File(Path(c.name), c.bytes);
         dialogs.Errors.clear();
         Load_Image(Path(c.name));
-        ASSERT_EQ(dialogs.Errors.size(), 1);
+        EXPECT_EQ(dialogs.Errors.size(), 1);
+        if (dialogs.Errors.size() != 1)
+            continue;
         EXPECT_TRUE(dialogs.Errors[0].contains(Path(c.name))) << dialogs.Errors[0].toStdString();
         EXPECT_TRUE(dialogs.Errors[0].endsWith(c.reason)) << dialogs.Errors[0].toStdString();
     }

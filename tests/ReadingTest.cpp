@@ -205,8 +205,9 @@ TEST_F(ReadingTest, PicturesCutShortAreRefusedAndShowNothingMadeUp)
                              "png cut at 90 %.png"}) {
         SCOPED_TRACE(name);
         Load_Image(Path(name));
-        ASSERT_EQ(dialogs.Errors.size(), 1);
-        EXPECT_TRUE(dialogs.Errors[0].endsWith("its data ends early")) << dialogs.Errors[0].toStdString();
+        EXPECT_EQ(dialogs.Errors.size(), 1);
+        if (!dialogs.Errors.isEmpty())
+            EXPECT_TRUE(dialogs.Errors.back().endsWith("its data ends early")) << dialogs.Errors.back().toStdString();
         dialogs.Errors.clear();
     }
 }
