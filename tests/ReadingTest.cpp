@@ -206,8 +206,9 @@ TEST_F(ReadingTest, PicturesCutShortAreRefusedAndShowNothingMadeUp)
         SCOPED_TRACE(name);
         Load_Image(Path(name));
         EXPECT_EQ(dialogs.Errors.size(), 1);
-        if (!dialogs.Errors.isEmpty())
+        if (!dialogs.Errors.isEmpty()) {
             EXPECT_TRUE(dialogs.Errors.back().endsWith("its data ends early")) << dialogs.Errors.back().toStdString();
+        }
         dialogs.Errors.clear();
     }
 }
