@@ -1,15 +1,19 @@
-// Times gridmosa-convert as a whole process against a whole process that only
-// decodes the same files with Qt: the 5000 x 5000 PNG, JPEG and BMP one at a
-// time, and a batch of 1,000 generated 64 x 64 PNG sprites in one run.
-// Each conversion is timed twice: writing new maps (the maps are removed
-// before, untimed) and replacing the maps the previous run wrote, which also
-// pays for the file system freeing the old maps.
+// Times gridmosa-convert as a whole process against two whole processes: one
+// that only decodes the same files with Qt, and the floor, what this machine
+// can do at best: a bare decode with the decoders the converter uses, plus a
+// bare durable write of maps of the same sizes (unnamed temporary, write, the
+// flushes issued at once, link, rename, one flush of the folder). The pictures:
+// the 5000 x 5000 PNG, JPEG and BMP one at a time, and a batch of 1,000
+// generated 64 x 64 PNG sprites in one run. Each conversion (and the floor) is
+// timed twice: writing new maps (removed before, untimed) and replacing the
+// maps the previous run wrote, which also pays for the file system freeing them.
 //
 //   gridmosa_convert_bench [repetitions]
 //
 // Runs alternate within each repetition; each figure is the median.
 
 #include "BenchCommon.h"
+#include "PictureReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,10 +23,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -34,6 +43,63 @@ int Decode_Child(const QStringList& files)
         if (reader.read().isNull())
             return 1;
     }
+    return 0;
+}
+
+// The floor, as a child process: each picture decoded by the picture library
+// as the converter decodes it (row by row where the decoder allows, into
+// nothing), then a map of its size written durably beside it as NAME.floor.map.
+int Floor_Child(const QStringList& files)
+{
+    struct Discard : PixelRows {
+        std::vector<std::uint32_t> row;
+        std::uint32_t* Row(long long) override { return row.data(); }
+    };
+    std::vector<std::pair<std::string, std::size_t>> maps;
+    for (const QString& name : files) {
+        const std::string path = name.toStdString();
+        PictureFile file(path);
+        if (file.Streams()) {
+            Discard rows;
+            rows.row.resize(std::size_t(file.Width()));
+            file.Decode(rows);
+        } else {
+            file.Decode();
+        }
+        maps.emplace_back(path.substr(0, path.size() - 4) + ".floor.map",
+                          4 + 2 * std::size_t(file.Width()) * std::size_t(file.Height()));
+    }
+    const std::string folder = files.front().section(u'/', 0, -2).toStdString();
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    std::vector<int> fds;
+    std::vector<char> bytes;
+    for (const auto& [map, size] : maps) {
+        const int fd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY, 0644);
+        bytes.assign(size, 0x5A);
+        if (fd < 0 || ::write(fd, bytes.data(), size) != ssize_t(size))
+            return 1;
+        fds.push_back(fd);
+    }
+    std::atomic<std::size_t> next{0};
+    auto flush = [&] {
+        for (std::size_t i; (i = next++) < fds.size();)
+            ::fsync(fds[i]);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < std::min<std::size_t>(16, fds.size()); ++t)
+        threads.emplace_back(flush);
+    flush();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fds[i]);
+        const std::string temporary = maps[i].first + ".tmp";
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0 ||
+            ::rename(temporary.c_str(), maps[i].first.c_str()) != 0)
+            return 1;
+        ::close(fds[i]);
+    }
+    ::fsync(folderFd);
     return 0;
 }
 
@@ -71,6 +137,8 @@ int main(int argc, char* argv[])
     const QStringList arguments = application.arguments();
     if (arguments.size() > 1 && arguments[1] == QLatin1String("--decode"))
         return Decode_Child(arguments.mid(2));
+    if (arguments.size() > 1 && arguments[1] == QLatin1String("--floor"))
+        return Floor_Child(arguments.mid(2));
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString convert = QStringLiteral(GRIDMOSA_CONVERT);
     const QString self = QCoreApplication::applicationFilePath();
@@ -88,14 +156,17 @@ int main(int argc, char* argv[])
         Sprite(i).save(sprites.back(), "PNG");
     }
 
-    auto remove_maps = [](const QStringList& pictures) {
+    auto remove_maps = [](const QStringList& pictures, const QString& ending) {
         for (const QString& picture : pictures)
-            QFile::remove(picture.chopped(4) + QStringLiteral(".map"));
+            QFile::remove(picture.chopped(4) + ending);
     };
     std::map<std::string, std::vector<double>> times;
     auto measure = [&](const std::string& name, const QStringList& pictures) {
         times["decode " + name].push_back(Process_Seconds(self, QStringList{"--decode"} + pictures));
-        remove_maps(pictures);
+        remove_maps(pictures, QStringLiteral(".floor.map"));
+        times["floor new " + name].push_back(Process_Seconds(self, QStringList{"--floor"} + pictures));
+        times["floor replacing " + name].push_back(Process_Seconds(self, QStringList{"--floor"} + pictures));
+        remove_maps(pictures, QStringLiteral(".map"));
         times["new maps " + name].push_back(Process_Seconds(convert, QStringList{"-q"} + pictures));
         times["replacing " + name].push_back(Process_Seconds(convert, QStringList{"-q"} + pictures));
     };
@@ -105,10 +176,11 @@ int main(int argc, char* argv[])
         measure("1000 sprites", sprites);
     }
 
-    std::printf("\n%-24s %10s %10s\n", "whole process (median)", "seconds", "ratio");
+    std::printf("\n%-30s %10s %10s\n", "whole process (median)", "seconds", "ratio");
+    std::printf("(decode: Qt's bare decode; floor: the same decoders and a bare durable write)\n");
     auto row = [&](const std::string& step, const std::string& floor) {
         const double median = bench::Median(times[step]);
-        std::printf("%-24s %10.3f %9.2fx  (of %s)\n", step.c_str(), median,
+        std::printf("%-30s %10.3f %9.2fx  (of %s)\n", step.c_str(), median,
                     median / bench::Median(times[floor]), floor.c_str());
     };
     std::vector<std::string> names;
@@ -116,9 +188,14 @@ int main(int argc, char* argv[])
         names.push_back(kind);
     names.push_back("1000 sprites");
     for (const std::string& name : names) {
-        std::printf("%-24s %10.3f\n", ("decode " + name).c_str(), bench::Median(times["decode " + name]));
+        std::printf("%-30s %10.3f\n", ("decode " + name).c_str(), bench::Median(times["decode " + name]));
+        std::printf("%-30s %10.3f\n", ("floor new " + name).c_str(), bench::Median(times["floor new " + name]));
+        std::printf("%-30s %10.3f\n", ("floor replacing " + name).c_str(),
+                    bench::Median(times["floor replacing " + name]));
         row("new maps " + name, "decode " + name);
+        row("new maps " + name, "floor new " + name);
         row("replacing " + name, "decode " + name);
+        row("replacing " + name, "floor replacing " + name);
     }
     std::printf("converted sprites per second: %.0f new, %.0f replacing\n",
                 1000 / bench::Median(times["new maps 1000 sprites"]),
