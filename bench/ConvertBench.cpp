@@ -72,12 +72,17 @@ int Floor_Child(const QStringList& files)
     const std::string folder = files.front().section(u'/', 0, -2).toStdString();
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     std::vector<int> fds;
-    std::vector<char> bytes;
+    const std::vector<char> block(1 << 20, 0x5A);  // one buffer, written again and again
     for (const auto& [map, size] : maps) {
         const int fd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY, 0644);
-        bytes.assign(size, 0x5A);
-        if (fd < 0 || ::write(fd, bytes.data(), size) != ssize_t(size))
+        if (fd < 0)
             return 1;
+        for (std::size_t done = 0; done < size;) {
+            const std::size_t count = std::min(block.size(), size - done);
+            if (::write(fd, block.data(), count) != ssize_t(count))
+                return 1;
+            done += count;
+        }
         fds.push_back(fd);
     }
     std::atomic<std::size_t> next{0};

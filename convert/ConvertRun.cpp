@@ -21,7 +21,7 @@ namespace {
 // Maps are committed in groups of up to this many files or pixels, so that a
 // batch of small pictures shares its flushes to the disk (and holds few files
 // open), while large pictures make small groups.
-constexpr std::size_t GroupFiles = 64;
+constexpr std::size_t GroupFiles = 256;
 constexpr std::size_t GroupPixels = 4'000'000;
 // Pictures decoded at once: one per core, and not so many that several of the
 // largest pictures crowd the memory.
@@ -205,9 +205,6 @@ std::vector<ConvertRun::Entry> ConvertRun::Collect(std::size_t first,
         }
         givenPictures_.insert(picture);
         writtenOutputs_.insert(written);
-        // The picture stays with the entry, to be freed on this thread while
-        // the map is committed on another.
-        entry.Decoded = std::move(outcome.Staged->Decoded);
         entry.Staged = std::move(outcome.Staged);
         group.push_back(std::move(entry));
     }
@@ -221,7 +218,6 @@ void ConvertRun::Start_Commit(std::vector<Entry> group)
         committing_ = std::thread([this, entries] {
             try {
                 Commit_Group(*entries);
-                entries->clear();  // here, not on the converting threads' path
             } catch (...) {
                 commitError_ = std::current_exception();
             }

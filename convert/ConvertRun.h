@@ -48,7 +48,6 @@ private:
         std::filesystem::path Named;
         std::optional<StagedMap> Staged;
         std::string Failure;
-        PixelBlock Decoded;  // the staged map's picture, freed while the map is committed
     };
 
     void Convert_All();

@@ -143,7 +143,6 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         }
         if (check)
             staged.Expected = Map_Pixel_Bytes(pixels, width, height, colour);
-        staged.Decoded = std::move(decoded.Pixels);
     } catch (const PictureError& error) {
         throw JobFailure(error.Reason());
     }

@@ -38,7 +38,6 @@ struct StagedMap {
     std::unique_ptr<ReplacingFile> File;
     int Width = 0, Height = 0;
     std::vector<std::uint8_t> Expected;  // the pixel bytes meant, kept for --check
-    PixelBlock Decoded;  // the picture; its holder frees it, best while the map is flushed
 };
 
 // Converts a picture as Load Image then Save ARGB do and writes its map for

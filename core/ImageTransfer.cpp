@@ -19,18 +19,16 @@ void Check_Size(int width, int height)
                                     std::to_string(height) + " is outside the working image");
 }
 
-// Calls tile(x0, x1, y0, y1) for every tile of the image, row of tiles by row;
-// the left and right halves of a large image on two threads.
+// Calls tile(x0, x1, y0, y1) for every tile of the image, row of tiles by row
+// (from column left to column right).
 template <typename TileFn>
-void For_Each_Tile(int width, int height, TileFn tile)
+void For_Tiles(int left, int right, int height, TileFn tile)
 {
-    Split_In_Two(width, std::size_t(width) * height, TileSide, [&](int left, int right) {
-        for (int y0 = 0; y0 < height; y0 += TileSide) {
-            const int y1 = std::min(y0 + TileSide, height);
-            for (int x0 = left; x0 < right; x0 += TileSide)
-                tile(x0, std::min(x0 + TileSide, right), y0, y1);
-        }
-    });
+    for (int y0 = 0; y0 < height; y0 += TileSide) {
+        const int y1 = std::min(y0 + TileSide, height);
+        for (int x0 = left; x0 < right; x0 += TileSide)
+            tile(x0, std::min(x0 + TileSide, right), y0, y1);
+    }
 }
 
 }  // namespace
@@ -38,7 +36,8 @@ void For_Each_Tile(int width, int height, TileFn tile)
 void Pack_Xrgb_Image(const XrgbCanvas& canvas, int width, int height)
 {
     Check_Size(width, height);
-    For_Each_Tile(width, height, [&](int x0, int x1, int y0, int y1) {
+    // One thread: a second one bought less than 4 % of Load Image.
+    For_Tiles(0, width, height, [&](int x0, int x1, int y0, int y1) {
         for (int x = x0; x < x1; ++x) {
             std::uint16_t* column = PixArray[x];
             std::uint32_t* source = canvas.pixels + y0 * canvas.wordsPerLine + x;
@@ -53,12 +52,16 @@ void Pack_Xrgb_Image(const XrgbCanvas& canvas, int width, int height)
 void Expand_To_Xrgb_Image(const XrgbCanvas& canvas, int width, int height)
 {
     Check_Size(width, height);
-    For_Each_Tile(width, height, [&](int x0, int x1, int y0, int y1) {
-        for (int x = x0; x < x1; ++x) {
-            const std::uint16_t* column = PixArray[x];
-            std::uint32_t* target = canvas.pixels + y0 * canvas.wordsPerLine + x;
-            for (int y = y0; y < y1; ++y, target += canvas.wordsPerLine)
-                *target = rgb565_to_xrgb32(column[y]);
-        }
+    // The left and right halves of a large image on two threads: Save ARGB
+    // redraws the display first, and this is a large part of it.
+    Split_In_Two(width, std::size_t(width) * height, TileSide, [&](int left, int right) {
+        For_Tiles(left, right, height, [&](int x0, int x1, int y0, int y1) {
+            for (int x = x0; x < x1; ++x) {
+                const std::uint16_t* column = PixArray[x];
+                std::uint32_t* target = canvas.pixels + y0 * canvas.wordsPerLine + x;
+                for (int y = y0; y < y1; ++y, target += canvas.wordsPerLine)
+                    *target = rgb565_to_xrgb32(column[y]);
+            }
+        });
     });
 }

@@ -52,8 +52,6 @@ ReplacingFile::~ReplacingFile()
 #ifndef _WIN32
     if (folderFd_ >= 0)
         ::close(folderFd_);
-    if (replacedFd_ >= 0)
-        ::close(replacedFd_);  // if no one else holds the replaced file, it is freed now
 #endif
 }
 
@@ -345,15 +343,6 @@ bool ReplacingFile::Take_Name()
     fd_ = -1;
     if (closed != 0)
         return Fail(errno);
-#ifdef O_PATH
-    // Freeing the file this one replaces can take long (a file system that
-    // discards freed blocks waits for the disk): holding a reference to it
-    // moves that from the rename to this object's end, which a caller can put
-    // off the path of its other work. O_PATH opens nothing, so a device or a
-    // pipe under the name is not touched.
-    replacedFd_ = ::openat(folderFd_, destination_.filename().c_str(),
-                           O_PATH | O_NOFOLLOW | O_CLOEXEC);
-#endif
     if (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, destination_.filename().c_str()) !=
         0)
         return Fail(errno);

@@ -19,9 +19,7 @@ public:
     ReplacingFile() = default;
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
-    // Discards the temporary unless Commit succeeded. On Linux the file that
-    // Commit replaced stays on the disk, unnamed, until here: freeing it can
-    // wait for the disk, and a caller with more to do can end this elsewhere.
+    // Discards the temporary unless Commit succeeded.
     ~ReplacingFile();
 
     // Starts a file that is to replace target. A target that is a symbolic link
@@ -67,7 +65,6 @@ private:
     std::filesystem::path temporaryName_;  // within folder_; empty while unnamed
     int folderFd_ = -1;
     int fd_ = -1;
-    int replacedFd_ = -1;         // the file the rename replaced, until this object ends
     long long size_ = 0;          // bytes written so far
     long long handedToDisk_ = 0;  // of those, the ones whose writeback was started
     bool committed_ = false;
