@@ -113,12 +113,7 @@ private:
             Fail();
     }
 
-    [[noreturn]] void Fail()
-    {
-        if (file_.Failed())
-            throw DecodeFailure(file_.Error());
-        throw DecodeFailure(file_.Ended() ? EndsEarly : Damaged);
-    }
+    [[noreturn]] void Fail() { Refuse(file_, false); }
 
     void Read_Header()
     {

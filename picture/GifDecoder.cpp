@@ -142,13 +142,7 @@ private:
 
     [[noreturn]] void Fail(int error)
     {
-        if (file_.Failed())
-            throw DecodeFailure(file_.Error());
-        if (error == D_GIF_ERR_NOT_ENOUGH_MEM)
-            throw std::bad_alloc();
-        if (file_.Ended() || error == D_GIF_ERR_EOF_TOO_SOON)
-            throw DecodeFailure(EndsEarly);
-        throw DecodeFailure(Damaged);
+        Refuse(file_, error == D_GIF_ERR_NOT_ENOUGH_MEM, error == D_GIF_ERR_EOF_TOO_SOON);
     }
 
     PictureSource& file_;

@@ -261,12 +261,7 @@ private:
     // the picture was whole, or anything else.
     [[noreturn]] void Fail()
     {
-        const PictureSource& file = *state_.file;
-        if (file.Failed())
-            throw DecodeFailure(file.Error());
-        if (state_.errors.msg_code == JERR_OUT_OF_MEMORY)
-            throw std::bad_alloc();
-        throw DecodeFailure(state_.hitEnd || file.Ended() ? EndsEarly : Damaged);
+        Refuse(*state_.file, state_.errors.msg_code == JERR_OUT_OF_MEMORY, state_.hitEnd);
     }
 
     JpegState state_;

@@ -181,15 +181,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail()
-    {
-        const PictureSource& file = *state_.file;
-        if (file.Failed())
-            throw DecodeFailure(file.Error());
-        if (state_.outOfMemory)
-            throw std::bad_alloc();
-        throw DecodeFailure(file.Ended() ? EndsEarly : Damaged);
-    }
+    [[noreturn]] void Fail() { Refuse(*state_.file, state_.outOfMemory); }
 
     PngState state_;
 };

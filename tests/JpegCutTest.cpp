@@ -16,27 +16,6 @@
 
 namespace {
 
-struct Decoded {
-    std::vector<std::uint32_t> pixels;  // colours only: the top byte is cleared
-    std::string refusal;
-};
-
-Decoded Decode(const Bytes& file)
-{
-    Decoded result;
-    PictureSource source(file.data(), file.size());
-    try {
-        const Picture picture = Decode_Picture(source);
-        result.pixels.assign(picture.Pixels.get(),
-                             picture.Pixels.get() + std::size_t(picture.Width) * picture.Height);
-        for (std::uint32_t& pixel : result.pixels)
-            pixel &= 0x00FFFFFF;
-    } catch (const DecodeFailure& failure) {
-        result.refusal = failure.what();
-    }
-    return result;
-}
-
 struct Process {
     const char* name;
     JpegProcess process;
@@ -53,7 +32,7 @@ class JpegCutTest : public testing::TestWithParam<Process> {};
 TEST_P(JpegCutTest, EveryCutIsRefusedOrWholeWithOnlyTheEndMarkerMissing)
 {
     const Bytes whole = Jpeg_File(GetParam().process, 24, 16);
-    const Decoded reference = Decode(whole);
+    const DecodedBytes reference = Decode_Bytes(whole);
     ASSERT_EQ(reference.refusal, "");
     ASSERT_EQ(whole[whole.size() - 2], 0xFF);
     ASSERT_EQ(whole[whole.size() - 1], 0xD9);
@@ -62,7 +41,7 @@ TEST_P(JpegCutTest, EveryCutIsRefusedOrWholeWithOnlyTheEndMarkerMissing)
     // From the third byte on: shorter, the file is not told as a JPEG at all.
     for (std::size_t length = 3; length < whole.size(); ++length) {
         SCOPED_TRACE(testing::Message() << "cut to " << length << " of " << whole.size());
-        const Decoded cut = Decode(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
+        const DecodedBytes cut = Decode_Bytes(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
         if (!cut.refusal.empty()) {
             EXPECT_EQ(cut.refusal, EndsEarly);
             continue;
@@ -117,7 +96,7 @@ TEST(JpegScans, ProgressiveJpegWithAnyOneScanRemovedIsRefused)
         SCOPED_TRACE(testing::Message() << "without scan " << i);
         Bytes file(whole.begin(), whole.begin() + std::ptrdiff_t(scans[i].first));
         file.insert(file.end(), whole.begin() + std::ptrdiff_t(scans[i].second), whole.end());
-        EXPECT_EQ(Decode(file).refusal, Damaged);
+        EXPECT_EQ(Decode_Bytes(file).refusal, Damaged);
     }
 }
 

@@ -11,31 +11,6 @@
 
 namespace {
 
-struct Result {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;  // XRGB, the top byte cleared
-    std::string refusal;
-};
-
-Result Decode(const Bytes& file)
-{
-    Result result;
-    PictureSource source(file.data(), file.size());
-    try {
-        const Picture picture = Decode_Picture(source);
-        result.width = picture.Width;
-        result.height = picture.Height;
-        if (picture.Pixels)
-            result.pixels.assign(picture.Pixels.get(),
-                                 picture.Pixels.get() + std::size_t(picture.Width) * picture.Height);
-        for (std::uint32_t& pixel : result.pixels)
-            pixel &= 0x00FFFFFF;
-    } catch (const DecodeFailure& failure) {
-        result.refusal = failure.what();
-    }
-    return result;
-}
-
 // A 2-entry palette: black and white, as BMP stores it (B, G, R, 0).
 const Bytes BlackWhite = {0, 0, 0, 0, 255, 255, 255, 0};
 
@@ -151,7 +126,7 @@ class PictureDecodingTest : public testing::TestWithParam<Case> {};
 TEST_P(PictureDecodingTest, ShowsStoredColoursOrRefuses)
 {
     const Case& c = GetParam();
-    const Result result = Decode(c.file);
+    const DecodedBytes result = Decode_Bytes(c.file);
     EXPECT_EQ(result.refusal, c.refusal);
     if (!c.refusal.empty())
         return;

@@ -1,10 +1,32 @@
 #include "PictureFixtures.h"
 
+#include "DecodeFailure.h"
+#include "PictureReader.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
+
+DecodedBytes Decode_Bytes(const Bytes& file)
+{
+    DecodedBytes result;
+    PictureSource source(file.data(), file.size());
+    try {
+        const Picture picture = Decode_Picture(source);
+        result.width = picture.Width;
+        result.height = picture.Height;
+        if (picture.Pixels)
+            result.pixels.assign(picture.Pixels.get(),
+                                 picture.Pixels.get() + std::size_t(picture.Width) * picture.Height);
+        for (std::uint32_t& pixel : result.pixels)
+            pixel &= 0x00FFFFFF;
+    } catch (const DecodeFailure& failure) {
+        result.refusal = failure.what();
+    }
+    return result;
+}
 
 Bytes Cat(std::initializer_list<Bytes> parts)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -40,6 +41,15 @@ struct PngChunk {
 };
 Bytes Png_File(int width, int height, int bitDepth, int colourType, const Bytes& scanlines,
                const std::vector<PngChunk>& before = {});
+
+// What the decoders make of a file held in memory: the picture (its colours
+// only, the top byte of each word cleared), or the reason it was refused.
+struct DecodedBytes {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::string refusal;  // empty: decoded
+};
+DecodedBytes Decode_Bytes(const Bytes& file);
 
 enum class JpegProcess { Baseline, Restarts, ScanPerComponent, Progressive, Arithmetic };
 // A colour JPEG of noise, width x height, in the given coding process.
