@@ -10,7 +10,7 @@ enum class ConvertMode { Convert, Show, Preview, Help, Version };
 
 struct ConvertOptions {
     ConvertMode Mode = ConvertMode::Convert;
-    std::string Key = "#000000";                // as given to -k/--key
+    std::string Key = "#000000";                  // as given to -k/--key
     std::optional<std::filesystem::path> Output;  // -o/--output
     bool Check = false;
     bool Force = false;

@@ -179,7 +179,7 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
 }
 
 std::vector<ConvertRun::Entry> ConvertRun::Collect(std::size_t first,
-                                                    std::vector<Outcome>& outcomes)
+                                                   std::vector<Outcome>& outcomes)
 {
     std::vector<Entry> group;
     for (std::size_t at = 0; at < outcomes.size(); ++at) {
@@ -198,7 +198,8 @@ std::vector<ConvertRun::Entry> ConvertRun::Collect(std::size_t first,
         if (givenPictures_.count(picture))
             entry.Failure = "this picture was given before";
         else if (writtenOutputs_.count(written))
-            entry.Failure = "its map " + Path_Text(map) + " was already written for another picture";
+            entry.Failure =
+                "its map " + Path_Text(map) + " was already written for another picture";
         if (!entry.Failure.empty()) {
             group.push_back(std::move(entry));
             continue;  // its temporary goes with the outcome

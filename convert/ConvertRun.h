@@ -80,8 +80,8 @@ private:
     std::string outputError_;
 
     const PictureSet pictures_;
-    std::set<std::string> givenPictures_;    // identities of the pictures converted so far
-    std::set<std::string> writtenOutputs_;   // identities of the maps or previews written
+    std::set<std::string> givenPictures_;     // identities of the pictures converted so far
+    std::set<std::string> writtenOutputs_;    // identities of the maps or previews written
     std::vector<std::string> committedMaps_;  // the commit thread's, merged once it ends
     std::thread committing_;
     std::exception_ptr commitError_;

@@ -43,8 +43,7 @@ bool Write(png_structp png, png_infop info, const std::vector<std::uint8_t>& rgb
 std::vector<std::uint8_t> Encode_Rgba_Png(const std::vector<std::uint8_t>& rgba, int width,
                                           int height)
 {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, On_Error, On_Warning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, On_Error, On_Warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<std::uint8_t> out;
     const bool written = info && Write(png, info, rgba, width, height, out);

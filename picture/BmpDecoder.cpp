@@ -153,9 +153,10 @@ private:
             h.topDown = true;
         }
         const std::uint32_t b = h.bits, c = h.compression;
-        const bool known = (c == Plain && (b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32)) ||
-                           (c == Rle8 && b == 8) || (c == Rle4 && b == 4) ||
-                           ((c == BitFields || c == AlphaBitFields) && (b == 16 || b == 32));
+        const bool known =
+            (c == Plain && (b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32)) ||
+            (c == Rle8 && b == 8) || (c == Rle4 && b == 4) ||
+            ((c == BitFields || c == AlphaBitFields) && (b == 16 || b == 32));
         if (planes != 1 || !known)
             throw DecodeFailure("it is a kind of BMP that is not supported");
         if (h.width <= 0 || h.height <= 0)

@@ -20,7 +20,8 @@ inline constexpr char Damaged[] = "its data is damaged";
 // Why a decoder stopped, from what it met: the system's word for a failed
 // read, memory running out, the file's end reached (or met by the decoder's
 // own account, endReached) before the picture was whole, or damaged data.
-[[noreturn]] inline void Refuse(const PictureSource& file, bool outOfMemory, bool endReached = false)
+[[noreturn]] inline void Refuse(const PictureSource& file, bool outOfMemory,
+                                bool endReached = false)
 {
     if (file.Failed())
         throw DecodeFailure(file.Error());

@@ -96,8 +96,8 @@ void Source_Skip(j_decompress_ptr info, long count)
         source.bytes_in_buffer -= std::size_t(count);
         return;
     }
-    State_Of(reinterpret_cast<j_common_ptr>(info)).file->Skip(std::uint64_t(count) -
-                                                              source.bytes_in_buffer);
+    State_Of(reinterpret_cast<j_common_ptr>(info))
+        .file->Skip(std::uint64_t(count) - source.bytes_in_buffer);
     source.bytes_in_buffer = 0;
 }
 

@@ -14,7 +14,8 @@ class PictureSource {
 public:
     // Reads up to count bytes at offset: the number read (fewer only at the
     // end of the file), or -1 when the system reports an error.
-    using ReadAt = std::function<std::ptrdiff_t(std::uint64_t offset, void* out, std::size_t count)>;
+    using ReadAt =
+        std::function<std::ptrdiff_t(std::uint64_t offset, void* out, std::size_t count)>;
     // What the system said of a failed read.
     using ErrorText = std::function<std::string()>;
 

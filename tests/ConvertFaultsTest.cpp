@@ -59,11 +59,19 @@ TEST_F(ConvertFaultsTest, OutputsThatAreNotRegularFilesAreNeverReplaced)
         const char* name;
         mode_t type;
     } cases[] = {
-        {{"-o", "pipe.map", "a.png"}, "pipe.map: is a named pipe, not a regular file", "pipe.map", S_IFIFO},
+        {{"-o", "pipe.map", "a.png"},
+         "pipe.map: is a named pipe, not a regular file",
+         "pipe.map",
+         S_IFIFO},
         {{"x.png"}, "x.map: is a folder", "x.map", S_IFDIR},
-        {{"-o", "null.map", "a.png"}, "null.map: is a device, not a regular file", "null.map", S_IFCHR},
-        {{"--png", "--force", "two.map"}, "two.preview.png: is a named pipe, not a regular file",
-         "two.preview.png", S_IFIFO},
+        {{"-o", "null.map", "a.png"},
+         "null.map: is a device, not a regular file",
+         "null.map",
+         S_IFCHR},
+        {{"--png", "--force", "two.map"},
+         "two.preview.png: is a named pipe, not a regular file",
+         "two.preview.png",
+         S_IFIFO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +202,8 @@ TEST_F(ConvertFaultsTest, SignalsStopABatchAndLeaveNoTemporaries)
         EXPECT_TRUE(Temporaries().empty());
         int maps = 0;
         for (int i = 0; i < 300; ++i) {
-            const fs::path map = folder / QString("p%1.map").arg(i, 3, 10, QChar('0')).toStdString();
+            const fs::path map =
+                folder / QString("p%1.map").arg(i, 3, 10, QChar('0')).toStdString();
             if (!fs::exists(map))
                 continue;
             ++maps;
@@ -209,16 +218,16 @@ TEST_F(ConvertFaultsTest, ProgressLineFitsANarrowTerminal)
 {
     if (std::system("command -v script >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "script(1) is not installed: no terminal to run in";
-    const char* names[] = {"a picture whose name is much wider than the terminal it is shown in.png",
-                           "b.png"};
+    const char* names[] = {
+        "a picture whose name is much wider than the terminal it is shown in.png", "b.png"};
     for (const char* name : names)
         Picture(name);
     QProcess process;
     process.setProcessEnvironment(Converter_Environment());
     process.setWorkingDirectory(At());
-    process.start("script", {"-qc",
-                             QString("stty cols 30; \"$CONVERT\" '%1' '%2'").arg(names[0], names[1]),
-                             "/dev/null"});
+    process.start("script",
+                  {"-qc", QString("stty cols 30; \"$CONVERT\" '%1' '%2'").arg(names[0], names[1]),
+                   "/dev/null"});
     const ProcessResult run = Finished(process);
     ASSERT_EQ(run.status, 0) << run.out.toStdString();
     // Each progress line is drawn after "\r\e[K"; none may be wider than 29 columns.
@@ -246,8 +255,9 @@ TEST_F(ConvertFaultsTest, RunningTheSameCommandTwiceWorks)
     EXPECT_EQ(second.out, "a.png -> a.map\nb.png -> b.map\n");
     EXPECT_EQ(second.err, "gridmosa-convert: a.map: it is not a BMP, JPEG, PNG or GIF picture\n"
                           "gridmosa-convert: b.map: it is not a BMP, JPEG, PNG or GIF picture\n");
-    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x03, 0x00, 0x02, 0x00, 0xE0, 0x83, 0xE0, 0x83, 0xE0,
-                                                   0x83, 0xE0, 0x83, 0xE0, 0x83, 0xE0, 0x83}));
+    EXPECT_EQ(Read_Bytes(folder / "a.map"),
+              (Bytes{0x03, 0x00, 0x02, 0x00, 0xE0, 0x83, 0xE0, 0x83, 0xE0, 0x83, 0xE0, 0x83, 0xE0,
+                     0x83, 0xE0, 0x83}));
 }
 
 TEST_F(ConvertFaultsTest, MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly)
@@ -281,7 +291,8 @@ TEST_F(ConvertFaultsTest, CheckComparesWithWhatTheMapMustHoldAndReportsAChangedM
     EXPECT_EQ(checked.status, 0) << checked.err.toStdString();
     EXPECT_EQ(checked.out, "a.png -> a.map\n");
     // 2 x 1: opaque red, then black (the default key): transparent.
-    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
+    EXPECT_EQ(Read_Bytes(folder / "a.map"),
+              (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
 
     QProcess process;
     process.setProcessEnvironment(

@@ -39,7 +39,8 @@ TEST_P(OptionsTest, ParsesOrSaysWhatIsWrong)
     if (!options)
         return;
     EXPECT_EQ(options->Key, c.key);
-    EXPECT_EQ(options->Output ? std::optional<std::string>(options->Output->string()) : std::nullopt,
+    EXPECT_EQ(options->Output ? std::optional<std::string>(options->Output->string())
+                              : std::nullopt,
               c.output);
     std::vector<std::string> files;
     for (const auto& file : options->Files)
@@ -55,18 +56,27 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"KeyJoinedToShortName", {"-kFF00FF", "a.png"}, "", "FF00FF", {}, {"a.png"}},
         OptionCase{"KeyWithEquals", {"--key=none", "a.png"}, "", "none", {}, {"a.png"}},
         OptionCase{"LongKey", {"--key", "@1,2", "a.png"}, "", "@1,2", {}, {"a.png"}},
-        OptionCase{"LaterKeyWins", {"-k", "#111111", "-k", "#222222", "a.png"}, "", "#222222", {}, {"a.png"}},
+        OptionCase{"LaterKeyWins",
+                   {"-k", "#111111", "-k", "#222222", "a.png"},
+                   "",
+                   "#222222",
+                   {},
+                   {"a.png"}},
         OptionCase{"OutputJoined", {"-omaps", "a.png"}, "", "#000000", "maps", {"a.png"}},
-        OptionCase{"OutputWithEquals", {"--output=x.map", "a.png"}, "", "#000000", "x.map", {"a.png"}},
-        OptionCase{"LaterOutputWins", {"-o", "a", "-o", "b", "a.png"}, "", "#000000", "b", {"a.png"}},
+        OptionCase{
+            "OutputWithEquals", {"--output=x.map", "a.png"}, "", "#000000", "x.map", {"a.png"}},
+        OptionCase{
+            "LaterOutputWins", {"-o", "a", "-o", "b", "a.png"}, "", "#000000", "b", {"a.png"}},
         OptionCase{"KeyWithoutValue", {"a.png", "-k"}, "option -k needs a value"},
         OptionCase{"OutputWithoutValue", {"--output"}, "option --output needs a value"},
         OptionCase{"UnknownOption", {"--bogus", "a.png"}, "unknown option --bogus"},
         OptionCase{"NoPicture", {"-q"}, "no picture given"},
         OptionCase{"NoMap", {"--show"}, "no map given"},
-        OptionCase{"TwoModes", {"--show", "--png", "a.map"}, "--show and --png cannot be used together"},
+        OptionCase{
+            "TwoModes", {"--show", "--png", "a.map"}, "--show and --png cannot be used together"},
         OptionCase{"DashAloneIsAFile", {"-"}, "", "#000000", {}, {"-"}},
-        OptionCase{"FilesAfterDoubleDash", {"--", "-k", "--help"}, "", "#000000", {}, {"-k", "--help"}},
+        OptionCase{
+            "FilesAfterDoubleDash", {"--", "-k", "--help"}, "", "#000000", {}, {"-k", "--help"}},
         OptionCase{"UnknownOptionBeforeHelp", {"--bogus", "--help"}, "unknown option --bogus"},
         OptionCase{"Help", {"-h"}, "", "#000000", {}, {}, ConvertMode::Help},
         OptionCase{"Show", {"--show", "a.map"}, "", "#000000", {}, {"a.map"}, ConvertMode::Show}),

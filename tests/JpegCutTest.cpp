@@ -41,7 +41,8 @@ TEST_P(JpegCutTest, EveryCutIsRefusedOrWholeWithOnlyTheEndMarkerMissing)
     // From the third byte on: shorter, the file is not told as a JPEG at all.
     for (std::size_t length = 3; length < whole.size(); ++length) {
         SCOPED_TRACE(testing::Message() << "cut to " << length << " of " << whole.size());
-        const DecodedBytes cut = Decode_Bytes(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
+        const DecodedBytes cut =
+            Decode_Bytes(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
         if (!cut.refusal.empty()) {
             EXPECT_EQ(cut.refusal, EndsEarly);
             continue;

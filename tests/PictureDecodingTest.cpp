@@ -32,11 +32,11 @@ std::vector<Case> Cases()
 {
     // A grey PNG (colour type 0) of 2 x 1 and an RGB 16-bit PNG (type 2) of 1 x 1,
     // each with two colour-key chunks naming its pixels' own colours.
-    const Bytes grey = Png_File(2, 1, 8, 0, {0, 0x40, 0x80},
-                                {{"tRNS", {0, 0x40}}, {"tRNS", {0, 0x80}}});
-    const Bytes rgb16 = Png_File(1, 1, 16, 2, {0, 0x12, 0x34, 0x80, 0x00, 0xFF, 0xFF},
-                                 {{"tRNS", {0x12, 0x34, 0x80, 0x00, 0xFF, 0xFF}},
-                                  {"tRNS", {0, 0, 0, 0, 0, 0}}});
+    const Bytes grey =
+        Png_File(2, 1, 8, 0, {0, 0x40, 0x80}, {{"tRNS", {0, 0x40}}, {"tRNS", {0, 0x80}}});
+    const Bytes rgb16 =
+        Png_File(1, 1, 16, 2, {0, 0x12, 0x34, 0x80, 0x00, 0xFF, 0xFF},
+                 {{"tRNS", {0x12, 0x34, 0x80, 0x00, 0xFF, 0xFF}}, {"tRNS", {0, 0, 0, 0, 0, 0}}});
     const Bytes palette2 = {255, 0, 0, 0, 0, 255};  // red, blue
     // GIF, 2 colours, minimum code size 2 (clear 4, end 5, codes of 3 bits).
     const Bytes gifTable = {255, 0, 0, 0, 0, 255};
@@ -58,8 +58,12 @@ std::vector<Case> Cases()
     return {
         {"PngTwoColourKeysKeepStoredGreys", grey, "", 2, 1, {0x404040, 0x808080}},
         {"Png16BitRgbWithKeysKeepsStoredColour", rgb16, "", 1, 1, {0x1280FF}},
-        {"PngPaletteIndexInsidePalette", Png_File(2, 1, 8, 3, {0, 1, 0}, {{"PLTE", palette2}}), "",
-         2, 1, {0x0000FF, 0xFF0000}},
+        {"PngPaletteIndexInsidePalette",
+         Png_File(2, 1, 8, 3, {0, 1, 0}, {{"PLTE", palette2}}),
+         "",
+         2,
+         1,
+         {0x0000FF, 0xFF0000}},
         {"PngPaletteIndexBeyondPalette", Png_File(2, 1, 8, 3, {0, 1, 2}, {{"PLTE", palette2}}),
          Damaged},
         {"PngCutInsideImageData",
@@ -69,33 +73,63 @@ std::vector<Case> Cases()
              return cut;
          }(),
          EndsEarly},
-        {"GifCodeSize2", Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {0, 3}, {5, 3}}), "",
-         3, 1, {0xFF0000, 0x0000FF, 0xFF0000}},
+        {"GifCodeSize2",
+         Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {0, 3}, {5, 3}}),
+         "",
+         3,
+         1,
+         {0xFF0000, 0x0000FF, 0xFF0000}},
         // Minimum code size 1: clear 2, end 3, codes of 2 bits, widening to 3 bits
         // when the next free code reaches 4.
-        {"GifCodeSize1", Gif_File(3, 1, gifTable, 1, {{2, 2}, {1, 2}, {0, 3}, {1, 3}, {3, 3}}),
-         "", 3, 1, {0x0000FF, 0xFF0000, 0x0000FF}},
-        {"GifIndexBeyondColourTable",
-         Gif_File(2, 1, gifTable, 2, {{4, 3}, {0, 3}, {3, 3}, {5, 3}}), Damaged},
+        {"GifCodeSize1",
+         Gif_File(3, 1, gifTable, 1, {{2, 2}, {1, 2}, {0, 3}, {1, 3}, {3, 3}}),
+         "",
+         3,
+         1,
+         {0x0000FF, 0xFF0000, 0x0000FF}},
+        {"GifIndexBeyondColourTable", Gif_File(2, 1, gifTable, 2, {{4, 3}, {0, 3}, {3, 3}, {5, 3}}),
+         Damaged},
         {"GifWithoutColourTable", Gif_File(2, 1, {}, 2, {{4, 3}, {0, 3}, {0, 3}, {5, 3}}),
          "it has no colour table"},
         {"GifCodesEndBeforeThePixels", Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {5, 3}}),
          EndsEarly},
         {"Bmp8BitIndexBeyondShortPalette",
          Bmp_File(Bmp_Info(2, 1, 8, 0, 2), BlackWhite, {1, 5, 0, 0}), Damaged},
-        {"Bmp1BitBottomUp", Bmp_File(Bmp_Info(2, 2, 1), BlackWhite, {0x80, 0, 0, 0, 0x40, 0, 0, 0}),
-         "", 2, 2, {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000}},
-        {"Bmp24BitTopDown", Bmp_File(Bmp_Info(1, -2, 24), {}, {1, 2, 3, 0, 4, 5, 6, 0}), "", 1, 2,
+        {"Bmp1BitBottomUp",
+         Bmp_File(Bmp_Info(2, 2, 1), BlackWhite, {0x80, 0, 0, 0, 0x40, 0, 0, 0}),
+         "",
+         2,
+         2,
+         {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000}},
+        {"Bmp24BitTopDown",
+         Bmp_File(Bmp_Info(1, -2, 24), {}, {1, 2, 3, 0, 4, 5, 6, 0}),
+         "",
+         1,
+         2,
          {0x030201, 0x060504}},
         {"Bmp16Bit565Fields",
-         Bmp_File(Bmp_Info(1, 1, 16, 3), fields565, {0xFF, 0xFF, 0, 0}), "", 1, 1, {0xF8FCF8}},
+         Bmp_File(Bmp_Info(1, 1, 16, 3), fields565, {0xFF, 0xFF, 0, 0}),
+         "",
+         1,
+         1,
+         {0xF8FCF8}},
         {"Bmp32BitTenBitFieldsKeepTheirTopBits",
-         Bmp_File(Bmp_Info(1, 1, 32, 3), fields10, wide10), "", 1, 1, {0xFF8001}},
+         Bmp_File(Bmp_Info(1, 1, 32, 3), fields10, wide10),
+         "",
+         1,
+         1,
+         {0xFF8001}},
         {"BmpOs2CoreHeader",
-         Bmp_File(os2Core, {0, 0, 0, 255, 255, 255}, {0x60, 0, 0, 0}), "", 3, 1,
+         Bmp_File(os2Core, {0, 0, 0, 255, 255, 255}, {0x60, 0, 0, 0}),
+         "",
+         3,
+         1,
          {0x000000, 0xFFFFFF, 0xFFFFFF}},
         {"BmpPixelOffsetZeroMeansAfterThePalette",
-         Bmp_File(Bmp_Info(1, 2, 8, 0, 2), BlackWhite, {1, 0, 0, 0, 0, 0, 0, 0}, 0), "", 1, 2,
+         Bmp_File(Bmp_Info(1, 2, 8, 0, 2), BlackWhite, {1, 0, 0, 0, 0, 0, 0, 0}, 0),
+         "",
+         1,
+         2,
          {0x000000, 0xFFFFFF}},
         {"BmpPixelOffsetZeroAndLastRowMissing",
          Bmp_File(Bmp_Info(1, 2, 8, 0, 2), BlackWhite, {1, 0, 0, 0}, 0), EndsEarly},
@@ -103,13 +137,20 @@ std::vector<Case> Cases()
         // Rows bottom-up: a run of 2 red then green on the bottom row, then
         // the top row with a delta that skips its first pixel (entry 0, red)
         // and a run of 2 blue.
-        {"BmpRle8WithDelta", Rle8({2, 0, 1, 1, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1}), "", 3, 2,
+        {"BmpRle8WithDelta",
+         Rle8({2, 0, 1, 1, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1}),
+         "",
+         3,
+         2,
          {0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x00FF00}},
         {"BmpRle8EndCodeAfterTheFirstRow", Rle8({3, 1, 0, 1}), EndsEarly},
         {"BmpRle8WithoutEndCode", Rle8({3, 1, 0, 0, 3, 1}), EndsEarly},
         {"BmpRle8IndexBeyondPalette", Rle8({3, 7, 0, 0, 3, 1, 0, 1}), Damaged},
         {"BmpRle4Runs",
-         Bmp_File(Bmp_Info(3, 1, 4, 2, 2), BlackWhite, {3, 0x10, 0, 1}), "", 3, 1,
+         Bmp_File(Bmp_Info(3, 1, 4, 2, 2), BlackWhite, {3, 0x10, 0, 1}),
+         "",
+         3,
+         1,
          {0xFFFFFF, 0x000000, 0xFFFFFF}},
         {"NotAPicture", {'G', 'I', 'F', '0'}, "it is not a BMP, JPEG, PNG or GIF picture"},
         {"EmptyFile", {}, "it is not a BMP, JPEG, PNG or GIF picture"},
@@ -140,8 +181,7 @@ INSTANTIATE_TEST_SUITE_P(HandWritten, PictureDecodingTest, testing::ValuesIn(Cas
 
 TEST(PictureDecoding, OversizedPicturesAreNotDecoded)
 {
-    for (const Bytes& file : {Bmp_File(Bmp_Info(5001, 1, 24), {}, {}),
-                              Png_File(1, 5001, 8, 0, {}),
+    for (const Bytes& file : {Bmp_File(Bmp_Info(5001, 1, 24), {}, {}), Png_File(1, 5001, 8, 0, {}),
                               Gif_File(5001, 1, {0, 0, 0, 1, 1, 1}, 2, {})}) {
         PictureSource source(file.data(), file.size());
         bool decoding = false;

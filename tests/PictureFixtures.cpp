@@ -19,7 +19,8 @@ DecodedBytes Decode_Bytes(const Bytes& file)
         result.height = picture.Height;
         if (picture.Pixels)
             result.pixels.assign(picture.Pixels.get(),
-                                 picture.Pixels.get() + std::size_t(picture.Width) * picture.Height);
+                                 picture.Pixels.get() +
+                                     std::size_t(picture.Width) * picture.Height);
         for (std::uint32_t& pixel : result.pixels)
             pixel &= 0x00FFFFFF;
     } catch (const DecodeFailure& failure) {
@@ -117,7 +118,8 @@ Bytes Gif_File(int width, int height, const Bytes& colourTable, int minimumCodeS
     file.push_back(0);
     file.push_back(0);
     file.insert(file.end(), colourTable.begin(), colourTable.end());
-    file.resize(file.size() + (colourTable.empty() ? 0 : (3u << (tableBits + 1)) - colourTable.size()));
+    file.resize(file.size() +
+                (colourTable.empty() ? 0 : (3u << (tableBits + 1)) - colourTable.size()));
     file.push_back(0x2C);
     Put_Le16(file, 0);
     Put_Le16(file, 0);
@@ -224,8 +226,8 @@ Bytes Jpeg_File(JpegProcess process, int width, int height)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c) {
                 state = state * 1664525u + 1013904223u;
-                row[std::size_t(x * 3 + c)] =
-                    JSAMPLE((x * 7 + int(info.next_scanline) * 5 + c * 60 + int(state >> 27)) & 0xFF);
+                row[std::size_t(x * 3 + c)] = JSAMPLE(
+                    (x * 7 + int(info.next_scanline) * 5 + c * 60 + int(state >> 27)) & 0xFF);
             }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);

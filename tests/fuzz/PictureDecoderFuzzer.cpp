@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Picture picture = Decode_Picture(source, {}, MaxSide);
         if (picture.TooLarge != !picture.Pixels)
             Broken("a picture without pixels, or an oversized one with pixels");
-        if (!picture.TooLarge &&
-            (picture.Width < 1 || picture.Height < 1 || picture.Width > MaxSide || picture.Height > MaxSide))
+        if (!picture.TooLarge && (picture.Width < 1 || picture.Height < 1 ||
+                                  picture.Width > MaxSide || picture.Height > MaxSide))
             Broken("a size outside the limits");
     } catch (const DecodeFailure& failure) {
         if (*failure.what() == '\0')
