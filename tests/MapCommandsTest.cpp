@@ -1,6 +1,7 @@
 #include "ColourCodecs.h"
 #include "MapFile.h"
 #include "Pictures.h"
+#include "RefusedMaps.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -208,24 +209,16 @@ TEST_F(MapCommandsTest, RefusedMapsChangeNothing)
 {
     Load_Red_Black();
     TranspColor = 0xF800;
-    const struct {
-        const char* name;
-        Bytes bytes;
-        const char* reason;
-    } cases[] = {
-        {"three.map", {0x01, 0x00, 0x01}, "shorter than the 4-byte header"},
-        {"truncated.map", {0x02, 0x00, 0x02, 0x00, 0x00, 0x7C, 0x00, 0x7C, 0x00}, "needs 12"},
-        {"wide.map", {0x70, 0x17, 0x0A, 0x00}, "6000 x 10 exceeds"},
-    };
-    for (const auto& c : cases) {
+    for (const RefusedMap& c : Refused_Maps()) {
         SCOPED_TRACE(c.name);
-        Write_Bytes(folder / c.name, c.bytes);
+        const std::string name = std::string(c.name) + ".map";
+        Write_Bytes(folder / name, c.bytes);
         dialogs.Errors.clear();
-        Load_Map(Path(c.name));
+        Load_Map(Path(name));
         EXPECT_EQ(dialogs.Errors.size(), 1);
         if (dialogs.Errors.size() != 1)
             continue;
-        EXPECT_TRUE(dialogs.Errors[0].contains(Path(c.name))) << dialogs.Errors[0].toStdString();
+        EXPECT_TRUE(dialogs.Errors[0].contains(Path(name))) << dialogs.Errors[0].toStdString();
         EXPECT_TRUE(dialogs.Errors[0].contains(c.reason)) << dialogs.Errors[0].toStdString();
         EXPECT_EQ(PixArray[0][0], 0xF800);
         EXPECT_EQ(PixArray[1][0], 0x0000);

@@ -3,6 +3,7 @@
 #include "ImageTransfer.h"
 #include "WorkingImage.h"
 
+#include "RefusedMaps.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -224,24 +225,10 @@ TEST_F(MapFileTest, ReplacesAnExistingFileWithoutLeavingTemporaries)
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.map"});
 }
 
-struct RefusedMap {
-    const char* name;
-    Bytes bytes;
-    const char* reason;
-};
-
 // Files the reader must refuse before it changes anything.
 TEST_F(MapFileTest, RefusesBadFilesWithoutChangingAnything)
 {
-    const RefusedMap cases[] = {
-        {"empty", {}, "0 bytes, shorter than the 4-byte header"},
-        {"three bytes", {0x01, 0x00, 0x01}, "3 bytes, shorter than the 4-byte header"},
-        {"truncated pixels", {0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}, "7 bytes, but a 2 x 1 map needs 8"},
-        {"too wide", {0x70, 0x17, 0x0A, 0x00}, "6000 x 10 exceeds 5000 x 5000"},
-        {"too high", {0x0A, 0x00, 0x89, 0x13}, "10 x 5001 exceeds 5000 x 5000"},
-        {"largest header, no pixels", {0xFF, 0xFF, 0xFF, 0xFF}, "65535 x 65535 exceeds"},
-    };
-    for (const RefusedMap& c : cases) {
+    for (const RefusedMap& c : Refused_Maps()) {
         SCOPED_TRACE(c.name);
         PixArray[0][0] = 0x1234;
         TranspColor = 0x4321;
