@@ -296,6 +296,9 @@ TEST_F(ConvertTest, BatchFlushesBeforeItsRenamesAndTheFolderAfter)
         Save_Picture(Filled(3, 2, qRgb(255, 0, 0)), Path(name), "PNG");
     const QString log = Path("trace.log");
     QProcess process;
+    // LeakSanitizer cannot work under ptrace: a sanitizer build's leak check is
+    // left to the runs without strace.
+    process.setProcessEnvironment(Converter_Environment({"ASAN_OPTIONS=detect_leaks=0"}));
     process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
     process.start("strace", {"-f", "-y", "-o", log, "-e", "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2",
                              Converter(), "a.png", "b.png", "c.png"});

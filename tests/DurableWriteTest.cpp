@@ -53,7 +53,10 @@ TEST(DurableWrite, SyncsTheFileBeforeTheRenameAndTheFolderAfter)
     TempFolder folder;
     const std::filesystem::path map = folder / "tile.map", log = folder / "trace.log";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command = std::string(ChildVariable) + "='" + map.string() + "' strace -f -y -o '" +
+    // LeakSanitizer cannot work under ptrace: a sanitizer build's leak check is
+    // left to the runs without strace.
+    const std::string command = std::string(ChildVariable) + "='" + map.string() +
+                                "' ASAN_OPTIONS=detect_leaks=0 strace -f -y -o '" +
                                 log.string() +
                                 "' -e trace=fsync,fdatasync,rename,renameat,renameat2,linkat '" + self +
                                 "' --gtest_filter=DurableWrite.SyncsTheFileBeforeTheRenameAndTheFolderAfter"
