@@ -177,11 +177,13 @@ TEST_F(ConvertFaultsTest, NamesThatAreNotUtf8Work)
 
 TEST_F(ConvertFaultsTest, SignalsStopABatchAndLeaveNoTemporaries)
 {
-    // Many pictures large enough that the batch is still running when the
-    // first results come; temporaries have names, as on a FAT card.
+    // Many pictures, in several groups, so that the batch is still running
+    // when the first group's results come; temporaries have names, as on a
+    // FAT card.
     const QByteArray png = Encoded(Photo(400, 300), "PNG");
     QStringList pictures;
-    for (int i = 0; i < 300; ++i) {
+    constexpr int Count = 900;
+    for (int i = 0; i < Count; ++i) {
         pictures << QString("p%1.png").arg(i, 3, 10, QChar('0'));
         Write_File(Path(pictures.back().toUtf8().constData()), png);
     }
@@ -201,7 +203,7 @@ TEST_F(ConvertFaultsTest, SignalsStopABatchAndLeaveNoTemporaries)
         EXPECT_TRUE(run.err.contains("gridmosa-convert: interrupted")) << run.err.toStdString();
         EXPECT_TRUE(Temporaries().empty());
         int maps = 0;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < Count; ++i) {
             const fs::path map =
                 folder / QString("p%1.map").arg(i, 3, 10, QChar('0')).toStdString();
             if (!fs::exists(map))
@@ -210,7 +212,7 @@ TEST_F(ConvertFaultsTest, SignalsStopABatchAndLeaveNoTemporaries)
             EXPECT_EQ(fs::file_size(map), 4u + 2 * 400 * 300);  // every map there is whole
         }
         EXPECT_GT(maps, 0);
-        EXPECT_LT(maps, 300);
+        EXPECT_LT(maps, Count);
     }
 }
 
