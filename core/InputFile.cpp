@@ -162,36 +162,6 @@ std::ptrdiff_t InputFile::Read(void* buffer, std::size_t count)
     return std::ptrdiff_t(done);
 }
 
-std::uint64_t InputFile::Current_Size() const
-{
-#ifdef _WIN32
-    struct _stat64 status;
-    return _fstat64(fd_, &status) == 0 ? std::uint64_t(status.st_size) : 0;
-#else
-    struct stat status;
-    return ::fstat(fd_, &status) == 0 ? std::uint64_t(status.st_size) : 0;
-#endif
-}
-
-bool InputFile::Read_At(std::uint64_t offset, void* buffer, std::size_t count)
-{
-#ifdef _WIN32
-    return Seek(offset) && Read(buffer, count) == std::ptrdiff_t(count);
-#else
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd_, bytes + done, count - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += std::size_t(got);
-    }
-    return true;
-#endif
-}
-
 bool InputFile::Seek(std::uint64_t offset)
 {
 #ifdef _WIN32

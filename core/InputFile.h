@@ -24,24 +24,14 @@ public:
     // The size of the opened file when it was opened.
     std::uint64_t Size() const { return size_; }
 
-    // The size of the opened file now, or 0 when it cannot be told.
-    std::uint64_t Current_Size() const;
-
     // Whether the opened file says it has changed since it was opened: its
     // size, or its modification or change time (a rewrite in place shows
     // there). True when it cannot be told.
     bool Changed() const;
 
-    // The system's descriptor, for a reader that reads it itself (from its start).
-    int Descriptor() const { return fd_; }
-
     // Reads until count bytes or the end of the file; the number read, or -1
     // with Error() set when the system reports a read error.
     std::ptrdiff_t Read(void* buffer, std::size_t count);
-
-    // Reads count bytes at offset; true only when all of them are there. Where
-    // the next Read starts afterwards is not defined: Seek first.
-    bool Read_At(std::uint64_t offset, void* buffer, std::size_t count);
 
     // Makes the next Read start at offset; false with Error() set when it cannot.
     bool Seek(std::uint64_t offset);
