@@ -1,5 +1,7 @@
 #include "ConvertOptions.h"
 
+#include "PathText.h"
+
 namespace {
 
 bool Starts_With(const std::string& text, const std::string& start)
@@ -48,7 +50,7 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
         if (filesOnly || argument == "-" || !Starts_With(argument, "-")) {
-            options.Files.emplace_back(argument);
+            options.Files.push_back(Path_From_Argument(argument));
             continue;
         }
         if (argument == "--") {
@@ -86,7 +88,7 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
         if (!Take_Value(arguments, at, "-o", "--output", value, error, matched))
             return std::nullopt;
         if (matched) {
-            options.Output = std::filesystem::path(value);
+            options.Output = Path_From_Argument(value);
             continue;
         }
         error = "unknown option " + argument;

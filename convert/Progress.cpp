@@ -4,10 +4,7 @@
 #include <cstdio>
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
-#define isatty _isatty
-#define STDERR_FILENO 2
 #else
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -54,10 +51,25 @@ std::string Tail(const std::string& text, std::size_t keep)
     return tail;
 }
 
+// Whether standard error is a terminal that takes the escape that clears the
+// line (a Windows console does once asked to).
+bool Clearable_Terminal()
+{
+#ifdef _WIN32
+    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return GetConsoleMode(console, &mode) &&
+           ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+            SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING));
+#else
+    return isatty(STDERR_FILENO);
+#endif
+}
+
 }  // namespace
 
 Progress::Progress(int total, bool wanted)
-    : total_(total), shown_(wanted && total > 1 && isatty(STDERR_FILENO))
+    : total_(total), shown_(wanted && total > 1 && Clearable_Terminal())
 {
 }
 

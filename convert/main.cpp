@@ -1,13 +1,13 @@
 // gridmosa-convert: pictures to MMBasic maps from the command line, and maps
 // back to previews, with the window's codecs, map format and saving.
 
+#include "Console.h"
 #include "ConvertOptions.h"
 #include "ConvertRun.h"
 #include "KeyChoice.h"
 #include "PathText.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -15,11 +15,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -36,34 +31,6 @@ int Usage_Error(const std::string& error)
     return 2;
 }
 
-// A standard stream the program was started without is held by /dev/null,
-// open for reading only: a map opened later never takes its number (and
-// receives results), and writing to it still fails as it should.
-void Hold_Closed_Standard_Streams()
-{
-#ifndef _WIN32
-    for (int fd = 0; fd <= 2; ++fd)
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF)
-            ::open("/dev/null", O_RDONLY);
-#endif
-}
-
-// Ctrl-C, a kill or a closed terminal: no new picture is started, the maps not
-// yet committed are discarded, and the run ends with 128 + the signal.
-void Stop_On_Signals()
-{
-#ifdef _WIN32
-    std::signal(SIGINT, ConvertRun::Stop);
-    std::signal(SIGTERM, ConvertRun::Stop);
-#else
-    struct sigaction action {};
-    action.sa_handler = ConvertRun::Stop;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
-#endif
-}
-
 // Standard output that could not take everything is an error, as for any tool.
 int With_Output_Checked(int status, const std::string& printError)
 {
@@ -76,16 +43,16 @@ int With_Output_Checked(int status, const std::string& printError)
     return status == 0 ? 1 : status;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[])
+int Convert(const std::vector<std::string>& arguments)
 {
-    Hold_Closed_Standard_Streams();
+    Prepare_Streams();
     // A line at a time, so that results and errors keep their order in one
-    // log of both streams.
+    // log of both streams. (Windows' C library buffers _IOLBF streams fully.)
+#ifdef _WIN32
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+#else
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    // Each argument as the system's bytes: any name the system holds is a name.
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+#endif
     std::string error;
     const std::optional<ConvertOptions> options = Parse_Options(arguments, error);
     if (!options)
@@ -114,14 +81,30 @@ int main(int argc, char* argv[])
     }
 
     ConvertRun run(*options, *key);
-    Stop_On_Signals();
+    Stop_On_Signals(ConvertRun::Stop);
+    int status = 1;
     try {
-        const int status = run.Run();
-        return With_Output_Checked(status, run.Output_Error());
+        status = With_Output_Checked(run.Run(), run.Output_Error());
     } catch (const std::bad_alloc&) {
         Print(stderr, std::string(Program) + ": Not enough memory");
     } catch (const std::exception& error) {
         Print(stderr, std::string(Program) + ": " + error.what());
     }
-    return 1;
+    Finished_Stopping();
+    return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t* argv[])
+{
+    return Convert(Utf8_Arguments(argc, argv));
+}
+#else
+int main(int argc, char* argv[])
+{
+    // Each argument as the system's bytes: any name the system holds is a name.
+    return Convert({argv + 1, argv + argc});
+}
+#endif

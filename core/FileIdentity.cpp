@@ -1,10 +1,15 @@
 #include "FileIdentity.h"
 
-#include <algorithm>
-#include <cctype>
 #include <system_error>
 
-#ifndef _WIN32
+#include "LongPath.h"
+
+#include <cstdint>
+#include <optional>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -25,19 +30,65 @@ fs::path Link_Target(const fs::path& path)
     return path;
 }
 
+#ifdef _WIN32
+
+namespace {
+
+// The volume and file index of an existing file or folder: the file as
+// Windows knows it, whatever the case of its name or which hard link names it.
+std::optional<std::string> Windows_File_Index(const fs::path& path)
+{
+    // No access asked for: a file that another program holds without sharing
+    // still tells its index.
+    const HANDLE handle = CreateFileW(Long_Path(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = GetFileInformationByHandle(handle, &information);
+    CloseHandle(handle);
+    if (!known)
+        return std::nullopt;
+    return std::to_string(information.dwVolumeSerialNumber) + ":" +
+           std::to_string((std::uint64_t(information.nFileIndexHigh) << 32) |
+                          information.nFileIndexLow);
+}
+
+// A name as Windows compares names: without the dots and spaces it drops at
+// the end, in upper case.
+std::string Compared_Name(std::wstring name)
+{
+    while (!name.empty() && (name.back() == L'.' || name.back() == L' '))
+        name.pop_back();
+    if (!name.empty()) {
+        std::wstring upper(name.size(), L'\0');
+        if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(), int(name.size()),
+                          upper.data(), int(upper.size()), nullptr, nullptr, 0) == int(name.size()))
+            name = upper;
+    }
+    const std::u8string text = fs::path(name).u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
 std::string File_Identity(const fs::path& path)
 {
-#ifdef _WIN32
+    if (const std::optional<std::string> index = Windows_File_Index(path))
+        return "file:" + *index;
+    const fs::path name = Link_Target(path);
+    const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(L".");
+    if (const std::optional<std::string> index = Windows_File_Index(folder))
+        return "name:" + *index + "/" + Compared_Name(name.filename().native());
     std::error_code error;
-    fs::path resolved = fs::weakly_canonical(path, error);
-    if (error)
-        resolved = fs::absolute(path, error).lexically_normal();
-    std::wstring text = resolved.native();
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](wchar_t c) { return c < 128 ? wchar_t(std::tolower(int(c))) : c; });
-    const std::u8string utf8 = fs::path(text).u8string();
-    return "path:" + std::string(utf8.begin(), utf8.end());
+    return "path:" + Compared_Name(fs::absolute(name, error).lexically_normal().native());
+}
+
 #else
+
+std::string File_Identity(const fs::path& path)
+{
     struct stat status;
     if (::stat(path.c_str(), &status) == 0)
         return "file:" + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
@@ -48,8 +99,9 @@ std::string File_Identity(const fs::path& path)
                name.filename().native();
     std::error_code error;
     return "path:" + fs::absolute(name, error).lexically_normal().native();
-#endif
 }
+
+#endif
 
 bool Same_File(const fs::path& a, const fs::path& b)
 {

@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <string>
 
-// For an existing file (links followed), its device and inode; for a name with
-// no file behind it yet, its folder's identity and its own name (after
-// following a dangling link), so that two names of one future file agree.
-// Where the system has no inodes (Windows), the canonical path, case folded.
+// For an existing file (links followed), its device and inode (on Windows its
+// volume and file index); for a name with no file behind it yet, its folder's
+// identity and its own name (after following a dangling link; on Windows as
+// Windows compares names, whatever their case), so that two names of one
+// future file agree.
 std::string File_Identity(const std::filesystem::path& path);
 
 // Whether a and b stand for the same file.

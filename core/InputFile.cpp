@@ -1,5 +1,7 @@
 #include "InputFile.h"
 
+#include "LongPath.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -50,11 +52,11 @@ bool InputFile::Open(const std::filesystem::path& path, const char* kindOfFile)
 {
     // Windows opens no FIFO by name through _wopen; a folder fails to open.
     std::error_code kindError;
-    if (std::filesystem::is_directory(path, kindError)) {
+    if (std::filesystem::is_directory(Long_Path(path), kindError)) {
         error_ = Not_A_Regular_File(true, "", kindOfFile);
         return false;
     }
-    fd_ = _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    fd_ = _wopen(Long_Path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd_ < 0) {
         error_ = System_Text(errno);
         return false;

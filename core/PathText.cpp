@@ -63,3 +63,12 @@ std::string Path_Text(const std::filesystem::path& path)
     }
     return shown;
 }
+
+std::filesystem::path Path_From_Argument(const std::string& argument)
+{
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
+#else
+    return std::filesystem::path(argument);
+#endif
+}

@@ -1,6 +1,7 @@
 #include "ReplacingFile.h"
 
 #include "FileIdentity.h"
+#include "LongPath.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,7 +32,8 @@ namespace {
 // A short name for a temporary, the same length whatever the target is called.
 std::string Temporary_Name()
 {
-    thread_local std::mt19937_64 random{std::random_device{}()};  // files are staged on several threads
+    thread_local std::mt19937_64 random{
+        std::random_device{}()};  // files are staged on several threads
     char name[32];
     std::snprintf(name, sizeof name, ".gridmosa-%012llx.tmp",
                   static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
@@ -82,14 +84,14 @@ bool ReplacingFile::Open(const fs::path& target)
     destination_ = Link_Target(target);
     folder_ = destination_.has_parent_path() ? destination_.parent_path() : fs::path(L".");
     std::error_code kind;
-    if (fs::is_directory(destination_, kind)) {
+    if (fs::is_directory(Long_Path(destination_), kind)) {
         error_ = "is a folder";
         return false;
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporaryName_ = Temporary_Name();
         fd_ =
-            _wopen((folder_ / temporaryName_).c_str(),
+            _wopen(Long_Path(folder_ / temporaryName_).c_str(),
                    _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
         if (fd_ >= 0)
             return true;
@@ -150,14 +152,19 @@ bool ReplacingFile::Commit()
         return false;
     }
     // _commit is FlushFileBuffers: the data is on the disk before the move.
-    if (_commit(fd_) != 0 || _close(fd_) != 0) {
-        fd_ = -1;
-        error_ = Errno_Code().message();
+    // The file is closed either way, or the temporary could not be removed.
+    const bool flushed = _commit(fd_) == 0;
+    const int flushError = errno;
+    const bool closed = _close(fd_) == 0;
+    const int closeError = errno;
+    fd_ = -1;
+    if (!flushed || !closed) {
+        error_ =
+            std::error_code(flushed ? closeError : flushError, std::generic_category()).message();
         Discard();
         return false;
     }
-    fd_ = -1;
-    if (!MoveFileExW((folder_ / temporaryName_).c_str(), destination_.c_str(),
+    if (!MoveFileExW(Long_Path(folder_ / temporaryName_).c_str(), Long_Path(destination_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return Fail(int(GetLastError()));
     temporaryName_.clear();
@@ -179,8 +186,7 @@ void ReplacingFile::Discard()
         _close(fd_);
     fd_ = -1;
     if (!temporaryName_.empty()) {
-        std::error_code ignored;
-        fs::remove(folder_ / temporaryName_, ignored);
+        DeleteFileW(Long_Path(folder_ / temporaryName_).c_str());
         temporaryName_.clear();
     }
 }
@@ -194,10 +200,10 @@ std::string Not_Replaceable(const struct stat& status)
 {
     if (S_ISDIR(status.st_mode))
         return "is a folder";
-    const char* type = S_ISFIFO(status.st_mode)   ? "a named pipe"
+    const char* type = S_ISFIFO(status.st_mode) ? "a named pipe"
                        : S_ISSOCK(status.st_mode) ? "a socket"
-                       : S_ISLNK(status.st_mode)  ? "a chain of links too long to follow"
-                                                  : "a device";
+                       : S_ISLNK(status.st_mode) ? "a chain of links too long to follow"
+                                                 : "a device";
     return std::string("is ") + type + ", not a regular file";
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test of a build made by scripts/setup.sh, then the fuzzers for a
-# bounded time, then core/'s tests built for Windows under Wine (locally
-# GRIDMOSA_SKIP_WINDOWS=1 skips them; CI always runs them), then the whole suite
+# bounded time, then Gridmosa for Windows: built, tested under Wine and zipped
+# (locally GRIDMOSA_SKIP_WINDOWS=1 skips it; CI always runs it), then the whole suite
 # again in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
 # then the converter's tests against a ThreadSanitizer build of it (build-tsan/).
 set -euo pipefail
@@ -14,7 +14,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 echo "== fuzzers: map reader and picture decoders"
 bash scripts/fuzz.sh
 
-echo "== core file handling on Windows: MinGW-w64 build under Wine"
+echo "== Gridmosa for Windows: MinGW-w64 build under Wine"
 if [ "${GRIDMOSA_SKIP_WINDOWS:-}" = 1 ] && [ "${CI:-}" != true ]; then
     echo "skipped (GRIDMOSA_SKIP_WINDOWS=1)"
 else

@@ -1,27 +1,121 @@
 #!/usr/bin/env bash
-# Cross-builds core/ and its tests for Windows with MinGW-w64 into build-windows/
-# and runs them under Wine, in a Wine prefix of their own.
+# Gridmosa for Windows, built and tested here: the decoders from Debian's
+# sources (once, into build-windows/deps/), then the Windows programs, their
+# tests and the zip (build-windows/), all run under Wine in a prefix of their
+# own. Needs the Linux build (scripts/setup.sh) for the comparisons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
+start=$SECONDS
 
-cmake -S tests/windows -B build-windows -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/tests/windows/mingw-w64.cmake" >/dev/null
-cmake --build build-windows -j"$(nproc)"
+bash scripts/windows-build.sh >/dev/null
+windows=$root/build-windows
+echo "Windows build ready after $((SECONDS - start)) s"
+
+# Runs a test program: its last line when it passes, everything when it fails.
+run_tests() {
+    local log status=0
+    log=$(mktemp)
+    "$@" >"$log" 2>&1 || status=$?
+    if [ "$status" = 0 ]; then tail -n 1 "$log"; else cat "$log"; fi
+    rm -f "$log"
+    return "$status"
+}
 
 # Debian's wine64 keeps its launcher off PATH.
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+export WINEPREFIX="$windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
+# One Wine server for every program started below, not one each (a server
+# already running for this prefix is used as it is).
+"$wineserver" -p 2>/dev/null || true
 "$wine" wineboot --init >/dev/null 2>&1 || true
-"$wine" build-windows/core_tests.exe --gtest_color=no
+trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+
+echo "== core/ on Windows"
+run_tests "$wine" "$windows/tests/core_tests.exe" --gtest_color=no
 
 # The replacing save, observed through Wine's relay trace: the data is flushed
 # (FlushFileBuffers) before the move, which replaces the earlier map and is
 # written through (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH = 9).
-calls=$(WINEDEBUG=+relay "$wine" build-windows/core_tests.exe \
+calls=$(WINEDEBUG=+relay "$wine" "$windows/tests/core_tests.exe" \
             --gtest_filter=MapFileTest.ReplacesAnExistingFileWithoutLeavingTemporaries 2>&1 |
         grep -oE 'Call KERNEL32\.(FlushFileBuffers|MoveFileExW)\(.*' |
         sed -E 's/^Call KERNEL32\.(FlushFileBuffers)\(.*/\1/; s/^Call KERNEL32\.(MoveFileExW)\(.*,([0-9a-f]{8})\) ret=.*/\1 \2/')
-echo "$calls"
 [ "$calls" = "$(printf 'FlushFileBuffers\nMoveFileExW 00000009')" ] ||
-    { echo "the save did not flush, then move with REPLACE_EXISTING | WRITE_THROUGH"; exit 1; }
+    { echo "the save did not flush, then move with REPLACE_EXISTING | WRITE_THROUGH: $calls"; exit 1; }
 echo "Windows save: flushed, then moved over the earlier map, written through"
+
+# Wine does not hold paths to 260 characters, so the long form is checked in
+# the calls themselves: the temporary past the limit is made as \\?\...
+made=$(WINEDEBUG=+relay "$wine" "$windows/tests/core_tests.exe" \
+           --gtest_filter=LongPath.MapIsSavedWhereItsTemporaryNameIsPastTheLimit 2>&1 |
+       grep -cE 'Call KERNEL32\.CreateFileW\([0-9a-f]+ L"\\\\\\\\\?\\\\[^"]*\.gridmosa-[0-9a-f]{12}\.tmp"' || true)
+[ "$made" = 1 ] || { echo "the temporary past the 260-character limit was not made by its long form"; exit 1; }
+echo "Windows save: a temporary past the classic limit is made by its \\\\?\\ form"
+
+echo "== gridmosa-convert.exe as Windows users meet it"
+run_tests "$wine" "$windows/convert/convert_windows_tests.exe" --gtest_color=no
+
+echo "== the same pictures, the same maps or refusals, on Linux and on Windows"
+corpus="$windows/corpus"
+rm -rf "$corpus"
+build/tests/picture_corpus "$corpus/linux"
+cp -r "$corpus/linux" "$corpus/windows"
+convert_both() {
+    local status
+    (cd "$corpus/linux" && "$root/build/convert/gridmosa-convert" "$@" * >../linux.out 2>../linux.err) &&
+        status=0 || status=$?
+    echo "$status" >"$corpus/linux.status"
+    (cd "$corpus/windows" && "$wine" "$windows/convert/gridmosa-convert.exe" "$@" * >../windows.out 2>../windows.err) &&
+        status=0 || status=$?
+    echo "$status" >"$corpus/windows.status"
+    # Windows ends its lines with CR LF and prints names with "\".
+    for stream in out err; do
+        tr -d '\r' <"$corpus/windows.$stream" | tr '\\' / >"$corpus/windows.$stream.lf"
+        diff -u "$corpus/linux.$stream" "$corpus/windows.$stream.lf" ||
+            { echo "standard $stream differs ($*)"; exit 1; }
+    done
+    diff "$corpus/linux.status" "$corpus/windows.status" || { echo "exit status differs ($*)"; exit 1; }
+}
+convert_both --check
+convert_both --check -k @1,0 -o keyed
+diff -r "$corpus/linux" "$corpus/windows" || { echo "the maps differ"; exit 1; }
+echo "$(find "$corpus/linux" -name '*.map' | wc -l) maps alike and every refusal alike," \
+     "for $(find "$corpus/linux" -maxdepth 1 -type f ! -name '*.map' | wc -l) pictures and two keys"
+
+echo "== the converter's table of invocations, run against the Windows build"
+cat >"$windows/gridmosa-convert-under-wine" <<EOF
+#!/bin/sh
+exec "$wine" "$windows/convert/gridmosa-convert.exe" "\$@"
+EOF
+chmod +x "$windows/gridmosa-convert-under-wine"
+GRIDMOSA_CONVERT_UNDER_TEST="$windows/gridmosa-convert-under-wine" GRIDMOSA_CONVERT_ON_WINDOWS=1 \
+QT_QPA_PLATFORM=offscreen run_tests build/tests/ui_tests --gtest_color=no \
+    --gtest_filter='ConvertTest.WritesTheSameBytesAsTheWindow:ConvertTest.ShowAndPreviewHandWrittenMaps:ConvertTest.InvocationsGiveTheirStatusOutputAndFiles:ConvertTest.NoKeyLeavesEveryPixelOpaque:ConvertTest.LongBatchKeepsItsOrderAndEachPictureItsMap'
+
+echo "== the zip, unpacked"
+zip=$(ls "$windows"/gridmosa-*-windows-x64.zip)
+unpacked="$windows/unpacked"
+rm -rf "$unpacked" && mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+folder=$(ls -d "$unpacked"/gridmosa-*-windows-x64)
+for file in gridmosa-convert.exe LICENSE README.txt; do
+    [ -f "$folder/$file" ] || { echo "the zip lacks $file"; exit 1; }
+done
+# Only DLLs that every Windows 10 and 11 has: no C++ runtime, no decoder DLL.
+system_dlls='^(KERNEL32|msvcrt|USER32|GDI32|COMDLG32|COMCTL32|SHELL32|OLE32|ADVAPI32|UxTheme|SHLWAPI)\.dll$'
+for program in "$folder"/*.exe; do
+    imports=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p')
+    echo "$(basename "$program") imports: $(echo $imports)"
+    if echo "$imports" | grep -Evi "$system_dlls"; then
+        echo "$(basename "$program") needs a DLL that Windows does not have"
+        exit 1
+    fi
+done
+cp "$corpus/linux/png-rgb8.png" "$unpacked/picture.png"
+(cd "$unpacked" && "$wine" "$folder/gridmosa-convert.exe" picture.png | tr -d '\r') >"$unpacked/result"
+[ "$(cat "$unpacked/result")" = "picture.png -> picture.map" ] || { cat "$unpacked/result"; exit 1; }
+cmp "$unpacked/picture.map" "$corpus/linux/png-rgb8.map"
+echo "the zip's converter converts a picture to the same map as on Linux"
+echo "Windows part: $((SECONDS - start)) s"

@@ -220,12 +220,12 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
         const ProcessResult run = Convert(c.arguments, at);
         EXPECT_EQ(run.status, c.status) << run.err.toStdString();
         if (!c.out.isNull()) {
-            EXPECT_EQ(run.out, c.out);
+            EXPECT_EQ(run.out, As_Printed(c.out));
         }
         if (std::string(c.err).empty()) {
             EXPECT_EQ(run.err, "");
         } else {
-            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.err))) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(As_Printed(QString::fromUtf8(c.err)))) << run.err.toStdString();
         }
         for (const std::string& file : c.made)
             EXPECT_TRUE(std::filesystem::exists(scratch / std::filesystem::u8path(file))) << file;

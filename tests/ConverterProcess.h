@@ -19,6 +19,19 @@ inline QString Converter()
     return other.isEmpty() ? QStringLiteral(GRIDMOSA_CONVERT) : other;
 }
 
+// Whether the converter under test is the Windows build (run under Wine):
+// its lines end in CR LF and the names it prints have "\" separators.
+inline bool Converter_On_Windows()
+{
+    return qEnvironmentVariable("GRIDMOSA_CONVERT_ON_WINDOWS") == QLatin1String("1");
+}
+
+// Text as the converter under test prints it: "/" in names becomes "\" on Windows.
+inline QString As_Printed(const QString& text)
+{
+    return Converter_On_Windows() ? QString(text).replace(u'/', u'\\') : text;
+}
+
 // The environment the converter runs in: no display, $CONVERT naming it for
 // shell scripts, and extra variables where a test sets them.
 inline QProcessEnvironment Converter_Environment(const QStringList& extra = {})
@@ -45,6 +58,10 @@ inline ProcessResult Finished(QProcess& process)
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     if (process.processChannelMode() != QProcess::MergedChannels)
         run.err = QString::fromUtf8(process.readAllStandardError());
+    if (Converter_On_Windows()) {
+        run.out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        run.err.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
     return run;
 }
 

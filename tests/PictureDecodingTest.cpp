@@ -1,7 +1,7 @@
 // The decoders on hand-written files: what each shows, pixel for pixel, and
 // what each refuses because a pixel would have to be made up.
 
-#include "DecodeFailure.h"
+#include "HandWrittenPictures.h"
 #include "PictureFixtures.h"
 #include "PictureReader.h"
 
@@ -9,158 +9,15 @@
 
 #include <string>
 
-namespace {
-
-// A 2-entry palette: black and white, as BMP stores it (B, G, R, 0).
-const Bytes BlackWhite = {0, 0, 0, 0, 255, 255, 255, 0};
-
-// An RLE8 BMP of 3 x 2 pixels with a 3-entry palette (red, green, blue).
-Bytes Rle8(const Bytes& codes)
-{
-    return Bmp_File(Bmp_Info(3, 2, 8, 1, 3), {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0}, codes);
-}
-
-struct Case {
-    const char* name;
-    Bytes file;
-    std::string refusal;  // empty: shown
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels = {};
-};
-
-std::vector<Case> Cases()
-{
-    // A grey PNG (colour type 0) of 2 x 1 and an RGB 16-bit PNG (type 2) of 1 x 1,
-    // each with two colour-key chunks naming its pixels' own colours.
-    const Bytes grey =
-        Png_File(2, 1, 8, 0, {0, 0x40, 0x80}, {{"tRNS", {0, 0x40}}, {"tRNS", {0, 0x80}}});
-    const Bytes rgb16 =
-        Png_File(1, 1, 16, 2, {0, 0x12, 0x34, 0x80, 0x00, 0xFF, 0xFF},
-                 {{"tRNS", {0x12, 0x34, 0x80, 0x00, 0xFF, 0xFF}}, {"tRNS", {0, 0, 0, 0, 0, 0}}});
-    const Bytes palette2 = {255, 0, 0, 0, 0, 255};  // red, blue
-    // GIF, 2 colours, minimum code size 2 (clear 4, end 5, codes of 3 bits).
-    const Bytes gifTable = {255, 0, 0, 0, 0, 255};
-    // BMP 16-bit with 5-6-5 bit fields after a 40-byte header.
-    Bytes fields565;
-    for (std::uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu})
-        Put_Le32(fields565, mask);
-    // BMP 32-bit with 10-bit fields: red 1023 (its top 8 bits 255), green 512 (128), blue 4 (1).
-    Bytes fields10;
-    for (std::uint32_t mask : {0x3FF00000u, 0x000FFC00u, 0x000003FFu})
-        Put_Le32(fields10, mask);
-    Bytes wide10;
-    Put_Le32(wide10, (1023u << 20) | (512u << 10) | 4u);
-    Bytes os2Core;  // OS/2's 12-byte header: 16-bit sides, 3-byte palette entries
-    Put_Le32(os2Core, 12);
-    for (std::uint32_t field : {3u, 1u, 1u, 1u})
-        Put_Le16(os2Core, field);
-
-    return {
-        {"PngTwoColourKeysKeepStoredGreys", grey, "", 2, 1, {0x404040, 0x808080}},
-        {"Png16BitRgbWithKeysKeepsStoredColour", rgb16, "", 1, 1, {0x1280FF}},
-        {"PngPaletteIndexInsidePalette",
-         Png_File(2, 1, 8, 3, {0, 1, 0}, {{"PLTE", palette2}}),
-         "",
-         2,
-         1,
-         {0x0000FF, 0xFF0000}},
-        {"PngPaletteIndexBeyondPalette", Png_File(2, 1, 8, 3, {0, 1, 2}, {{"PLTE", palette2}}),
-         Damaged},
-        {"PngCutInsideImageData",
-         [] {
-             Bytes cut = Png_File(2, 1, 8, 0, {0, 1, 2});
-             cut.resize(cut.size() - 20);
-             return cut;
-         }(),
-         EndsEarly},
-        {"GifCodeSize2",
-         Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {0, 3}, {5, 3}}),
-         "",
-         3,
-         1,
-         {0xFF0000, 0x0000FF, 0xFF0000}},
-        // Minimum code size 1: clear 2, end 3, codes of 2 bits, widening to 3 bits
-        // when the next free code reaches 4.
-        {"GifCodeSize1",
-         Gif_File(3, 1, gifTable, 1, {{2, 2}, {1, 2}, {0, 3}, {1, 3}, {3, 3}}),
-         "",
-         3,
-         1,
-         {0x0000FF, 0xFF0000, 0x0000FF}},
-        {"GifIndexBeyondColourTable", Gif_File(2, 1, gifTable, 2, {{4, 3}, {0, 3}, {3, 3}, {5, 3}}),
-         Damaged},
-        {"GifWithoutColourTable", Gif_File(2, 1, {}, 2, {{4, 3}, {0, 3}, {0, 3}, {5, 3}}),
-         "it has no colour table"},
-        {"GifCodesEndBeforeThePixels", Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {5, 3}}),
-         EndsEarly},
-        {"Bmp8BitIndexBeyondShortPalette",
-         Bmp_File(Bmp_Info(2, 1, 8, 0, 2), BlackWhite, {1, 5, 0, 0}), Damaged},
-        {"Bmp1BitBottomUp",
-         Bmp_File(Bmp_Info(2, 2, 1), BlackWhite, {0x80, 0, 0, 0, 0x40, 0, 0, 0}),
-         "",
-         2,
-         2,
-         {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000}},
-        {"Bmp24BitTopDown",
-         Bmp_File(Bmp_Info(1, -2, 24), {}, {1, 2, 3, 0, 4, 5, 6, 0}),
-         "",
-         1,
-         2,
-         {0x030201, 0x060504}},
-        {"Bmp16Bit565Fields",
-         Bmp_File(Bmp_Info(1, 1, 16, 3), fields565, {0xFF, 0xFF, 0, 0}),
-         "",
-         1,
-         1,
-         {0xF8FCF8}},
-        {"Bmp32BitTenBitFieldsKeepTheirTopBits",
-         Bmp_File(Bmp_Info(1, 1, 32, 3), fields10, wide10),
-         "",
-         1,
-         1,
-         {0xFF8001}},
-        {"BmpOs2CoreHeader",
-         Bmp_File(os2Core, {0, 0, 0, 255, 255, 255}, {0x60, 0, 0, 0}),
-         "",
-         3,
-         1,
-         {0x000000, 0xFFFFFF, 0xFFFFFF}},
-        {"BmpPixelOffsetZeroMeansAfterThePalette",
-         Bmp_File(Bmp_Info(1, 2, 8, 0, 2), BlackWhite, {1, 0, 0, 0, 0, 0, 0, 0}, 0),
-         "",
-         1,
-         2,
-         {0x000000, 0xFFFFFF}},
-        {"BmpPixelOffsetZeroAndLastRowMissing",
-         Bmp_File(Bmp_Info(1, 2, 8, 0, 2), BlackWhite, {1, 0, 0, 0}, 0), EndsEarly},
-        {"BmpRowsMissing", Bmp_File(Bmp_Info(1, 3, 24), {}, {1, 2, 3, 0}), EndsEarly},
-        // Rows bottom-up: a run of 2 red then green on the bottom row, then
-        // the top row with a delta that skips its first pixel (entry 0, red)
-        // and a run of 2 blue.
-        {"BmpRle8WithDelta",
-         Rle8({2, 0, 1, 1, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1}),
-         "",
-         3,
-         2,
-         {0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x00FF00}},
-        {"BmpRle8EndCodeAfterTheFirstRow", Rle8({3, 1, 0, 1}), EndsEarly},
-        {"BmpRle8WithoutEndCode", Rle8({3, 1, 0, 0, 3, 1}), EndsEarly},
-        {"BmpRle8IndexBeyondPalette", Rle8({3, 7, 0, 0, 3, 1, 0, 1}), Damaged},
-        {"BmpRle4Runs",
-         Bmp_File(Bmp_Info(3, 1, 4, 2, 2), BlackWhite, {3, 0x10, 0, 1}),
-         "",
-         3,
-         1,
-         {0xFFFFFF, 0x000000, 0xFFFFFF}},
-        {"NotAPicture", {'G', 'I', 'F', '0'}, "it is not a BMP, JPEG, PNG or GIF picture"},
-        {"EmptyFile", {}, "it is not a BMP, JPEG, PNG or GIF picture"},
-    };
-}
-
-void PrintTo(const Case& c, std::ostream* out)
+// Found by argument-dependent lookup: a case is shown by its name.
+void PrintTo(const HandWrittenPicture& c, std::ostream* out)
 {
     *out << c.name;
 }
+
+namespace {
+
+using Case = HandWrittenPicture;
 
 class PictureDecodingTest : public testing::TestWithParam<Case> {};
 
@@ -176,7 +33,7 @@ TEST_P(PictureDecodingTest, ShowsStoredColoursOrRefuses)
     EXPECT_EQ(result.pixels, c.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(HandWritten, PictureDecodingTest, testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(HandWritten, PictureDecodingTest, testing::ValuesIn(Hand_Written_Pictures()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST(PictureDecoding, OversizedPicturesAreNotDecoded)

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds Gridmosa for Windows with MinGW-w64 into build-windows/: the decoders
+# from Debian's sources first (once; reused when built), then the programs,
+# their tests, and build-windows/gridmosa-<version>-windows-x64.zip.
+# Installs the cross-compiler and the tools it needs when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake make g++-mingw-w64-x86-64-posix nasm googletest dpkg-dev)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+        missing+=("$package")
+done
+if ((${#missing[@]})); then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+bash scripts/windows-deps.sh build-windows/deps/prefix
+werror=${GRIDMOSA_WERROR:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
+cmake -S windows -B build-windows -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/windows/mingw-w64.cmake" \
+    -DGRIDMOSA_WINDOWS_DEPS="$PWD/build-windows/deps/prefix" -DGRIDMOSA_WERROR="$werror" >/dev/null
+cmake --build build-windows -j"$(nproc)"
+ls build-windows/gridmosa-*-windows-x64.zip
