@@ -2,6 +2,7 @@
 // Scripted answers for the window's dialogs and a record of what it showed.
 
 #include "Dialogs.h"
+#include "FilePath.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,11 +32,11 @@ public:
         DirectoryRequests.push_back(dialog);
         return Answer(DirectoryAnswers, dialog.FileName);
     }
-    void ShowMessage(const QString& text) override { Messages << text; }
-    void ShowError(const QString& text) override { Errors << text; }
+    void ShowMessage(const std::string& text) override { Messages << QString::fromStdString(text); }
+    void ShowError(const std::string& text) override { Errors << QString::fromStdString(text); }
 
 private:
-    static bool Answer(std::deque<std::optional<QString>>& answers, QString& fileName)
+    static bool Answer(std::deque<std::optional<QString>>& answers, std::filesystem::path& fileName)
     {
         if (answers.empty())
             return false;  // an unscripted dialog counts as cancelled
@@ -43,7 +44,7 @@ private:
         answers.pop_front();
         if (!answer)
             return false;
-        fileName = *answer;
+        fileName = To_Path(*answer);
         return true;
     }
 };

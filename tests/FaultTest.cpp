@@ -133,18 +133,18 @@ TEST_F(FaultTest, BadInputsGiveTheirMessageAndLeaveTheirState)
             break;
         }
         if (c.isMap) {
-            EXPECT_EQ(MapFileName, path);
+            EXPECT_EQ(From_Path(MapFileName), path);
             Expect_Picture_State(picture);
             EXPECT_EQ(Swatch(), 0x00FC00u);
         } else {
             // A new picture always starts from a cleared image, key and swatch.
-            EXPECT_EQ(ImageFileName, path);
+            EXPECT_EQ(From_Path(ImageFileName), path);
             EXPECT_EQ(TranspColor, 0);
             EXPECT_EQ(Swatch(), 0u);
             if (c.outcome != Outcome::Loaded) {
                 EXPECT_EQ(PixArray[0][0], 0);
                 EXPECT_EQ(form->ImgPix->Bitmap(), Filled(2, 1, qRgb(0, 0, 0)));
-                EXPECT_EQ(Caption(), c.outcome == Outcome::Message ? path : AppTitle);
+                EXPECT_EQ(Caption(), c.outcome == Outcome::Message ? path : QString::fromStdString(AppTitle));
             }
         }
     }

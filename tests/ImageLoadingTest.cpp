@@ -24,7 +24,7 @@ TEST_F(ImageLoadingTest, OpenDialogOffersThePictureKindsStartingInWorkDir)
     const TOpenDialog& shown = dialogs.OpenRequests[0];
     EXPECT_EQ(shown.InitialDir, WorkDir);
     EXPECT_EQ(shown.Filter,
-              QString("Bitmap|*.bmp|Jpeg|*.jpg|Portable Network Graphic|*.png|GIF|*.gif"));
+              std::string("Bitmap|*.bmp|Jpeg|*.jpg|Portable Network Graphic|*.png|GIF|*.gif"));
     EXPECT_EQ(shown.FilterIndex, 1);
 }
 
@@ -38,7 +38,7 @@ TEST_F(ImageLoadingTest, WhitePixelBecomesFullCellAndShowsLowBitsZero)
     EXPECT_EQ(form->ImgPix->Width(), 1);
     EXPECT_EQ(ImgWidth, 1);
     EXPECT_EQ(ImgHeight, 1);
-    EXPECT_EQ(ImageFileName, Path("white.png"));
+    EXPECT_EQ(From_Path(ImageFileName), Path("white.png"));
     EXPECT_EQ(Caption(), Path("white.png"));
 }
 
@@ -49,7 +49,7 @@ TEST_F(ImageLoadingTest, CancelChangesNothing)
     dialogs.OpenAnswers.push_back(std::nullopt);
     form->ButtLoad->click();
     EXPECT_EQ(dialogs.Messages, QStringList{"Open file was cancelled"});
-    EXPECT_EQ(ImageFileName, Path("red.png"));
+    EXPECT_EQ(From_Path(ImageFileName), Path("red.png"));
     EXPECT_EQ(Caption(), Path("red.png"));
     EXPECT_EQ(PixArray[1][1], 0xF800);
     EXPECT_EQ(Shown(1, 1), 0x000000F8u);
@@ -235,7 +235,7 @@ TEST_F(ImageLoadingTest, OversizedPicturesAreRefusedWithTheirMessage)
         Load_Image(Path(name));
         EXPECT_EQ(dialogs.Messages, QStringList{"Wrong Image size"});
         EXPECT_TRUE(dialogs.Errors.isEmpty());
-        EXPECT_EQ(ImageFileName, Path(name));
+        EXPECT_EQ(From_Path(ImageFileName), Path(name));
         EXPECT_EQ(Caption(), Path(name));
         EXPECT_EQ(TranspColor, 0);
         EXPECT_EQ(Swatch(), 0u);
@@ -277,8 +277,8 @@ TEST_F(ImageLoadingTest, UndecodableFilesReachTheErrorDialog)
         Load_Image(Path(c.name));
         ASSERT_EQ(dialogs.Errors.size(), 1);
         EXPECT_TRUE(dialogs.Errors[0].contains(Path(c.name))) << dialogs.Errors[0].toStdString();
-        EXPECT_EQ(ImageFileName, Path(c.name));
-        EXPECT_EQ(Caption(), AppTitle);
+        EXPECT_EQ(From_Path(ImageFileName), Path(c.name));
+        EXPECT_EQ(Caption(), QString::fromStdString(AppTitle));
         EXPECT_EQ(PixArray[0][0], 0);
         EXPECT_EQ(TranspColor, 0);
         EXPECT_EQ(form->ImgPix->Bitmap(), Filled(4, 4, qRgb(0, 0, 0)));

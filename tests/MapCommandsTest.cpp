@@ -28,7 +28,7 @@ TEST_F(MapCommandsTest, SaveBeforeAnyPictureSaysWrongFilename)
     Save_Map();
     EXPECT_EQ(dialogs.Messages, QStringList{"Wrong filename"});
     EXPECT_TRUE(pauses.empty());
-    EXPECT_TRUE(MapFileName.isEmpty());
+    EXPECT_TRUE(MapFileName.empty());
     EXPECT_TRUE(folder.Names().empty());
 }
 
@@ -37,7 +37,7 @@ TEST_F(MapCommandsTest, SaveWritesMapBesideThePictureWithBlackTransparent)
     Load_Red_Black();
     Save_Map();
     EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
-    EXPECT_EQ(MapFileName, Path("a.map"));
+    EXPECT_EQ(From_Path(MapFileName), Path("a.map"));
     EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
     EXPECT_EQ(pauses, std::vector<int>{500});
     EXPECT_EQ(displayDuringPause, 0x000000F8u);  // redrawn before the pause
@@ -144,7 +144,7 @@ TEST_F(MapCommandsTest, LoadShowsTheSavedPictureWithGreensLowestBitClear)
     Load_Map(Path("b.map"));
     EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
     const TOpenDialog& shown = dialogs.OpenRequests.back();
-    EXPECT_EQ(shown.Filter, QString("Map File|*.map"));
+    EXPECT_EQ(shown.Filter, std::string("Map File|*.map"));
     EXPECT_EQ(shown.FilterIndex, 1);
     EXPECT_EQ(shown.InitialDir, WorkDir);
     EXPECT_EQ(Shown(0, 0), 0x00002000u);
@@ -154,8 +154,8 @@ TEST_F(MapCommandsTest, LoadShowsTheSavedPictureWithGreensLowestBitClear)
     EXPECT_EQ(PixArray[1][1], 0x0000);
     EXPECT_EQ(TranspColor, 0x0000);  // the black pixel was transparent
     EXPECT_EQ(Caption(), Path("b.map"));
-    EXPECT_EQ(MapFileName, Path("b.map"));
-    EXPECT_EQ(ImageFileName, Path("b.png"));
+    EXPECT_EQ(From_Path(MapFileName), Path("b.map"));
+    EXPECT_EQ(From_Path(ImageFileName), Path("b.png"));
     EXPECT_EQ(Swatch(), 0x00FF00u);  // no reinitialisation
 }
 
@@ -198,7 +198,7 @@ TEST_F(MapCommandsTest, CancelledLoadChangesNothing)
     dialogs.OpenAnswers.push_back(std::nullopt);
     form->ButtLoadargb->click();
     EXPECT_EQ(dialogs.Messages, QStringList{"Open file was cancelled"});
-    EXPECT_TRUE(MapFileName.isEmpty());
+    EXPECT_TRUE(MapFileName.empty());
     EXPECT_EQ(Caption(), Path("a.bmp"));
     EXPECT_EQ(PixArray[0][0], 0xF800);
 }

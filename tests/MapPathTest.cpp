@@ -12,7 +12,9 @@ TEST(MapPathFor, ReplacesTheExtensionOfTheFileNameOnly)
     } cases[] = {
         {"tile.png", "tile.map"},
         {"/art/tile.BMP", "/art/tile.map"},
+        {"/art/photo.jpeg", "/art/photo.map"},
         {"/art/archive.tar.gif", "/art/archive.tar.map"},
+        {"/pics/tile", "/pics/tile.map"},
         {"/pics.d/tile", "/pics.d/tile.map"},
         {"/art/.hidden.png", "/art/.hidden.map"},
         {"my tile \xC3\xA9.jpg", "my tile \xC3\xA9.map"},

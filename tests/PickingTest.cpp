@@ -113,7 +113,7 @@ TEST_F(PickingTest, AfterMapLoadSwatchKeepsEarlierPickAndSetTransparentReplacesK
 
 TEST_F(PickingTest, CancelledSelectDirectoryKeepsWhereDialogsStart)
 {
-    const QString before = WorkDir;
+    const std::filesystem::path before = WorkDir;
     dialogs.DirectoryAnswers.push_back(std::nullopt);
     form->ButtSelectDir->click();
     EXPECT_EQ(dialogs.Messages, QStringList{"Select Directory was cancelled"});
@@ -131,14 +131,14 @@ TEST_F(PickingTest, ChosenDirectoryIsWhereBothOpenDialogsStart)
     dialogs.DirectoryAnswers.push_back(pictures);
     form->ButtSelectDir->click();
     EXPECT_TRUE(dialogs.Messages.isEmpty());
-    EXPECT_EQ(WorkDir, pictures);
+    EXPECT_EQ(From_Path(WorkDir), pictures);
 
     Load_Picture();
-    EXPECT_EQ(dialogs.OpenRequests.back().InitialDir, pictures);
+    EXPECT_EQ(From_Path(dialogs.OpenRequests.back().InitialDir), pictures);
     Save_Map();
     EXPECT_TRUE(QFile::exists(Path("pick.map")));  // still beside the picture
     Load_Map(Path("pick.map"));
-    EXPECT_EQ(dialogs.OpenRequests.back().InitialDir, pictures);
+    EXPECT_EQ(From_Path(dialogs.OpenRequests.back().InitialDir), pictures);
 }
 
 }  // namespace

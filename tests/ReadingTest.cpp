@@ -97,8 +97,8 @@ protected:
         EXPECT_TRUE(dialogs.Errors[0].contains(path)) << dialogs.Errors[0].toStdString();
         EXPECT_TRUE(dialogs.Errors[0].contains(reason)) << dialogs.Errors[0].toStdString();
         EXPECT_TRUE(dialogs.Messages.isEmpty());
-        EXPECT_EQ(ImageFileName, path);
-        EXPECT_EQ(Caption(), AppTitle);
+        EXPECT_EQ(From_Path(ImageFileName), path);
+        EXPECT_EQ(Caption(), QString::fromStdString(AppTitle));
         EXPECT_EQ(TranspColor, 0);
         const QImage& shown = form->ImgPix->Bitmap();
         EXPECT_EQ(shown, Filled(shown.width(), shown.height(), qRgb(0, 0, 0)));
@@ -145,7 +145,7 @@ TEST_F(ReadingTest, NamedPipesFoldersAndDevicesAreRefusedWithoutWaiting)
             ASSERT_EQ(dialogs.Errors.size(), 1);
             EXPECT_TRUE(dialogs.Errors[0].contains(c.path)) << dialogs.Errors[0].toStdString();
             EXPECT_TRUE(dialogs.Errors[0].contains(c.reason)) << dialogs.Errors[0].toStdString();
-            EXPECT_EQ(MapFileName, c.path);
+            EXPECT_EQ(From_Path(MapFileName), c.path);
             Expect_Earlier_Picture_State();
         } else {
             Expect_Refused_Picture(c.path, c.reason);

@@ -18,7 +18,7 @@ using StartupTest = WindowTest;
 TEST_F(StartupTest, OpensWithTitleBlackDisplayAndBlackSwatch)
 {
     EXPECT_EQ(Caption(), QString(Title));
-    EXPECT_EQ(AppTitle, QString(Title));
+    EXPECT_EQ(QString::fromStdString(AppTitle), QString(Title));
     EXPECT_EQ(form->geometry(), QRect(186, 129, 799, 566));
 
     EXPECT_EQ(form->ImgPix->Width(), 740);
@@ -33,15 +33,15 @@ TEST_F(StartupTest, OpensWithTitleBlackDisplayAndBlackSwatch)
     EXPECT_EQ(form->ImgTransparent->Bitmap(), Filled(29, 28, qRgb(0, 0, 0)));
 
     EXPECT_EQ(TranspColor, 0);
-    EXPECT_TRUE(ImageFileName.isEmpty());
-    EXPECT_TRUE(MapFileName.isEmpty());
+    EXPECT_TRUE(ImageFileName.empty());
+    EXPECT_TRUE(MapFileName.empty());
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
 
 TEST_F(StartupTest, WorkDirIsTheProgramsFolderEndingInASeparator)
 {
-    EXPECT_TRUE(WorkDir.endsWith(QDir::separator()));
-    EXPECT_EQ(QDir(WorkDir), QDir(QCoreApplication::applicationDirPath()));
+    EXPECT_TRUE(From_Path(WorkDir).endsWith(QDir::separator()));
+    EXPECT_EQ(QDir(From_Path(WorkDir)), QDir(QCoreApplication::applicationDirPath()));
     EXPECT_EQ(form->F_Open.InitialDir, WorkDir);
 }
 
@@ -93,7 +93,7 @@ TEST_F(StartupTest, ScrollBoxScrollsADisplayLargerThanItself)
 
 TEST_F(StartupTest, ErrorInACommandReachesTheErrorDialogAndTheWindowGoesOn)
 {
-    ImageFileName = Path("picture.png");
+    ImageFileName = To_Path(Path("picture.png"));
     PictureLoaded = true;
     Load_Map(Path("missing.map"));
     ASSERT_EQ(dialogs.Errors.size(), 1);

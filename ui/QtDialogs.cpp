@@ -1,5 +1,8 @@
 #include "QtDialogs.h"
 
+#include "FilePath.h"
+
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -8,39 +11,40 @@ QStringList Qt_Filters(const QString& filter)
     const QStringList parts = filter.split(u'|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(u';', u' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts[i],
+                                                 QString(parts[i + 1]).replace(u';', u' '));
     return filters;
 }
 
 bool QtDialogs::Execute(TOpenDialog& dialog)
 {
-    const QStringList filters = Qt_Filters(dialog.Filter);
+    const QStringList filters = Qt_Filters(QString::fromStdString(dialog.Filter));
     QString selected = filters.value(dialog.FilterIndex - 1);
-    const QString chosen = QFileDialog::getOpenFileName(parent_, QStringLiteral("Open"),
-                                                        dialog.InitialDir,
-                                                        filters.join(QStringLiteral(";;")), &selected);
+    const QString chosen =
+        QFileDialog::getOpenFileName(parent_, QStringLiteral("Open"), From_Path(dialog.InitialDir),
+                                     filters.join(QStringLiteral(";;")), &selected);
     if (chosen.isEmpty())
         return false;
-    dialog.FileName = chosen;
+    dialog.FileName = To_Path(QDir::toNativeSeparators(chosen));
     return true;
 }
 
 bool QtDialogs::Execute(TSelectDirectoryDialog& dialog)
 {
     const QString chosen = QFileDialog::getExistingDirectory(
-        parent_, QStringLiteral("Select Directory"), dialog.InitialDir);
+        parent_, QStringLiteral("Select Directory"), From_Path(dialog.InitialDir));
     if (chosen.isEmpty())
         return false;
-    dialog.FileName = chosen;
+    dialog.FileName = To_Path(QDir::toNativeSeparators(chosen));
     return true;
 }
 
-void QtDialogs::ShowMessage(const QString& text)
+void QtDialogs::ShowMessage(const std::string& text)
 {
-    QMessageBox::information(parent_, QStringLiteral("Gridmosa"), text);
+    QMessageBox::information(parent_, QStringLiteral("Gridmosa"), QString::fromStdString(text));
 }
 
-void QtDialogs::ShowError(const QString& text)
+void QtDialogs::ShowError(const std::string& text)
 {
-    QMessageBox::critical(parent_, QStringLiteral("Error"), text);
+    QMessageBox::critical(parent_, QStringLiteral("Error"), QString::fromStdString(text));
 }

@@ -13,8 +13,8 @@ public:
 
     bool Execute(TOpenDialog& dialog) override;
     bool Execute(TSelectDirectoryDialog& dialog) override;
-    void ShowMessage(const QString& text) override;
-    void ShowError(const QString& text) override;
+    void ShowMessage(const std::string& text) override;
+    void ShowError(const std::string& text) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -1,10 +1,8 @@
 #include "TForm1.h"
 
-#include "ColourCodecs.h"
-#include "FormState.h"
+#include "FilePath.h"
 #include "PinnedScrollBar.h"
 #include "TImage.h"
-#include "WorkingImage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,9 +11,6 @@
 #include <QScrollArea>
 #include <QThread>
 #include <QVBoxLayout>
-
-#include <exception>
-#include <new>
 
 namespace {
 
@@ -28,7 +23,7 @@ QPushButton* Make_Button(QWidget* parent, const char* caption, int left)
 
 }  // namespace
 
-TForm1::TForm1(TDialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs)
+TForm1::TForm1(TDialogs& dialogs, QWidget* parent) : QWidget(parent), Commands(*this, dialogs)
 {
     pause_ = [this](int milliseconds) {
         // Show the redrawn display before the window stops responding.
@@ -37,7 +32,8 @@ TForm1::TForm1(TDialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(d
     };
     Build_Layout();
     Connect_Handlers();
-    FormCreate();
+    // Qt paints widgets double-buffered already.
+    Commands.FormCreate(To_Path(QCoreApplication::applicationDirPath()));
 }
 
 void TForm1::Build_Layout()
@@ -66,9 +62,8 @@ void TForm1::Build_Layout()
     ButtSaveargb = Make_Button(Panel1, "Save ARGB", 320);
     ButtSetTransparent = Make_Button(Panel1, "Set Transparent", 424);
 
-    ImgTransparent = new TImage(Panel1);
-    ImgTransparent->setGeometry(528, 8, 29, 28);
-    ImgTransparent->SetSize(29, 28);
+    ImgTransparent = new TImage(Commands.ImgTransparent, Panel1);
+    ImgTransparent->move(528, 8);
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
@@ -83,9 +78,8 @@ void TForm1::Build_Layout()
     auto* margin = new QVBoxLayout(content);
     margin->setContentsMargins(9, 10, 0, 0);
     margin->setSizeConstraint(QLayout::SetFixedSize);
-    ImgPix = new TImage(content);
+    ImgPix = new TImage(Commands.ImgPix, content);
     ImgPix->setObjectName(QStringLiteral("ImgPix"));
-    ImgPix->SetSize(740, 460);
     margin->addWidget(ImgPix);
     ScrollBox1->setWidget(content);
 
@@ -99,57 +93,40 @@ void TForm1::Build_Layout()
 
 void TForm1::Connect_Handlers()
 {
-    auto on = [this](QPushButton* button, void (TForm1::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { Run_Command(handler); });
+    auto on = [this](QPushButton* button, void (FormCommands::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { Commands.Run(handler); });
     };
-    on(ButtSelectDir, &TForm1::ButtSelectDirClick);
-    on(ButtLoad, &TForm1::ButtLoadClick);
-    on(ButtLoadargb, &TForm1::ButtLoadargbClick);
-    on(ButtSaveargb, &TForm1::ButtSaveargbClick);
-    on(ButtSetTransparent, &TForm1::ButtSetTransparentClick);
-    connect(ImgPix, &TImage::Clicked, this, [this] { Run_Command(&TForm1::ImgPixClick); });
+    on(ButtSelectDir, &FormCommands::ButtSelectDirClick);
+    on(ButtLoad, &FormCommands::ButtLoadClick);
+    on(ButtLoadargb, &FormCommands::ButtLoadargbClick);
+    on(ButtSaveargb, &FormCommands::ButtSaveargbClick);
+    on(ButtSetTransparent, &FormCommands::ButtSetTransparentClick);
+    connect(ImgPix, &TImage::Clicked, this, [this] { Commands.Run(&FormCommands::ImgPixClick); });
     connect(ImgPix, &TImage::MouseMoved, this, &TForm1::ImgPixMouseMove);
 }
 
-void TForm1::Run_Command(void (TForm1::*command)())
-{
-    try {
-        (this->*command)();
-    } catch (const std::bad_alloc&) {
-        dialogs_.ShowError(QStringLiteral("Not enough memory: the command was stopped."));
-    } catch (const std::exception& error) {
-        dialogs_.ShowError(QString::fromUtf8(error.what()));
-    }
-}
-
-void TForm1::FormCreate()
-{
-    // Qt paints widgets double-buffered already.
-    WorkDir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-    if (!WorkDir.endsWith(QDir::separator()))
-        WorkDir += QDir::separator();
-    F_Open.InitialDir = WorkDir;
-    AppTitle = QStringLiteral("Gridmosa : Image to STM32F7 Discovery MMBasic Map file converter version " GRIDMOSA_VERSION);
-    Reinit();
-}
-
-void TForm1::Reinit()
-{
-    ImgWidth = ImgPix->Width();
-    ImgHeight = ImgPix->Height();
-    Clear_Working_Image();
-    PictureLoaded = false;
-    ImgPix->Fill(0);  // the cleared cells' colour
-    TranspColor = 0;
-    ImgTransparent->Fill(expand_rgb565(TranspColor));
-    Set_Caption(AppTitle);
-}
-
-void TForm1::Set_Caption(const QString& caption)
+void TForm1::Show_Caption(const std::string& caption)
 {
     // "[*]" in a title is Qt's placeholder for the modified mark; doubled, it
     // shows as itself.
-    QString shown = QDir::toNativeSeparators(caption);
+    QString shown = QString::fromUtf8(caption.data(), qsizetype(caption.size()));
     shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     setWindowTitle(shown);
+}
+
+// The commands change pixels before the widgets exist (FormCreate runs after
+// the layout, but the buffers are the commands'): nothing to show until then.
+void TForm1::Display_Changed(bool resized)
+{
+    if (!ImgPix)
+        return;
+    if (resized)
+        ImgPix->Follow_Size();
+    ImgPix->update();
+}
+
+void TForm1::Swatch_Changed()
+{
+    if (ImgTransparent)
+        ImgTransparent->update();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "FormCommands.h"
+#include "FormView.h"
 
 #include <QWidget>
 
@@ -11,9 +13,10 @@ class QPushButton;
 class QScrollArea;
 class TImage;
 
-// The tool's one window: a toolbar panel with five buttons and the colour swatch,
-// and a scroll box holding the display of the working image.
-class TForm1 : public QWidget {
+// The tool's one window on Qt: a toolbar panel with five buttons and the
+// colour swatch, and a scroll box holding the display of the working image.
+// What the buttons and clicks do is FormCommands'; this is widgets and painting.
+class TForm1 : public QWidget, private FormView {
     Q_OBJECT
 
 public:
@@ -23,47 +26,29 @@ public:
     // Replaces the pause before a map is written (tests and benchmarks skip it).
     void Set_Pause(std::function<void(int milliseconds)> pause) { pause_ = std::move(pause); }
 
+    FormCommands Commands;
+    TOpenDialog& F_Open = Commands.F_Open;
+
     QFrame* Panel1;
     QPushButton* ButtSelectDir;
     QPushButton* ButtLoad;
     QPushButton* ButtLoadargb;
     QPushButton* ButtSaveargb;
     QPushButton* ButtSetTransparent;
-    TImage* ImgTransparent;  // the colour swatch
+    TImage* ImgTransparent = nullptr;  // the colour swatch
     QScrollArea* ScrollBox1;
-    TImage* ImgPix;  // the display of the working image
-    TOpenDialog F_Open;
-    TSelectDirectoryDialog SelectDir;
+    TImage* ImgPix = nullptr;  // the display of the working image
 
-    void FormCreate();
-    // Clears the working image and the key, paints the display and swatch black,
-    // and shows AppTitle.
-    void Reinit();
-
-    void ButtLoadClick();
-    void Convert_to_16bits();
-    void Redraw_Image();
-
-    void ButtSaveargbClick();
-    void Save_Binary_argb();
-    void ButtLoadargbClick();
-    void Load_Binary_argb();
-
-    void ImgPixMouseMove(int x, int y);
-    void ImgPixClick();
-    void ButtSetTransparentClick();
-    void ButtSelectDirClick();
-
-    // Shows a file name or the title in the caption exactly as it is written,
-    // with the platform's separators.
-    void Set_Caption(const QString& caption);
+    void ImgPixMouseMove(int x, int y) { Commands.ImgPixMouseMove(x, y); }
 
 private:
     void Build_Layout();
     void Connect_Handlers();
-    // Runs a command; an error it raises ends it and is shown in the error dialog.
-    void Run_Command(void (TForm1::*command)());
 
-    TDialogs& dialogs_;
+    void Show_Caption(const std::string& caption) override;
+    void Display_Changed(bool resized) override;
+    void Swatch_Changed() override;
+    void Pause(int milliseconds) override { pause_(milliseconds); }
+
     std::function<void(int)> pause_;
 };

@@ -1,0 +1,59 @@
+// Save ARGB and Load ARGB: the working image to and from a map file.
+
+#include "FormCommands.h"
+
+#include "FormState.h"
+#include "MapFile.h"
+#include "MapPath.h"
+#include "WorkingImage.h"
+
+void FormCommands::ButtSaveargbClick()
+{
+    if (ImageFileName.empty()) {
+        dialogs_.ShowMessage("Wrong filename");
+        return;
+    }
+    // After a refused picture the display is black: a map of it would replace
+    // a good map of that name with nothing the user chose.
+    if (!PictureLoaded) {
+        dialogs_.ShowMessage("No picture is loaded");
+        return;
+    }
+    MapFileName = Map_Path_For(ImageFileName);
+    Save_Binary_argb();
+}
+
+void FormCommands::Save_Binary_argb()
+{
+    Redraw_Image();
+    view_.Pause(500);
+    Write_Map(MapFileName, static_cast<std::uint16_t>(ImgPix.Width()),
+              static_cast<std::uint16_t>(ImgPix.Height()), ImageFileName);
+}
+
+void FormCommands::ButtLoadargbClick()
+{
+    F_Open.InitialDir = WorkDir;
+    F_Open.Filter = "Map File|*.map";
+    F_Open.FilterIndex = 1;
+    if (!dialogs_.Execute(F_Open)) {
+        dialogs_.ShowMessage("Open file was cancelled");
+        return;
+    }
+    MapFileName = F_Open.FileName;
+    Load_Binary_argb();  // paints the display as it stores the cells; all or nothing
+    Set_Caption(MapFileName);
+}
+
+void FormCommands::Load_Binary_argb()
+{
+    bool resized = false;
+    Read_Map(MapFileName, [&](std::uint16_t width, std::uint16_t height) {
+        resized = width != ImgPix.Width() || height != ImgPix.Height();
+        ImgPix.Resize(width, height);
+        ImgWidth = width;
+        ImgHeight = height;
+        return ImgPix.Canvas();
+    });
+    view_.Display_Changed(resized);
+}
