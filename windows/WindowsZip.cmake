@@ -7,13 +7,13 @@ set(zipStage ${CMAKE_CURRENT_BINARY_DIR}/zip/${zipName})
 configure_file(README.txt.in ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(../LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt COPYONLY)
 
-set(zipPrograms gridmosa-convert)
+set(zipPrograms gridmosa gridmosa-convert)
 add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${zipName}.zip
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_CURRENT_BINARY_DIR}/zip
     COMMAND ${CMAKE_COMMAND} -E make_directory ${zipStage}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:gridmosa-convert> ${zipStage}/
-    COMMAND ${CMAKE_STRIP} ${zipStage}/gridmosa-convert.exe
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:gridmosa> $<TARGET_FILE:gridmosa-convert> ${zipStage}/
+    COMMAND ${CMAKE_STRIP} ${zipStage}/gridmosa.exe ${zipStage}/gridmosa-convert.exe
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt ${zipStage}/LICENSE
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${zipStage}/
     COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_CURRENT_BINARY_DIR}/zip

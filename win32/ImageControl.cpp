@@ -1,0 +1,128 @@
+#include "ImageControl.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+namespace {
+
+const wchar_t ClassName[] = L"GridmosaImage";
+
+void Register_Class()
+{
+    static const bool registered = [] {
+        WNDCLASSEXW type{};
+        type.cbSize = sizeof type;
+        type.lpfnWndProc = DefWindowProcW;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+        type.lpszClassName = ClassName;
+        return RegisterClassExW(&type) != 0;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+ImageControl::ImageControl(HWND parent, PixelBuffer& pixels, int left, int top, ImageEvents events)
+    : pixels_(pixels), events_(std::move(events))
+{
+    Register_Class();
+    window_ = CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE, left, top, pixels.Width(),
+                              pixels.Height(), parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, LONG_PTR(this));
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, LONG_PTR(&ImageControl::Procedure));
+}
+
+ImageControl::~ImageControl()
+{
+    if (IsWindow(window_)) {
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, LONG_PTR(DefWindowProcW));
+        DestroyWindow(window_);
+    }
+}
+
+void ImageControl::Follow_Size()
+{
+    SetWindowPos(window_, nullptr, 0, 0, pixels_.Width(), pixels_.Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ImageControl::Repaint()
+{
+    InvalidateRect(window_, nullptr, FALSE);
+}
+
+LRESULT CALLBACK ImageControl::Procedure(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    auto* control = reinterpret_cast<ImageControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return control ? control->Handle_Message(message, w, l) : DefWindowProcW(window, message, w, l);
+}
+
+LRESULT ImageControl::Handle_Message(UINT message, WPARAM w, LPARAM l)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(window_, &paint);
+        Paint(dc, paint.rcPaint);
+        EndPaint(window_, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT: {
+        RECT all;
+        GetClientRect(window_, &all);
+        Paint(HDC(w), all);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;  // every pixel is painted
+    case WM_MOUSEMOVE:
+        if (events_.Moved)
+            events_.Moved(GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        return 0;
+    case WM_LBUTTONDOWN:
+        pressed_ = true;
+        SetCapture(window_);
+        return 0;
+    case WM_LBUTTONUP: {
+        const bool wasPressed = pressed_;
+        pressed_ = false;
+        ReleaseCapture();
+        RECT all;
+        GetClientRect(window_, &all);
+        const POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        if (wasPressed && PtInRect(&all, at) && events_.Clicked)
+            events_.Clicked();
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        pressed_ = false;
+        return 0;
+    default:
+        return DefWindowProcW(window_, message, w, l);
+    }
+}
+
+void ImageControl::Paint(HDC dc, const RECT& area) const
+{
+    // Black where the buffer does not reach (a control larger than its buffer).
+    FillRect(dc, &area, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    const int top = std::max<int>(area.top, 0),
+              bottom = std::min<int>(area.bottom, pixels_.Height());
+    const int left = std::max<int>(area.left, 0),
+              right = std::min<int>(area.right, pixels_.Width());
+    if (top >= bottom || left >= right)
+        return;
+    // The rows of the area as a top-down DIB of their own: XRGB words are
+    // Windows' 32-bit BGRX pixels.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = pixels_.Width();
+    info.bmiHeader.biHeight = -(bottom - top);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, left, top, DWORD(right - left), DWORD(bottom - top), left, 0, 0,
+                      UINT(bottom - top), pixels_.Row(top), &info, DIB_RGB_COLORS);
+}

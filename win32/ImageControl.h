@@ -1,0 +1,39 @@
+#pragma once
+// An image control: a window that shows a pixel buffer of the commands
+// unscaled at its top-left, one buffer pixel per device pixel whatever the
+// display scaling, so that pointer positions are buffer pixels.
+
+#include "PixelBuffer.h"
+
+#include <functional>
+
+#include <windows.h>
+
+struct ImageEvents {
+    std::function<void(int x, int y)> Moved;  // over the control, or while captured by it
+    std::function<void()> Clicked;            // the left button pressed and released inside
+};
+
+class ImageControl {
+public:
+    ImageControl(HWND parent, PixelBuffer& pixels, int left, int top, ImageEvents events = {});
+    ~ImageControl();
+    ImageControl(const ImageControl&) = delete;
+    ImageControl& operator=(const ImageControl&) = delete;
+
+    HWND Handle() const { return window_; }
+    // Takes the buffer's size, after the commands changed it.
+    void Follow_Size();
+    // Shows the buffer's pixels as they are now.
+    void Repaint();
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+    LRESULT Handle_Message(UINT message, WPARAM w, LPARAM l);
+    void Paint(HDC dc, const RECT& area) const;
+
+    HWND window_ = nullptr;
+    PixelBuffer& pixels_;
+    ImageEvents events_;
+    bool pressed_ = false;
+};

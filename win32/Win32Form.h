@@ -1,0 +1,61 @@
+#pragma once
+// The tool's one window on Windows, with the system's own controls: a toolbar
+// panel with five buttons and the colour swatch, and a scroll box holding the
+// display of the working image. What the buttons and clicks do is
+// FormCommands'; this is widgets and painting.
+
+#include "Dialogs.h"
+#include "FormCommands.h"
+#include "FormView.h"
+#include "ImageControl.h"
+#include "ScrollBox.h"
+
+#include <functional>
+#include <memory>
+
+#include <windows.h>
+
+class Win32Form final : private FormView {
+public:
+    // Creates the window, hidden, with its layout, and runs FormCreate.
+    explicit Win32Form(TDialogs& dialogs);
+    ~Win32Form() override;
+    Win32Form(const Win32Form&) = delete;
+    Win32Form& operator=(const Win32Form&) = delete;
+
+    HWND Handle() const { return form_; }
+    // Replaces the pause before a map is written (tests skip it).
+    void Set_Pause(std::function<void(int milliseconds)> pause) { pause_ = std::move(pause); }
+
+    FormCommands Commands;
+    HWND Panel1 = nullptr;
+    HWND ButtSelectDir = nullptr;
+    HWND ButtLoad = nullptr;
+    HWND ButtLoadargb = nullptr;
+    HWND ButtSaveargb = nullptr;
+    HWND ButtSetTransparent = nullptr;
+    std::unique_ptr<ImageControl> ImgTransparent;  // the colour swatch
+    std::unique_ptr<ScrollBox> ScrollBox1;
+    std::unique_ptr<ImageControl> ImgPix;  // the display of the working image
+
+private:
+    static LRESULT CALLBACK Form_Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+    static LRESULT CALLBACK Panel_Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+    LRESULT Handle_Message(UINT message, WPARAM w, LPARAM l);
+    void Build_Layout();
+    // The layout's pixels at 100 % scaling, at the window's scaling.
+    int Scaled(int pixels) const { return MulDiv(pixels, int(dpi_), 96); }
+    void Place_Controls();
+    void Set_Font();
+
+    void Show_Caption(const std::string& caption) override;
+    void Display_Changed(bool resized) override;
+    void Swatch_Changed() override;
+    void Pause(int milliseconds) override { pause_(milliseconds); }
+
+    HWND form_ = nullptr;
+    UINT dpi_ = 96;
+    HFONT font_ = nullptr;
+    HBRUSH silver_ = nullptr;
+    std::function<void(int)> pause_;
+};
