@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ make qt6-base-dev libpng-dev libjpeg62-turbo-dev libgif-dev libgtest-dev
           xvfb xauth libxcb1-dev clang libclang-rt-14-dev strace
           desktop-file-utils appstream dpkg-dev file
-          g++-mingw-w64-x86-64-posix nasm googletest wine64)
+          g++-mingw-w64-x86-64-posix nasm googletest librsvg2-bin icoutils wine64)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake make g++-mingw-w64-x86-64-posix nasm googletest dpkg-dev)
+packages=(cmake make g++-mingw-w64-x86-64-posix nasm googletest dpkg-dev librsvg2-bin icoutils)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

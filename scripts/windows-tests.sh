@@ -12,6 +12,27 @@ bash scripts/windows-build.sh >/dev/null
 windows=$root/build-windows
 echo "Windows build ready after $((SECONDS - start)) s"
 
+# The zip as users unpack it: its programs are the ones tested below where
+# they run as programs.
+zip=$(ls "$windows"/gridmosa-*-windows-x64.zip)
+unpacked="$windows/unpacked"
+rm -rf "$unpacked" && mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+folder=$(ls -d "$unpacked"/gridmosa-*-windows-x64)
+for file in gridmosa.exe gridmosa-convert.exe LICENSE README.txt; do
+    [ -f "$folder/$file" ] || { echo "the zip lacks $file"; exit 1; }
+done
+# Only DLLs that every Windows 10 and 11 has: no C++ runtime, no decoder DLL.
+system_dlls='^(KERNEL32|msvcrt|USER32|GDI32|COMDLG32|COMCTL32|SHELL32|OLE32|ADVAPI32|UxTheme|SHLWAPI)\.dll$'
+for program in "$folder"/*.exe; do
+    imports=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p')
+    echo "$(basename "$program") imports: $(echo $imports)"
+    if echo "$imports" | grep -Evi "$system_dlls"; then
+        echo "$(basename "$program") needs a DLL that Windows does not have"
+        exit 1
+    fi
+done
+
 # Runs a test program: its last line when it passes, everything when it fails.
 run_tests() {
     local log status=0
@@ -55,7 +76,8 @@ made=$(WINEDEBUG=+relay "$wine" "$windows/tests/core_tests.exe" \
 echo "Windows save: a temporary past the classic limit is made by its \\\\?\\ form"
 
 echo "== gridmosa-convert.exe as Windows users meet it"
-run_tests "$wine" "$windows/convert/convert_windows_tests.exe" --gtest_color=no
+GRIDMOSA_CONVERT_EXE="Z:$(tr / '\\' <<<"$folder")\gridmosa-convert.exe" \
+    run_tests "$wine" "$windows/convert/convert_windows_tests.exe" --gtest_color=no
 
 echo "== the same pictures, the same maps or refusals, on Linux and on Windows"
 corpus="$windows/corpus"
@@ -67,7 +89,7 @@ convert_both() {
     (cd "$corpus/linux" && "$root/build/convert/gridmosa-convert" "$@" * >../linux.out 2>../linux.err) &&
         status=0 || status=$?
     echo "$status" >"$corpus/linux.status"
-    (cd "$corpus/windows" && "$wine" "$windows/convert/gridmosa-convert.exe" "$@" * >../windows.out 2>../windows.err) &&
+    (cd "$corpus/windows" && "$wine" "$folder/gridmosa-convert.exe" "$@" * >../windows.out 2>../windows.err) &&
         status=0 || status=$?
     echo "$status" >"$corpus/windows.status"
     # Windows ends its lines with CR LF and prints names with "\".
@@ -87,32 +109,46 @@ echo "$(find "$corpus/linux" -name '*.map' | wc -l) maps alike and every refusal
 echo "== the converter's table of invocations, run against the Windows build"
 cat >"$windows/gridmosa-convert-under-wine" <<EOF
 #!/bin/sh
-exec "$wine" "$windows/convert/gridmosa-convert.exe" "\$@"
+exec "$wine" "$folder/gridmosa-convert.exe" "\$@"
 EOF
 chmod +x "$windows/gridmosa-convert-under-wine"
 GRIDMOSA_CONVERT_UNDER_TEST="$windows/gridmosa-convert-under-wine" GRIDMOSA_CONVERT_ON_WINDOWS=1 \
 QT_QPA_PLATFORM=offscreen run_tests build/tests/ui_tests --gtest_color=no \
     --gtest_filter='ConvertTest.WritesTheSameBytesAsTheWindow:ConvertTest.ShowAndPreviewHandWrittenMaps:ConvertTest.InvocationsGiveTheirStatusOutputAndFiles:ConvertTest.NoKeyLeavesEveryPixelOpaque:ConvertTest.LongBatchKeepsItsOrderAndEachPictureItsMap'
 
-echo "== the zip, unpacked"
-zip=$(ls "$windows"/gridmosa-*-windows-x64.zip)
-unpacked="$windows/unpacked"
-rm -rf "$unpacked" && mkdir -p "$unpacked"
-(cd "$unpacked" && cmake -E tar xf "$zip")
-folder=$(ls -d "$unpacked"/gridmosa-*-windows-x64)
-for file in gridmosa-convert.exe LICENSE README.txt; do
-    [ -f "$folder/$file" ] || { echo "the zip lacks $file"; exit 1; }
+echo "== the window on Windows: its commands, its form on a screen, the real program"
+run_tests "$wine" "$windows/tests/commands_tests.exe" --gtest_color=no
+cat >"$windows/gridmosa-under-wine" <<EOF
+#!/bin/sh
+exec "$wine" "$folder/gridmosa.exe" "\$@"
+EOF
+chmod +x "$windows/gridmosa-under-wine"
+# One virtual display for both, with a Wine server of its own: Wine's desktop
+# process stays with the display it started on.
+"$wineserver" -k 2>/dev/null || true
+# (xvfb-run is a sh script: the function goes in the command itself.)
+export wine windows
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run_tests)"'
+    set -euo pipefail
+    run_tests "$wine" "$windows/tests/win32_tests.exe" --gtest_color=no
+    run_tests build/tests/window_smoke "$windows/gridmosa-under-wine" "$windows/window-smoke.png"'
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -p 2>/dev/null || true
+echo "the real window under Wine: its screenshot is build-windows/window-smoke.png"
+
+# The window's resources: the icon at its four sizes (256 is stored as 0), and the version.
+icons=$(wrestool -x --raw --type=14 "$windows/win32/gridmosa.exe" |
+        od -A n -t u1 -j 6 -w14 -v | awk '{ printf "%s ", $1 }')
+[ "$icons" = "16 32 48 0 " ] || { echo "the icon's images are not 16, 32, 48 and 256 pixels: $icons"; exit 1; }
+version=$(wrestool -x --raw --type=16 "$windows/win32/gridmosa.exe" | iconv -f UTF-16LE -t UTF-8 -c |
+          tr -c '[:print:]' ' ' | tr -s ' ')
+project_version=$(sed -nE 's/^project\(Gridmosa VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+for field in "ProductName Gridmosa" "ProductVersion $project_version" "MIT License"; do
+    grep -q "$field" <<<"$version" || { echo "the version resource lacks: $field"; exit 1; }
 done
-# Only DLLs that every Windows 10 and 11 has: no C++ runtime, no decoder DLL.
-system_dlls='^(KERNEL32|msvcrt|USER32|GDI32|COMDLG32|COMCTL32|SHELL32|OLE32|ADVAPI32|UxTheme|SHLWAPI)\.dll$'
-for program in "$folder"/*.exe; do
-    imports=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p')
-    echo "$(basename "$program") imports: $(echo $imports)"
-    if echo "$imports" | grep -Evi "$system_dlls"; then
-        echo "$(basename "$program") needs a DLL that Windows does not have"
-        exit 1
-    fi
-done
+echo "gridmosa.exe has its icon (16, 32, 48 and 256 pixels) and its version resource"
+
+echo "== the zip's converter"
 cp "$corpus/linux/png-rgb8.png" "$unpacked/picture.png"
 (cd "$unpacked" && "$wine" "$folder/gridmosa-convert.exe" picture.png | tr -d '\r') >"$unpacked/result"
 [ "$(cat "$unpacked/result")" = "picture.png -> picture.map" ] || { cat "$unpacked/result"; exit 1; }

@@ -6,15 +6,14 @@
 #include "FormCommands.h"
 #include "FormState.h"
 #include "PictureFixtures.h"
+#include "ScriptedDialogs.h"
 #include "WorkingImage.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,35 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class ScriptedDialogs final : public TDialogs {
-public:
-    std::deque<std::optional<fs::path>> Answers;  // nullopt: Cancel
-    std::vector<TOpenDialog> Opened;
-    std::vector<std::string> Messages, Errors;
-
-    bool Execute(TOpenDialog& dialog) override
-    {
-        Opened.push_back(dialog);
-        return Answer(dialog.FileName);
-    }
-    bool Execute(TSelectDirectoryDialog& dialog) override { return Answer(dialog.FileName); }
-    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    void ShowError(const std::string& text) override { Errors.push_back(text); }
-
-private:
-    bool Answer(fs::path& chosen)
-    {
-        if (Answers.empty() || !Answers.front()) {
-            if (!Answers.empty())
-                Answers.pop_front();
-            return false;
-        }
-        chosen = *Answers.front();
-        Answers.pop_front();
-        return true;
-    }
-};
 
 class RecordingView final : public FormView {
 public:

@@ -1,0 +1,39 @@
+#pragma once
+// The window's dialogs answered by a script, with a record of what they showed.
+
+#include "Dialogs.h"
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ScriptedDialogs final : public TDialogs {
+public:
+    std::deque<std::optional<std::filesystem::path>> Answers;  // nullopt: Cancel
+    std::vector<TOpenDialog> Opened;
+    std::vector<std::string> Messages, Errors;
+
+    bool Execute(TOpenDialog& dialog) override
+    {
+        Opened.push_back(dialog);
+        return Answer(dialog.FileName);
+    }
+    bool Execute(TSelectDirectoryDialog& dialog) override { return Answer(dialog.FileName); }
+    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    void ShowError(const std::string& text) override { Errors.push_back(text); }
+
+private:
+    bool Answer(std::filesystem::path& chosen)
+    {
+        if (Answers.empty() || !Answers.front()) {
+            if (!Answers.empty())
+                Answers.pop_front();
+            return false;
+        }
+        chosen = *Answers.front();
+        Answers.pop_front();
+        return true;
+    }
+};

@@ -1,0 +1,306 @@
+// The Windows window on a screen (under Wine, a virtual X display): its
+// geometry read back from each control, and its commands driven through its
+// real buttons and mouse messages with scripted dialogs, the display and the
+// swatch read back from the screen.
+
+#include "ColourCodecs.h"
+#include "FormState.h"
+#include "PictureFixtures.h"
+#include "ScriptedDialogs.h"
+#include "Win32Form.h"
+#include "WorkingImage.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Box {
+    int left, top, width, height;
+    bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box)
+{
+    return out << "(" << box.left << ", " << box.top << ") " << box.width << " x " << box.height;
+}
+
+// A control's place in its parent's client area.
+Box In_Parent(HWND control)
+{
+    RECT area;
+    GetWindowRect(control, &area);
+    MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&area), 2);
+    return {area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
+
+std::wstring Text_Of(HWND window)
+{
+    wchar_t text[512];
+    return std::wstring(text, std::size_t(GetWindowTextW(window, text, 512)));
+}
+
+// A noise picture of width x height, 8-bit RGB, with its pixels as XRGB words.
+struct NoisePicture {
+    Bytes png;
+    std::vector<std::uint32_t> xrgb;
+};
+NoisePicture Noise(int width, int height)
+{
+    NoisePicture picture;
+    Bytes rows;
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t word = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                seed = seed * 1664525u + 1013904223u;
+                rows.push_back(std::uint8_t(seed >> 24));
+                word = (word << 8) | (seed >> 24);
+            }
+            picture.xrgb.push_back(word);
+        }
+    }
+    picture.png = Png_File(width, height, 8, 2, rows);
+    return picture;
+}
+
+class Win32FormTest : public testing::Test {
+protected:
+    Win32FormTest()
+    {
+        ImageFileName.clear();
+        MapFileName.clear();
+        PictureLoaded = false;
+        wchar_t temporary[MAX_PATH];
+        GetTempPathW(MAX_PATH, temporary);
+        folder = fs::path(temporary) / (L"gridmosa-form-" + std::to_wstring(GetCurrentProcessId()));
+        fs::create_directories(folder);
+        form = std::make_unique<Win32Form>(dialogs);
+        form->Set_Pause([](int) {});
+        ShowWindow(form->Handle(), SW_SHOWNORMAL);
+        Settle();
+    }
+    ~Win32FormTest() override
+    {
+        form.reset();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    // Handles what is queued and lets every window paint.
+    void Settle()
+    {
+        for (int round = 0; round < 5; ++round) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            Sleep(20);
+        }
+    }
+    void Press(HWND button)
+    {
+        SendMessageW(button, BM_CLICK, 0, 0);
+        Settle();
+    }
+    // The pointer moved to display pixel (x, y), then a left click there.
+    void Click_Display(int x, int y)
+    {
+        const HWND display = form->ImgPix->Handle();
+        SendMessageW(display, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        SendMessageW(display, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(display, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        Settle();
+    }
+    // What the screen shows of a control: width x height pixels from its
+    // top-left, as XRGB words.
+    std::vector<std::uint32_t> On_Screen(HWND control, int width, int height)
+    {
+        const HDC screen = GetDC(control);
+        const HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+        GdiFlush();
+        std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
+                                          static_cast<const std::uint32_t*>(bits) + width * height);
+        for (std::uint32_t& pixel : pixels)
+            pixel &= 0xFFFFFF;
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(control, screen);
+        return pixels;
+    }
+    void Write(const std::string& name, const Bytes& bytes)
+    {
+        std::ofstream out(folder / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    Bytes Read(const std::string& name)
+    {
+        std::ifstream in(folder / name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path folder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Win32Form> form;
+};
+
+TEST_F(Win32FormTest, OpensWithTheLayoutsGeometry)
+{
+    RECT client;
+    GetClientRect(form->Handle(), &client);
+    EXPECT_EQ(client.right, 799);
+    EXPECT_EQ(client.bottom, 566);
+    EXPECT_EQ(Text_Of(form->Handle()), L"Gridmosa : Image to STM32F7 Discovery MMBasic Map file "
+                                       L"converter version " GRIDMOSA_VERSION);
+    EXPECT_EQ(In_Parent(form->Panel1), (Box{8, 8, 789, 47}));
+    const struct {
+        HWND button;
+        const wchar_t* caption;
+        int left;
+    } buttons[] = {{form->ButtSelectDir, L"Select Directory", 9},
+                   {form->ButtLoad, L"Load Image", 112},
+                   {form->ButtLoadargb, L"Load ARGB", 216},
+                   {form->ButtSaveargb, L"Save ARGB", 320},
+                   {form->ButtSetTransparent, L"Set Transparent", 424}};
+    for (const auto& b : buttons) {
+        EXPECT_EQ(Text_Of(b.button), b.caption);
+        EXPECT_EQ(GetParent(b.button), form->Panel1);
+        EXPECT_EQ(In_Parent(b.button), (Box{b.left, 9, 101, 23}));
+    }
+    // Tab order: Load Image first, then the others from the left.
+    EXPECT_EQ(GetNextDlgTabItem(form->Panel1, form->ButtLoad, FALSE), form->ButtSelectDir);
+    EXPECT_EQ(GetNextDlgTabItem(form->Panel1, form->ButtSelectDir, FALSE), form->ButtLoadargb);
+    EXPECT_EQ(In_Parent(form->ImgTransparent->Handle()), (Box{528, 8, 29, 28}));
+    EXPECT_EQ(In_Parent(form->ScrollBox1->Handle()), (Box{8, 57, 789, 500}));
+    EXPECT_EQ(In_Parent(form->ImgPix->Handle()), (Box{9, 10, 740, 460}));
+    EXPECT_EQ(On_Screen(form->ImgPix->Handle(), 740, 460),
+              std::vector<std::uint32_t>(740 * 460, 0));
+    EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 29, 28),
+              std::vector<std::uint32_t>(29 * 28, 0));
+}
+
+TEST_F(Win32FormTest, LoadPickSetSaveAndLoadThroughTheButtons)
+{
+    const NoisePicture picture = Noise(37, 23);
+    Write("noise.png", picture.png);
+    dialogs.Answers.push_back(folder / "noise.png");
+    Press(form->ButtLoad);
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    EXPECT_EQ(Text_Of(form->Handle()), (folder / "noise.png").native());
+    EXPECT_EQ(In_Parent(form->ImgPix->Handle()), (Box{9, 10, 37, 23}));
+    std::vector<std::uint32_t> expected;
+    for (const std::uint32_t word : picture.xrgb)
+        expected.push_back(rgb565_to_xrgb32(xrgb32_to_rgb565(word)) & 0xFFFFFF);
+    EXPECT_EQ(On_Screen(form->ImgPix->Handle(), 37, 23), expected);
+
+    Click_Display(5, 7);
+    const std::uint16_t picked = xrgb32_to_rgb565(picture.xrgb[7 * 37 + 5]);
+    EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 29, 28),
+              std::vector<std::uint32_t>(29 * 28, rgb565_to_xrgb32(picked) & 0xFFFFFF));
+    Press(form->ButtSetTransparent);
+    EXPECT_EQ(TranspColor, picked);
+    Press(form->ButtSaveargb);
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    Bytes map = {37, 0, 23, 0};
+    for (const std::uint32_t word : picture.xrgb) {
+        const std::uint16_t cell = xrgb32_to_rgb565(word);
+        const std::uint16_t stored = rgb565_to_argb1555(cell, picked);
+        map.push_back(std::uint8_t(stored));
+        map.push_back(std::uint8_t(stored >> 8));
+    }
+    EXPECT_EQ(Read("noise.map"), map);
+
+    // A map of another size, shown as its words say.
+    Write("small.map", {2, 0, 1, 0, 0x00, 0xFC, 0x1F, 0x00});
+    dialogs.Answers.push_back(folder / "small.map");
+    Press(form->ButtLoadargb);
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    EXPECT_EQ(Text_Of(form->Handle()), (folder / "small.map").native());
+    EXPECT_EQ(In_Parent(form->ImgPix->Handle()), (Box{9, 10, 2, 1}));
+    EXPECT_EQ(On_Screen(form->ImgPix->Handle(), 2, 1),
+              (std::vector<std::uint32_t>{0xF80000, 0x0000F8}));
+}
+
+TEST_F(Win32FormTest, RefusedPictureShowsItsMessageAndChangesNothing)
+{
+    const NoisePicture picture = Noise(4, 3);
+    Write("cut.png", Bytes(picture.png.begin(), picture.png.end() - 20));
+    Write("cut.map", {1, 0, 1, 0, 0x1F, 0x80});
+    dialogs.Answers.push_back(folder / "cut.png");
+    Press(form->ButtLoad);
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    const std::u8string name = (folder / "cut.png").u8string();
+    EXPECT_NE(dialogs.Errors[0].find(std::string(name.begin(), name.end())), std::string::npos)
+        << dialogs.Errors[0];
+    Press(form->ButtSaveargb);
+    EXPECT_EQ(dialogs.Messages.back(), "No picture is loaded");
+    EXPECT_EQ(Read("cut.map"), (Bytes{1, 0, 1, 0, 0x1F, 0x80}));
+    EXPECT_EQ(On_Screen(form->ImgPix->Handle(), 740, 460),
+              std::vector<std::uint32_t>(740 * 460, 0));
+    EXPECT_EQ(Text_Of(form->Handle()), L"Gridmosa : Image to STM32F7 Discovery MMBasic Map file "
+                                       L"converter version " GRIDMOSA_VERSION);
+
+    Write("wide.png", Png_File(5001, 1, 8, 0, {}));
+    dialogs.Answers.push_back(folder / "wide.png");
+    Press(form->ButtLoad);
+    EXPECT_EQ(dialogs.Messages.back(), "Wrong Image size");
+}
+
+// A display larger than the box scrolls by the layout's page steps, by the
+// wheel and by the keyboard; the pixel under the pointer is still the one picked.
+TEST_F(Win32FormTest, LargeDisplayScrollsAndClicksPickThePixelUnderThePointer)
+{
+    const NoisePicture picture = Noise(1600, 1200);
+    Write("large.png", picture.png);
+    dialogs.Answers.push_back(folder / "large.png");
+    Press(form->ButtLoad);
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    const HWND box = form->ScrollBox1->Handle();
+    SendMessageW(box, WM_VSCROLL, SB_PAGEDOWN, 0);
+    SendMessageW(box, WM_HSCROLL, SB_PAGEDOWN, 0);
+    Settle();
+    EXPECT_EQ(form->ScrollBox1->Position_Y(), 470);
+    EXPECT_EQ(form->ScrollBox1->Position_X(), 749);
+    EXPECT_EQ(In_Parent(form->ImgPix->Handle()), (Box{9 - 749, 10 - 470, 1600, 1200}));
+
+    SendMessageW(box, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);  // one notch up
+    Settle();
+    EXPECT_LT(form->ScrollBox1->Position_Y(), 470);
+    SendMessageW(box, WM_KEYDOWN, VK_HOME, 0);
+    Settle();
+    EXPECT_EQ(form->ScrollBox1->Position_X(), 0);
+
+    // Display pixel (300, 600) sits wherever the box scrolled it.
+    Click_Display(300, 600);
+    const std::uint16_t picked = xrgb32_to_rgb565(picture.xrgb[600 * 1600 + 300]);
+    EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 29, 28),
+              std::vector<std::uint32_t>(29 * 28, rgb565_to_xrgb32(picked) & 0xFFFFFF));
+}
+
+}  // namespace
