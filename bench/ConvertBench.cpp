@@ -10,7 +10,8 @@
 //
 //   gridmosa_convert_bench [repetitions]
 //
-// Runs alternate within each repetition; each figure is the median.
+// Runs alternate within each repetition; each figure is the median. The PNG is
+// also converted with --dither, against the plain conversion run beside it.
 
 #include "BenchCommon.h"
 #include "PictureReader.h"
@@ -129,7 +130,9 @@ QImage Sprite(int index)
         for (int x = 0; x < 64; ++x) {
             const bool inside = (x - 32) * (x - 32) + (y - 32) * (y - 32) < 28 * 28;
             reinterpret_cast<QRgb*>(sprite.scanLine(y))[x] =
-                inside ? qRgb((index * 37 + x * 3) & 0xFF, (index * 11 + y * 4) & 0xFF, (x * y) & 0xFF) : 0;
+                inside
+                    ? qRgb((index * 37 + x * 3) & 0xFF, (index * 11 + y * 4) & 0xFF, (x * y) & 0xFF)
+                    : 0;
         }
     return sprite;
 }
@@ -157,7 +160,8 @@ int main(int argc, char* argv[])
     QDir(folder.path()).mkdir("sprites");
     QStringList sprites;
     for (int i = 0; i < 1000; ++i) {
-        sprites << folder.filePath(QStringLiteral("sprites/sprite%1.png").arg(i, 4, 10, QLatin1Char('0')));
+        sprites << folder.filePath(
+            QStringLiteral("sprites/sprite%1.png").arg(i, 4, 10, QLatin1Char('0')));
         Sprite(i).save(sprites.back(), "PNG");
     }
 
@@ -167,13 +171,23 @@ int main(int argc, char* argv[])
     };
     std::map<std::string, std::vector<double>> times;
     auto measure = [&](const std::string& name, const QStringList& pictures) {
-        times["decode " + name].push_back(Process_Seconds(self, QStringList{"--decode"} + pictures));
+        times["decode " + name].push_back(
+            Process_Seconds(self, QStringList{"--decode"} + pictures));
         remove_maps(pictures, QStringLiteral(".floor.map"));
-        times["floor new " + name].push_back(Process_Seconds(self, QStringList{"--floor"} + pictures));
-        times["floor replacing " + name].push_back(Process_Seconds(self, QStringList{"--floor"} + pictures));
+        times["floor new " + name].push_back(
+            Process_Seconds(self, QStringList{"--floor"} + pictures));
+        times["floor replacing " + name].push_back(
+            Process_Seconds(self, QStringList{"--floor"} + pictures));
         remove_maps(pictures, QStringLiteral(".map"));
         times["new maps " + name].push_back(Process_Seconds(convert, QStringList{"-q"} + pictures));
-        times["replacing " + name].push_back(Process_Seconds(convert, QStringList{"-q"} + pictures));
+        times["replacing " + name].push_back(
+            Process_Seconds(convert, QStringList{"-q"} + pictures));
+        if (name == "png") {
+            // --dither against the plain conversion, both replacing the map.
+            times["dithered png"].push_back(
+                Process_Seconds(convert, QStringList{"-q", "--dither"} + pictures));
+            times["plain png"].push_back(Process_Seconds(convert, QStringList{"-q"} + pictures));
+        }
     };
     for (int rep = 0; rep < repetitions; ++rep) {
         for (const auto& [kind, quality] : kinds)
@@ -193,8 +207,10 @@ int main(int argc, char* argv[])
         names.push_back(kind);
     names.push_back("1000 sprites");
     for (const std::string& name : names) {
-        std::printf("%-30s %10.3f\n", ("decode " + name).c_str(), bench::Median(times["decode " + name]));
-        std::printf("%-30s %10.3f\n", ("floor new " + name).c_str(), bench::Median(times["floor new " + name]));
+        std::printf("%-30s %10.3f\n", ("decode " + name).c_str(),
+                    bench::Median(times["decode " + name]));
+        std::printf("%-30s %10.3f\n", ("floor new " + name).c_str(),
+                    bench::Median(times["floor new " + name]));
         std::printf("%-30s %10.3f\n", ("floor replacing " + name).c_str(),
                     bench::Median(times["floor replacing " + name]));
         row("new maps " + name, "decode " + name);
@@ -202,6 +218,7 @@ int main(int argc, char* argv[])
         row("replacing " + name, "decode " + name);
         row("replacing " + name, "floor replacing " + name);
     }
+    row("dithered png", "plain png");
     std::printf("converted sprites per second: %.0f new, %.0f replacing\n",
                 1000 / bench::Median(times["new maps 1000 sprites"]),
                 1000 / bench::Median(times["replacing 1000 sprites"]));

@@ -70,11 +70,12 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
             ++modes;
             continue;
         }
-        if (argument == "--check" || argument == "--force" || argument == "-q" ||
-            argument == "--quiet") {
-            (argument == "--check"   ? options.Check
-             : argument == "--force" ? options.Force
-                                     : options.Quiet) = true;
+        if (argument == "--check" || argument == "--dither" || argument == "--force" ||
+            argument == "-q" || argument == "--quiet") {
+            (argument == "--check"    ? options.Check
+             : argument == "--dither" ? options.Dither
+             : argument == "--force"  ? options.Force
+                                      : options.Quiet) = true;
             continue;
         }
         bool matched = false;
@@ -123,8 +124,13 @@ const char* Usage_Text()
             "                     Default: black.\n"
             "  -o, --output PATH  the map's path for one picture; a folder for several\n"
             "                     (created if missing). With --png, the preview's path or folder.\n"
+            "      --dither       spread each pixel's rounding error onto its neighbours\n"
+            "                     (error diffusion), so that photographs and gradients keep\n"
+            "                     their shades without bands; the transparent colour stays\n"
+            "                     exact. Default: plain reduction, as the window does.\n"
             "      --check        read each written map back and compare it with what was meant\n"
-            "      --show         print each map's size, key and number of transparent pixels\n"
+            "      --show         print each map's size, key, number of transparent pixels\n"
+            "                     and number of colours\n"
             "      --png          write a preview NAME.preview.png beside each map: the\n"
             "                     colours the window shows, transparent pixels see-through\n"
             "      --force        let --png replace an existing preview\n"

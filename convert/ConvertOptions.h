@@ -13,6 +13,7 @@ struct ConvertOptions {
     std::string Key = "#000000";                  // as given to -k/--key
     std::optional<std::filesystem::path> Output;  // -o/--output
     bool Check = false;
+    bool Dither = false;  // error diffusion instead of plain reduction
     bool Force = false;
     bool Quiet = false;
     std::vector<std::filesystem::path> Files;  // pictures, or maps with --show and --png

@@ -143,7 +143,8 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
             try {
                 const std::filesystem::path map =
                     Output_Path(Map_Path_For(file), options_.Output, several_);
-                outcome.Staged = Stage_Picture(file, map, key_, options_.Check, pictures_);
+                outcome.Staged = Stage_Picture(file, map, key_, options_.Dither, options_.Check,
+                                               pictures_);
                 pixels += std::size_t(outcome.Staged->Width) * std::size_t(outcome.Staged->Height);
             } catch (const JobFailure& failure) {
                 outcome.Failure = failure.what();

@@ -1,10 +1,12 @@
 #include "FileJobs.h"
 
 #include "ColourCodecs.h"
+#include "Dither.h"
 #include "MapFile.h"
 #include "PathText.h"
 #include "PictureReader.h"
 #include "PreviewPng.h"
+#include "RowPipeline.h"
 #include "FileIdentity.h"
 #include "ReplacingFile.h"
 
@@ -93,7 +95,7 @@ private:
 }  // namespace
 
 StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const KeyChoice& key,
-                        bool check, const PictureSet& pictures)
+                        bool dither, bool check, const PictureSet& pictures)
 {
     StagedMap staged;
     staged.Picture = picture;
@@ -108,8 +110,10 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
 
         // A colour key, or none, is known before the pixels: a picture whose
         // decoder hands over its rows one by one is written to its map as it
-        // is decoded. --check keeps the picture to compare the map with.
-        if (Known_Before_Pixels(key) && !check && file.Streams()) {
+        // is decoded. --check keeps the picture to compare the map with;
+        // dithering takes the rows from the top down.
+        if (Known_Before_Pixels(key) && !check &&
+            (dither ? file.Streams_From_The_Top() : file.Streams())) {
             if (pictures.Contains(mapPath))
                 throw JobFailure("the map would replace the picture " + Path_Text(mapPath));
             try {
@@ -117,9 +121,21 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
                 std::string unused;
                 Resolve_Key(key, {}, staged.Width, staged.Height, mapKey, unused);
                 MapRowWriter writer(mapPath, width, height, mapKey, picture);
-                MapRows rows(writer, staged.Width);
-                file.Decode(rows);
-                rows.Flush();
+                if (dither) {
+                    // Dithered and written on a second thread while the
+                    // decoder goes on: dithering costs about what decoding does.
+                    MapDitherer ditherer(staged.Width, mapKey);
+                    RowPipeline rows(staged.Width, [&](long long y, std::uint32_t* row) {
+                        ditherer.Dither_Row(row);
+                        writer.Put_Row(int(y), row);
+                    });
+                    file.Decode(rows);
+                    rows.Finish();
+                } else {
+                    MapRows rows(writer, staged.Width);
+                    file.Decode(rows);
+                    rows.Flush();
+                }
                 staged.File = writer.Finish();
             } catch (const MapFileError& error) {
                 Map_Failure(mapPath, error);
@@ -136,6 +152,8 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         // No map replaces a picture given in the same run, even one not read yet.
         if (pictures.Contains(mapPath))
             throw JobFailure("the map would replace the picture " + Path_Text(mapPath));
+        if (dither)
+            Dither_To_Map_Colours(pixels, staged.Width, staged.Height, colour);
         try {
             staged.File = Stage_Map(mapPath, pixels, width, height, colour, picture);
         } catch (const MapFileError& error) {
@@ -173,14 +191,22 @@ std::string Finish_Map(const StagedMap& staged, bool check)
 std::string Show_Map(const fs::path& map)
 {
     const MapContent words = Read_Words(map);
-    std::size_t transparent = 0;
-    for (std::size_t at = 0; at < words.Count(); ++at)
-        transparent += argb1555_is_transparent(words.Pixel(at));
+    std::size_t transparent = 0, colours = 0;
+    std::vector<bool> seen(0x8000);  // by 15-bit colour
+    for (std::size_t at = 0; at < words.Count(); ++at) {
+        const std::uint16_t pixel = words.Pixel(at);
+        transparent += argb1555_is_transparent(pixel);
+        if (!seen[pixel & 0x7FFF]) {
+            seen[pixel & 0x7FFF] = true;
+            ++colours;
+        }
+    }
     const std::optional<std::uint16_t> key = Last_Transparent_Pixel(words);
     return Path_Text(map) + ": " + std::to_string(words.Width) + " x " +
            std::to_string(words.Height) + ", key " +
            (key ? Colour_Text(argb1555_to_rgb565(*key)) : std::string("none")) + ", " +
-           std::to_string(transparent) + " transparent pixel" + (transparent == 1 ? "" : "s");
+           std::to_string(transparent) + " transparent pixel" + (transparent == 1 ? "" : "s") +
+           ", " + std::to_string(colours) + " colour" + (colours == 1 ? "" : "s");
 }
 
 std::string Preview_Map(const fs::path& map, const fs::path& previewPath, bool force)

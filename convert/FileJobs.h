@@ -40,17 +40,18 @@ struct StagedMap {
     std::vector<std::uint8_t> Expected;  // the pixel bytes meant, kept for --check
 };
 
-// Converts a picture as Load Image then Save ARGB do and writes its map for
-// mapPath, to be committed with ReplacingFile::Commit_All. A map that would
-// be one of the run's pictures is refused.
+// Converts a picture as Load Image then Save ARGB do (with dither, by error
+// diffusion) and writes its map for mapPath, to be committed with
+// ReplacingFile::Commit_All. A map that would be one of the run's pictures is
+// refused.
 StagedMap Stage_Picture(const std::filesystem::path& picture, const std::filesystem::path& mapPath,
-                        const KeyChoice& key, bool check, const PictureSet& pictures);
+                        const KeyChoice& key, bool dither, bool check, const PictureSet& pictures);
 
 // The result line of a committed map; with check, it is read back first and
 // compared word for word with what was meant.
 std::string Finish_Map(const StagedMap& staged, bool check);
 
-// "MAP: W x H, key 0xXXXX (#RRGGBB), N transparent pixels".
+// "MAP: W x H, key 0xXXXX (#RRGGBB), N transparent pixels, M colours".
 std::string Show_Map(const std::filesystem::path& map);
 
 // Writes the map's preview PNG at previewPath, replacing a file there only with force.

@@ -70,6 +70,8 @@ int Convert(const std::vector<std::string>& arguments)
         return Usage_Error("the key " + options->Key + " is not #RRGGBB, RRGGBB, @X,Y or none");
     if (options->Output && options->Mode == ConvertMode::Show)
         return Usage_Error("--show writes no file; -o does not apply");
+    if (options->Dither && options->Mode != ConvertMode::Convert)
+        return Usage_Error("--dither converts pictures; it does not apply to --show or --png");
 
     const bool several = options->Files.size() > 1;
     std::error_code made;

@@ -88,6 +88,7 @@ public:
     {
         return header_.compression != Rle8 && header_.compression != Rle4;
     }
+    bool Streams_From_The_Top() const override { return Streams() && header_.topDown; }
 
     void Decode(PixelRows& rows) override
     {

@@ -25,6 +25,8 @@ public:
 
     // After Read_Size: whether Decode streams its rows (see PixelRows).
     virtual bool Streams() const = 0;
+    // After Read_Size: whether it streams them from the top down.
+    virtual bool Streams_From_The_Top() const { return Streams(); }
 
     // After Read_Size: writes every pixel into rows, which start zeroed.
     virtual void Decode(PixelRows& rows) = 0;

@@ -129,6 +129,11 @@ bool PictureFile::Streams() const
     return file_->decoder->Streams();
 }
 
+bool PictureFile::Streams_From_The_Top() const
+{
+    return file_->decoder->Streams_From_The_Top();
+}
+
 void PictureFile::Decode(PixelRows& rows)
 {
     if (Picture_Read_Hook())

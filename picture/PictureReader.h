@@ -34,6 +34,8 @@ public:
     int Height() const;
     // Whether Decode hands over its rows one by one (see PixelRows).
     bool Streams() const;
+    // Whether it hands them over from the top down.
+    bool Streams_From_The_Top() const;
 
     // Decodes every pixel into rows. A file that shrinks meanwhile is refused.
     void Decode(PixelRows& rows);

@@ -102,11 +102,13 @@ convert_both() {
 }
 convert_both --check
 convert_both --check -k @1,0 -o keyed
+convert_both --check --dither -o dithered
+convert_both --dither -k none -o streamed
 diff -r "$corpus/linux" "$corpus/windows" || { echo "the maps differ"; exit 1; }
-echo "$(find "$corpus/linux" -name '*.map' | wc -l) maps alike and every refusal alike," \
-     "for $(find "$corpus/linux" -maxdepth 1 -type f ! -name '*.map' | wc -l) pictures and two keys"
+echo "$(find "$corpus/linux" -name '*.map' | wc -l) maps alike and every refusal alike, for" \
+     "$(find "$corpus/linux" -maxdepth 1 -type f ! -name '*.map' | wc -l) pictures: plain, keyed and dithered"
 
-echo "== the converter's table of invocations, run against the Windows build"
+echo "== the converter's table of invocations and its dithering, run against the Windows build"
 cat >"$windows/gridmosa-convert-under-wine" <<EOF
 #!/bin/sh
 exec "$wine" "$folder/gridmosa-convert.exe" "\$@"
@@ -114,7 +116,7 @@ EOF
 chmod +x "$windows/gridmosa-convert-under-wine"
 GRIDMOSA_CONVERT_UNDER_TEST="$windows/gridmosa-convert-under-wine" GRIDMOSA_CONVERT_ON_WINDOWS=1 \
 QT_QPA_PLATFORM=offscreen run_tests build/tests/ui_tests --gtest_color=no \
-    --gtest_filter='ConvertTest.WritesTheSameBytesAsTheWindow:ConvertTest.ShowAndPreviewHandWrittenMaps:ConvertTest.InvocationsGiveTheirStatusOutputAndFiles:ConvertTest.NoKeyLeavesEveryPixelOpaque:ConvertTest.LongBatchKeepsItsOrderAndEachPictureItsMap'
+    --gtest_filter='ConvertTest.WritesTheSameBytesAsTheWindow:ConvertTest.ShowAndPreviewHandWrittenMaps:ConvertTest.InvocationsGiveTheirStatusOutputAndFiles:ConvertTest.NoKeyLeavesEveryPixelOpaque:ConvertTest.LongBatchKeepsItsOrderAndEachPictureItsMap:ConvertDitherTest.*'
 
 echo "== the window on Windows: its commands, its form on a screen, the real program"
 run_tests "$wine" "$windows/tests/commands_tests.exe" --gtest_color=no

@@ -106,10 +106,10 @@ TEST_F(ConvertTest, ShowAndPreviewHandWrittenMaps)
 
     const ProcessResult show = In_Folder({"--show", "two.map", "keyed.map", "opaque.map", "empty.map", "short.map"});
     EXPECT_EQ(show.status, 1);
-    EXPECT_EQ(show.out, "two.map: 2 x 1, key 0x0000 (#000000), 1 transparent pixel\n"
-                        "keyed.map: 1 x 2, key 0xFFDF (#F8F8F8), 1 transparent pixel\n"
-                        "opaque.map: 1 x 1, key none, 0 transparent pixels\n"
-                        "empty.map: 0 x 0, key none, 0 transparent pixels\n");
+    EXPECT_EQ(show.out, "two.map: 2 x 1, key 0x0000 (#000000), 1 transparent pixel, 2 colours\n"
+                        "keyed.map: 1 x 2, key 0xFFDF (#F8F8F8), 1 transparent pixel, 2 colours\n"
+                        "opaque.map: 1 x 1, key none, 0 transparent pixels, 1 colour\n"
+                        "empty.map: 0 x 0, key none, 0 transparent pixels, 0 colours\n");
     EXPECT_EQ(show.err, "gridmosa-convert: short.map: the file holds 6 bytes, but a 2 x 2 map needs 12\n");
 
     const ProcessResult preview = In_Folder({"--png", "two.map", "keyed.map"});
@@ -167,6 +167,8 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
         {"unknown option", {"--bogus", "a.png"}, 2, "", "unknown option --bogus", {}, {"a.map"}},
         {"bad key", {"-k", "#12345", "a.png"}, 2, "", "the key #12345 is not", {}, {"a.map"}},
         {"two modes", {"--show", "--png", "x.map"}, 2, "", "cannot be used together", {}, {}},
+        {"dither with show", {"--show", "--dither", "x.map"}, 2, "", "--dither converts pictures", {}, {}},
+        {"dithered", {"--dither", "--check", "a.png"}, 0, "a.png -> a.map\n", "", {"a.map"}, {}},
         {"one picture", {"a.png"}, 0, "a.png -> a.map\n", "", {"a.map"}, {}},
         {"quiet", {"-q", "a.png"}, 0, "", "", {"a.map"}, {}},
         {"checked", {"--check", "-k", "none", "a.png"}, 0, "a.png -> a.map\n", "", {"a.map"}, {}},
