@@ -8,17 +8,7 @@ packages=(cmake g++ make qt6-base-dev libpng-dev libjpeg62-turbo-dev libgif-dev 
           xvfb xauth libxcb1-dev clang libclang-rt-14-dev strace
           desktop-file-utils appstream dpkg-dev file
           g++-mingw-w64-x86-64-posix nasm googletest librsvg2-bin icoutils wine64)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        missing+=("$package")
-done
-if ((${#missing[@]})); then
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-packages.sh "${packages[@]}"
 
 # Warnings stop the build in CI (CI=true) or when GRIDMOSA_WERROR=ON is set; in
 # CI a missing test tool stops the configure instead of dropping its tests.

@@ -7,14 +7,12 @@
 #include "FormState.h"
 #include "PictureFixtures.h"
 #include "ScriptedDialogs.h"
+#include "TempFolder.h"
 #include "WorkingImage.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -44,29 +42,13 @@ class CommandsTest : public testing::Test {
 protected:
     CommandsTest()
     {
-        folder = fs::temp_directory_path() /
-                 ("gridmosa-commands-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder);
         ImageFileName.clear();
         MapFileName.clear();
-        commands.FormCreate(folder);
-    }
-    ~CommandsTest() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        commands.FormCreate(folder.Path());
     }
 
-    void Write(const std::string& name, const Bytes& bytes)
-    {
-        std::ofstream out(folder / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    Bytes Read(const std::string& name)
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
+    void Write(const std::string& name, const Bytes& bytes) { Write_Bytes(folder / name, bytes); }
+    Bytes Read(const std::string& name) { return Read_Bytes(folder / name); }
     void Load_Image(const fs::path& path)
     {
         dialogs.Answers.push_back(path);
@@ -78,7 +60,7 @@ protected:
         commands.Run(&FormCommands::ImgPixClick);
     }
 
-    fs::path folder;
+    TempFolder folder;
     ScriptedDialogs dialogs;
     RecordingView view;
     FormCommands commands{view, dialogs};
@@ -96,19 +78,19 @@ TEST_F(CommandsTest, StartsBlankInTheProgramsFolder)
     EXPECT_EQ(commands.ImgPix.Pixel(739, 459), 0u);
     EXPECT_EQ(commands.ImgTransparent.Width(), 29);
     EXPECT_EQ(commands.ImgTransparent.Height(), 28);
-    EXPECT_EQ(WorkDir, (folder / "").make_preferred());
+    EXPECT_EQ(WorkDir, (folder.Path() / "").make_preferred());
 }
 
 TEST_F(CommandsTest, LoadPickSetSaveAndLoadTheMapBack)
 {
     Write("three.png", ThreeColours);
-    Load_Image(folder / "three.png");
+    Load_Image(folder.Path() / "three.png");
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
     ASSERT_EQ(dialogs.Opened.size(), 1u);
     EXPECT_EQ(dialogs.Opened[0].Filter,
               "Bitmap|*.bmp|Jpeg|*.jpg|Portable Network Graphic|*.png|GIF|*.gif");
     EXPECT_EQ(dialogs.Opened[0].InitialDir, WorkDir);
-    EXPECT_EQ(view.Caption, Utf8(folder / "three.png"));
+    EXPECT_EQ(view.Caption, Utf8(folder.Path() / "three.png"));
     ASSERT_EQ(commands.ImgPix.Width(), 3);
     ASSERT_EQ(commands.ImgPix.Height(), 1);
     EXPECT_EQ(commands.ImgPix.Pixel(1, 0), expand_rgb565(pack_rgb565(0, 0x27, 0)));
@@ -122,11 +104,11 @@ TEST_F(CommandsTest, LoadPickSetSaveAndLoadTheMapBack)
     // Red opaque, the key transparent (0x0120 as ARGB1555 is 0x0080), blue opaque.
     EXPECT_EQ(Read("three.map"), (Bytes{3, 0, 1, 0, 0x00, 0xFC, 0x80, 0x00, 0x1F, 0x80}));
 
-    dialogs.Answers.push_back(folder / "three.map");
+    dialogs.Answers.push_back(folder.Path() / "three.map");
     commands.Run(&FormCommands::Reinit);
     commands.Run(&FormCommands::ButtLoadargbClick);
     EXPECT_EQ(dialogs.Opened.back().Filter, "Map File|*.map");
-    EXPECT_EQ(view.Caption, Utf8(folder / "three.map"));
+    EXPECT_EQ(view.Caption, Utf8(folder.Path() / "three.map"));
     // The map holds 5 bits of green: the key comes back as its map word says.
     EXPECT_EQ(commands.ImgPix.Pixel(0, 0), expand_rgb565(0xF800));
     EXPECT_EQ(commands.ImgPix.Pixel(1, 0), expand_rgb565(argb1555_to_rgb565(0x0080)));
@@ -148,14 +130,14 @@ TEST_F(CommandsTest, EachRefusalHasItsMessageAndChangesNothing)
     commands.Run(&FormCommands::ButtLoadClick);
     EXPECT_EQ(dialogs.Messages.back(), "Open file was cancelled");
 
-    Load_Image(folder / "wide.png");
+    Load_Image(folder.Path() / "wide.png");
     EXPECT_EQ(dialogs.Messages.back(), "Wrong Image size");
     commands.Run(&FormCommands::ButtSaveargbClick);
     EXPECT_EQ(dialogs.Messages.back(), "No picture is loaded");
 
-    Load_Image(folder / "cut.png");
+    Load_Image(folder.Path() / "cut.png");
     ASSERT_EQ(dialogs.Errors.size(), 1u);
-    EXPECT_NE(dialogs.Errors[0].find(Utf8(folder / "cut.png")), std::string::npos)
+    EXPECT_NE(dialogs.Errors[0].find(Utf8(folder.Path() / "cut.png")), std::string::npos)
         << dialogs.Errors[0];
     EXPECT_NE(dialogs.Errors[0].find("its data ends early"), std::string::npos)
         << dialogs.Errors[0];
@@ -166,11 +148,11 @@ TEST_F(CommandsTest, EachRefusalHasItsMessageAndChangesNothing)
     dialogs.Answers.push_back(std::nullopt);
     commands.Run(&FormCommands::ButtSelectDirClick);
     EXPECT_EQ(dialogs.Messages.back(), "Select Directory was cancelled");
-    dialogs.Answers.push_back(folder / "pictures");
+    dialogs.Answers.push_back(folder.Path() / "pictures");
     commands.Run(&FormCommands::ButtSelectDirClick);
-    EXPECT_EQ(WorkDir, folder / "pictures");
-    Load_Image(folder / "three.png");
-    EXPECT_EQ(dialogs.Opened.back().InitialDir, folder / "pictures");
+    EXPECT_EQ(WorkDir, folder.Path() / "pictures");
+    Load_Image(folder.Path() / "three.png");
+    EXPECT_EQ(dialogs.Opened.back().InitialDir, folder.Path() / "pictures");
 }
 
 }  // namespace

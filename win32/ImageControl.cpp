@@ -1,5 +1,7 @@
 #include "ImageControl.h"
 
+#include "WindowClass.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -8,38 +10,20 @@ namespace {
 
 const wchar_t ClassName[] = L"GridmosaImage";
 
-void Register_Class()
-{
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof type;
-        type.lpfnWndProc = DefWindowProcW;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
-        type.lpszClassName = ClassName;
-        return RegisterClassExW(&type) != 0;
-    }();
-    (void)registered;
-}
-
 }  // namespace
 
 ImageControl::ImageControl(HWND parent, PixelBuffer& pixels, int left, int top, ImageEvents events)
     : pixels_(pixels), events_(std::move(events))
 {
-    Register_Class();
+    Register_Window_Class(ClassName, nullptr);
     window_ = CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE, left, top, pixels.Width(),
                               pixels.Height(), parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, LONG_PTR(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, LONG_PTR(&ImageControl::Procedure));
+    Attach(window_, this);
 }
 
 ImageControl::~ImageControl()
 {
-    if (IsWindow(window_)) {
-        SetWindowLongPtrW(window_, GWLP_WNDPROC, LONG_PTR(DefWindowProcW));
-        DestroyWindow(window_);
-    }
+    Detach_And_Destroy(window_);
 }
 
 void ImageControl::Follow_Size()
@@ -51,12 +35,6 @@ void ImageControl::Follow_Size()
 void ImageControl::Repaint()
 {
     InvalidateRect(window_, nullptr, FALSE);
-}
-
-LRESULT CALLBACK ImageControl::Procedure(HWND window, UINT message, WPARAM w, LPARAM l)
-{
-    auto* control = reinterpret_cast<ImageControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return control ? control->Handle_Message(message, w, l) : DefWindowProcW(window, message, w, l);
 }
 
 LRESULT ImageControl::Handle_Message(UINT message, WPARAM w, LPARAM l)

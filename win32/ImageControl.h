@@ -28,7 +28,8 @@ public:
     void Repaint();
 
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+    template <class Owner>
+    friend LRESULT CALLBACK Owner_Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Handle_Message(UINT message, WPARAM w, LPARAM l);
     void Paint(HDC dc, const RECT& area) const;
 

@@ -1,26 +1,13 @@
 #include "ScrollBox.h"
 
+#include "WindowClass.h"
+
 #include <algorithm>
 
 namespace {
 
 const wchar_t ClassName[] = L"GridmosaScrollBox";
 constexpr int LineStep = 20;  // pixels per arrow click or key press
-
-void Register_Class()
-{
-    static const bool registered = [] {
-        WNDCLASSEXW type{};
-        type.cbSize = sizeof type;
-        type.lpfnWndProc = DefWindowProcW;
-        type.hInstance = GetModuleHandleW(nullptr);
-        type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-        type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        type.lpszClassName = ClassName;
-        return RegisterClassExW(&type) != 0;
-    }();
-    (void)registered;
-}
 
 int Child_Extent(HWND child, bool horizontal)
 {
@@ -35,22 +22,18 @@ int Child_Extent(HWND child, bool horizontal)
 ScrollBox::ScrollBox(HWND parent, int left, int top, int width, int height, int pageX, int pageY)
     : pageX_(pageX), pageY_(pageY)
 {
-    Register_Class();
+    Register_Window_Class(ClassName, GetSysColorBrush(COLOR_BTNFACE));
     window_ = CreateWindowExW(
         0, ClassName, L"",
         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL,
         left, top, width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, LONG_PTR(this));
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, LONG_PTR(&ScrollBox::Procedure));
+    Attach(window_, this);
     Set_Bars();
 }
 
 ScrollBox::~ScrollBox()
 {
-    if (IsWindow(window_)) {
-        SetWindowLongPtrW(window_, GWLP_WNDPROC, LONG_PTR(DefWindowProcW));
-        DestroyWindow(window_);
-    }
+    Detach_And_Destroy(window_);
 }
 
 void ScrollBox::Hold(HWND child, int marginX, int marginY)
@@ -141,12 +124,6 @@ void ScrollBox::Scroll(int bar, int request)
         return;
     }
     Scroll_To(horizontal ? to : x_, horizontal ? y_ : to);
-}
-
-LRESULT CALLBACK ScrollBox::Procedure(HWND window, UINT message, WPARAM w, LPARAM l)
-{
-    auto* box = reinterpret_cast<ScrollBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return box ? box->Handle_Message(message, w, l) : DefWindowProcW(window, message, w, l);
 }
 
 LRESULT ScrollBox::Handle_Message(UINT message, WPARAM w, LPARAM l)

@@ -23,7 +23,8 @@ public:
     int Position_Y() const { return y_; }
 
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+    template <class Owner>
+    friend LRESULT CALLBACK Owner_Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Handle_Message(UINT message, WPARAM w, LPARAM l);
     // Scrolls by a bar's request; bar is SB_HORZ or SB_VERT.
     void Scroll(int bar, int request);

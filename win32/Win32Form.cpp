@@ -1,13 +1,13 @@
 #include "Win32Form.h"
 
 #include "Text.h"
+#include "WindowClass.h"
 
 #include <string>
 
 namespace {
 
 const wchar_t FormClass[] = L"GridmosaForm";
-const wchar_t PanelClass[] = L"GridmosaPanel";
 constexpr COLORREF Silver = RGB(192, 192, 192);
 
 // The window's frame: a resizable border, a caption and a close button.
@@ -15,26 +15,6 @@ constexpr DWORD FormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
 
 enum ButtonId { SelectDirId = 101, LoadId, LoadargbId, SaveargbId, SetTransparentId };
-
-void Register_Classes()
-{
-    static const bool registered = [] {
-        WNDCLASSEXW form{};
-        form.cbSize = sizeof form;
-        form.lpfnWndProc = DefWindowProcW;
-        form.hInstance = GetModuleHandleW(nullptr);
-        form.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-        form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-        form.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        form.lpszClassName = FormClass;
-        WNDCLASSEXW panel = form;
-        panel.hIcon = nullptr;
-        panel.hbrBackground = nullptr;  // painted silver with its border
-        panel.lpszClassName = PanelClass;
-        return RegisterClassExW(&form) && RegisterClassExW(&panel);
-    }();
-    (void)registered;
-}
 
 UINT Window_Dpi(HWND window)
 {
@@ -56,8 +36,8 @@ Win32Form::Win32Form(TDialogs& dialogs) : Commands(*this, dialogs)
         UpdateWindow(ImgPix->Handle());
         Sleep(DWORD(milliseconds));
     };
-    Register_Classes();
-    silver_ = CreateSolidBrush(Silver);
+    Register_Window_Class(FormClass, GetSysColorBrush(COLOR_BTNFACE),
+                          LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
     Build_Layout();
     wchar_t program[32768];
     const DWORD length = GetModuleFileNameW(nullptr, program, 32768);
@@ -69,28 +49,21 @@ Win32Form::~Win32Form()
     ImgPix.reset();
     ScrollBox1.reset();
     ImgTransparent.reset();
-    if (IsWindow(form_)) {
-        SetWindowLongPtrW(form_, GWLP_USERDATA, 0);
-        DestroyWindow(form_);
-    }
+    panel_.reset();
+    Detach_And_Destroy(form_);
     if (font_)
         DeleteObject(font_);
-    DeleteObject(silver_);
 }
 
 void Win32Form::Build_Layout()
 {
     form_ = CreateWindowExW(WS_EX_CONTROLPARENT, FormClass, L"", FormStyle, 186, 129, 799, 566,
                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(form_, GWLP_USERDATA, LONG_PTR(this));
-    SetWindowLongPtrW(form_, GWLP_WNDPROC, LONG_PTR(&Win32Form::Form_Procedure));
+    Attach(form_, this);
     dpi_ = Window_Dpi(form_);
 
-    Panel1 = CreateWindowExW(WS_EX_CONTROLPARENT, PanelClass, L"",
-                             WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, form_, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(Panel1, GWLP_USERDATA, LONG_PTR(this));
-    SetWindowLongPtrW(Panel1, GWLP_WNDPROC, LONG_PTR(&Win32Form::Panel_Procedure));
+    panel_ = std::make_unique<Panel>(form_, Silver);
+    Panel1 = panel_->Handle();
     // Created in tab order: Load Image first, then the others from the left.
     auto button = [this](const wchar_t* caption, ButtonId id) {
         return CreateWindowExW(0, L"BUTTON", caption,
@@ -162,12 +135,6 @@ void Win32Form::Set_Font()
         DeleteObject(old);
 }
 
-LRESULT CALLBACK Win32Form::Form_Procedure(HWND window, UINT message, WPARAM w, LPARAM l)
-{
-    auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return form ? form->Handle_Message(message, w, l) : DefWindowProcW(window, message, w, l);
-}
-
 LRESULT Win32Form::Handle_Message(UINT message, WPARAM w, LPARAM l)
 {
     switch (message) {
@@ -215,34 +182,6 @@ LRESULT Win32Form::Handle_Message(UINT message, WPARAM w, LPARAM l)
         break;
     }
     return DefWindowProcW(form_, message, w, l);
-}
-
-LRESULT CALLBACK Win32Form::Panel_Procedure(HWND window, UINT message, WPARAM w, LPARAM l)
-{
-    auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    switch (message) {
-    case WM_PAINT: {
-        // Silver inside a single-line border.
-        PAINTSTRUCT paint;
-        const HDC dc = BeginPaint(window, &paint);
-        RECT all;
-        GetClientRect(window, &all);
-        FillRect(dc, &all, form ? form->silver_ : HBRUSH(GetStockObject(LTGRAY_BRUSH)));
-        FrameRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
-        EndPaint(window, &paint);
-        return 0;
-    }
-    case WM_CTLCOLORBTN:
-        if (form)
-            return LRESULT(form->silver_);
-        break;
-    case WM_COMMAND:
-        // The buttons are the panel's: their clicks are the form's to handle.
-        return SendMessageW(GetParent(window), message, w, l);
-    default:
-        break;
-    }
-    return DefWindowProcW(window, message, w, l);
 }
 
 void Win32Form::Show_Caption(const std::string& caption)

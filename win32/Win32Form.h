@@ -8,6 +8,7 @@
 #include "FormCommands.h"
 #include "FormView.h"
 #include "ImageControl.h"
+#include "Panel.h"
 #include "ScrollBox.h"
 
 #include <functional>
@@ -28,7 +29,7 @@ public:
     void Set_Pause(std::function<void(int milliseconds)> pause) { pause_ = std::move(pause); }
 
     FormCommands Commands;
-    HWND Panel1 = nullptr;
+    HWND Panel1 = nullptr;  // the toolbar panel
     HWND ButtSelectDir = nullptr;
     HWND ButtLoad = nullptr;
     HWND ButtLoadargb = nullptr;
@@ -39,8 +40,8 @@ public:
     std::unique_ptr<ImageControl> ImgPix;  // the display of the working image
 
 private:
-    static LRESULT CALLBACK Form_Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
-    static LRESULT CALLBACK Panel_Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+    template <class Owner>
+    friend LRESULT CALLBACK Owner_Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Handle_Message(UINT message, WPARAM w, LPARAM l);
     void Build_Layout();
     // The layout's pixels at 100 % scaling, at the window's scaling.
@@ -56,6 +57,6 @@ private:
     HWND form_ = nullptr;
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
-    HBRUSH silver_ = nullptr;
+    std::unique_ptr<Panel> panel_;
     std::function<void(int)> pause_;
 };

@@ -7,6 +7,7 @@
 #include "FormState.h"
 #include "PictureFixtures.h"
 #include "ScriptedDialogs.h"
+#include "TempFolder.h"
 #include "Win32Form.h"
 #include "WorkingImage.h"
 
@@ -154,16 +155,8 @@ protected:
         ReleaseDC(control, screen);
         return pixels;
     }
-    void Write(const std::string& name, const Bytes& bytes)
-    {
-        std::ofstream out(folder / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    Bytes Read(const std::string& name)
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
+    void Write(const std::string& name, const Bytes& bytes) { Write_Bytes(folder / name, bytes); }
+    Bytes Read(const std::string& name) { return Read_Bytes(folder / name); }
 
     fs::path folder;
     ScriptedDialogs dialogs;
