@@ -48,6 +48,17 @@ void FormCommands::Reinit()
     view_.Show_Caption(AppTitle);
 }
 
+bool FormCommands::Open_File(const char* filter)
+{
+    F_Open.InitialDir = WorkDir;
+    F_Open.Filter = filter;
+    F_Open.FilterIndex = 1;
+    if (dialogs_.Execute(F_Open))
+        return true;
+    dialogs_.ShowMessage("Open file was cancelled");
+    return false;
+}
+
 void FormCommands::Set_Caption(const std::filesystem::path& file)
 {
     const std::u8string text = std::filesystem::path(file).make_preferred().u8string();

@@ -48,6 +48,10 @@ public:
     void Set_Caption(const std::filesystem::path& file);
 
 private:
+    // Shows F_Open in WorkDir with filter, its first entry chosen; false, after
+    // the cancel message, when the user cancels.
+    bool Open_File(const char* filter);
+
     FormView& view_;
     TDialogs& dialogs_;
 };

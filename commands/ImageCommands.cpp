@@ -9,13 +9,8 @@
 
 void FormCommands::ButtLoadClick()
 {
-    F_Open.InitialDir = WorkDir;
-    F_Open.Filter = "Bitmap|*.bmp|Jpeg|*.jpg|Portable Network Graphic|*.png|GIF|*.gif";
-    F_Open.FilterIndex = 1;
-    if (!dialogs_.Execute(F_Open)) {
-        dialogs_.ShowMessage("Open file was cancelled");
+    if (!Open_File("Bitmap|*.bmp|Jpeg|*.jpg|Portable Network Graphic|*.png|GIF|*.gif"))
         return;
-    }
     ImageFileName = F_Open.FileName;
     // Convert_to_16bits leaves the display showing the cells' expansion on every
     // path (black after a refusal), so no redraw pass follows it.

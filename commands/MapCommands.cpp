@@ -33,13 +33,8 @@ void FormCommands::Save_Binary_argb()
 
 void FormCommands::ButtLoadargbClick()
 {
-    F_Open.InitialDir = WorkDir;
-    F_Open.Filter = "Map File|*.map";
-    F_Open.FilterIndex = 1;
-    if (!dialogs_.Execute(F_Open)) {
-        dialogs_.ShowMessage("Open file was cancelled");
+    if (!Open_File("Map File|*.map"))
         return;
-    }
     MapFileName = F_Open.FileName;
     Load_Binary_argb();  // paints the display as it stores the cells; all or nothing
     Set_Caption(MapFileName);

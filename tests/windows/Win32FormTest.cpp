@@ -156,6 +156,14 @@ protected:
         return pixels;
     }
     void Write(const std::string& name, const Bytes& bytes) { Write_Bytes(folder / name, bytes); }
+    // Load Image of a picture written as name: true when no error was shown.
+    bool Load_Picture(const std::string& name, const Bytes& file)
+    {
+        Write(name, file);
+        dialogs.Answers.push_back(folder / name);
+        Press(form->ButtLoad);
+        return dialogs.Errors.empty();
+    }
     Bytes Read(const std::string& name) { return Read_Bytes(folder / name); }
 
     fs::path folder;
@@ -201,10 +209,7 @@ TEST_F(Win32FormTest, OpensWithTheLayoutsGeometry)
 TEST_F(Win32FormTest, LoadPickSetSaveAndLoadThroughTheButtons)
 {
     const NoisePicture picture = Noise(37, 23);
-    Write("noise.png", picture.png);
-    dialogs.Answers.push_back(folder / "noise.png");
-    Press(form->ButtLoad);
-    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    ASSERT_TRUE(Load_Picture("noise.png", picture.png)) << dialogs.Errors[0];
     EXPECT_EQ(Text_Of(form->Handle()), (folder / "noise.png").native());
     EXPECT_EQ(In_Parent(form->ImgPix->Handle()), (Box{9, 10, 37, 23}));
     std::vector<std::uint32_t> expected;
@@ -270,10 +275,7 @@ TEST_F(Win32FormTest, RefusedPictureShowsItsMessageAndChangesNothing)
 TEST_F(Win32FormTest, LargeDisplayScrollsAndClicksPickThePixelUnderThePointer)
 {
     const NoisePicture picture = Noise(1600, 1200);
-    Write("large.png", picture.png);
-    dialogs.Answers.push_back(folder / "large.png");
-    Press(form->ButtLoad);
-    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    ASSERT_TRUE(Load_Picture("large.png", picture.png)) << dialogs.Errors[0];
     const HWND box = form->ScrollBox1->Handle();
     SendMessageW(box, WM_VSCROLL, SB_PAGEDOWN, 0);
     SendMessageW(box, WM_HSCROLL, SB_PAGEDOWN, 0);
