@@ -38,7 +38,13 @@ run_tests() {
     local log status=0
     log=$(mktemp)
     "$@" >"$log" 2>&1 || status=$?
-    if [ "$status" = 0 ]; then tail -n 1 "$log"; else cat "$log"; fi
+    # (Wine's console on a terminal moves the cursor for spaces, and adds
+    # other cursor movements: spaces are put back, the rest left out.)
+    if [ "$status" = 0 ]; then
+        tail -n 1 "$log" | sed 's/\x1b\[1C/ /g; s/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
+    else
+        cat "$log"
+    fi
     rm -f "$log"
     return "$status"
 }
@@ -76,8 +82,9 @@ made=$(WINEDEBUG=+relay "$wine" "$windows/tests/core_tests.exe" \
 echo "Windows save: a temporary past the classic limit is made by its \\\\?\\ form"
 
 echo "== gridmosa-convert.exe as Windows users meet it"
+# In a terminal (script(1)), so that Wine gives the programs a console to press Ctrl-C in.
 GRIDMOSA_CONVERT_EXE="Z:$(tr / '\\' <<<"$folder")\gridmosa-convert.exe" \
-    run_tests "$wine" "$windows/convert/convert_windows_tests.exe" --gtest_color=no
+    run_tests script -qec "'$wine' '$windows/convert/convert_windows_tests.exe' --gtest_color=no" /dev/null
 
 echo "== the same pictures, the same maps or refusals, on Linux and on Windows"
 corpus="$windows/corpus"

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -80,7 +81,10 @@ protected:
 
     // Runs the converter in the folder with a command line built from arguments;
     // its standard output and error go to files, read afterwards.
-    Finished Convert(const std::vector<std::wstring>& arguments)
+    // meanwhile, when given, runs once the converter has started, with the
+    // file that receives its standard output.
+    Finished Convert(const std::vector<std::wstring>& arguments,
+                     const std::function<void(const fs::path& out)>& meanwhile = {})
     {
         std::wstring line = L"\"" + Converter() + L"\"";
         for (const std::wstring& argument : arguments)
@@ -102,6 +106,8 @@ protected:
         Finished run;
         if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                            &startup, &process)) {
+            if (meanwhile)
+                meanwhile(outFile);
             if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
                 GetExitCodeProcess(process.hProcess, &run.status);
             else
@@ -233,6 +239,49 @@ TEST_F(ConvertOnWindows, MapHeldOpenByAnotherProgramStaysWhole)
     const Finished free = Convert({L"a.png"});
     EXPECT_EQ(free.status, 0u) << free.err;
     EXPECT_EQ(Read(L"a.map").size(), 4u + 2 * 6);
+}
+
+// Ctrl-C in the console stops the run as SIGINT does on Linux: no new picture
+// is started, what was converted but not saved is discarded with its
+// temporary, the maps saved stay whole, and the status is 128 + 2.
+TEST_F(ConvertOnWindows, CtrlCStopsTheRunAndKeepsWhatIsDone)
+{
+    if (!GetConsoleWindow())
+        GTEST_SKIP() << "no console to press Ctrl-C in (run under script(1) for one)";
+    std::vector<std::wstring> pictures;
+    Bytes rows;
+    for (int y = 0; y < 800; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < 800 * 3; ++x)
+            rows.push_back(std::uint8_t(x * 7 + y));
+    }
+    const Bytes png = Png_File(800, 800, 8, 2, rows);
+    for (int i = 0; i < 60; ++i) {
+        pictures.push_back(L"p" + std::to_wstring(i) + L".png");
+        Write(pictures.back(), std::string(png.begin(), png.end()));
+    }
+    const Finished run = Convert(pictures, [](const fs::path& out) {
+        for (int waited = 0; Read_All(out).empty() && waited < 20000; waited += 10)
+            Sleep(10);
+        // The console's Ctrl-C reaches every program attached to it: this one
+        // lets it pass (once the converter has started, which would inherit that).
+        SetConsoleCtrlHandler(nullptr, TRUE);
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    });
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    EXPECT_EQ(run.status, 130u) << run.err;
+    EXPECT_NE(run.err.find("gridmosa-convert: interrupted"), std::string::npos) << run.err;
+    int maps = 0;
+    for (int i = 0; i < 60; ++i)
+        if (fs::exists(folder / (L"p" + std::to_wstring(i) + L".map"))) {
+            ++maps;
+            EXPECT_EQ(fs::file_size(folder / (L"p" + std::to_wstring(i) + L".map")),
+                      4u + 2 * 800 * 800);
+        }
+    EXPECT_GE(maps, 1);
+    EXPECT_LT(maps, 60);
+    EXPECT_TRUE(Temporaries().empty());
 }
 
 }  // namespace
