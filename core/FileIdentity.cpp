@@ -1,11 +1,10 @@
 #include "FileIdentity.h"
 
-#include <system_error>
-
 #include "LongPath.h"
 
 #include <cstdint>
 #include <optional>
+#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
