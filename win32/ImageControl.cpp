@@ -84,23 +84,26 @@ LRESULT ImageControl::Handle_Message(UINT message, WPARAM w, LPARAM l)
 
 void ImageControl::Paint(HDC dc, const RECT& area) const
 {
-    // Black where the buffer does not reach (a control larger than its buffer).
-    FillRect(dc, &area, HBRUSH(GetStockObject(BLACK_BRUSH)));
     const int top = std::max<int>(area.top, 0),
               bottom = std::min<int>(area.bottom, pixels_.Height());
     const int left = std::max<int>(area.left, 0),
               right = std::min<int>(area.right, pixels_.Width());
-    if (top >= bottom || left >= right)
-        return;
-    // The rows of the area as a top-down DIB of their own: XRGB words are
-    // Windows' 32-bit BGRX pixels.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = pixels_.Width();
-    info.bmiHeader.biHeight = -(bottom - top);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, left, top, DWORD(right - left), DWORD(bottom - top), left, 0, 0,
-                      UINT(bottom - top), pixels_.Row(top), &info, DIB_RGB_COLORS);
+    if (top < bottom && left < right) {
+        // The rows of the area as a top-down DIB of their own: XRGB words are
+        // Windows' 32-bit BGRX pixels.
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = pixels_.Width();
+        info.bmiHeader.biHeight = -(bottom - top);
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, left, top, DWORD(right - left), DWORD(bottom - top), left, 0, 0,
+                          UINT(bottom - top), pixels_.Row(top), &info, DIB_RGB_COLORS);
+    }
+    // Black where the buffer does not reach, should the control ever be larger.
+    const int saved = SaveDC(dc);
+    ExcludeClipRect(dc, 0, 0, pixels_.Width(), pixels_.Height());
+    FillRect(dc, &area, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    RestoreDC(dc, saved);
 }

@@ -4,6 +4,7 @@
 // map that another program holds open.
 
 #include "PictureFixtures.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,21 +51,6 @@ std::string Read_All(const fs::path& file)
 
 class ConvertOnWindows : public testing::Test {
 protected:
-    ConvertOnWindows()
-    {
-        wchar_t temporary[MAX_PATH];
-        GetTempPathW(MAX_PATH, temporary);
-        folder =
-            fs::path(temporary) / (L"gridmosa-convert-" + std::to_wstring(GetCurrentProcessId()) +
-                                   L"-" + std::to_wstring(GetTickCount64()));
-        fs::create_directories(folder);
-    }
-    ~ConvertOnWindows() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
     // A 3 x 2 picture: red, black, blue over three greys.
     void Picture(const std::wstring& name)
     {
@@ -135,7 +121,8 @@ protected:
         return left;
     }
 
-    fs::path folder;
+    TempFolder temporary;
+    const fs::path& folder = temporary.Path();
 };
 
 TEST_F(ConvertOnWindows, NamesInAnyScriptArriveAndPrintAsUtf8)

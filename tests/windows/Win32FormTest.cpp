@@ -84,20 +84,10 @@ protected:
         ImageFileName.clear();
         MapFileName.clear();
         PictureLoaded = false;
-        wchar_t temporary[MAX_PATH];
-        GetTempPathW(MAX_PATH, temporary);
-        folder = fs::path(temporary) / (L"gridmosa-form-" + std::to_wstring(GetCurrentProcessId()));
-        fs::create_directories(folder);
         form = std::make_unique<Win32Form>(dialogs);
         form->Set_Pause([](int) {});
         ShowWindow(form->Handle(), SW_SHOWNORMAL);
         Settle();
-    }
-    ~Win32FormTest() override
-    {
-        form.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     // Handles what is queued and lets every window paint.
@@ -166,7 +156,7 @@ protected:
     }
     Bytes Read(const std::string& name) { return Read_Bytes(folder / name); }
 
-    fs::path folder;
+    TempFolder folder;
     ScriptedDialogs dialogs;
     std::unique_ptr<Win32Form> form;
 };
@@ -210,7 +200,7 @@ TEST_F(Win32FormTest, LoadPickSetSaveAndLoadThroughTheButtons)
 {
     const NoisePicture picture = Noise(37, 23);
     ASSERT_TRUE(Load_Picture("noise.png", picture.png)) << dialogs.Errors[0];
-    EXPECT_EQ(Text_Of(form->Handle()), (folder / "noise.png").native());
+    EXPECT_EQ(Text_Of(form->Handle()), (folder.Path() / "noise.png").native());
     EXPECT_EQ(In_Parent(form->ImgPix->Handle()), (Box{9, 10, 37, 23}));
     std::vector<std::uint32_t> expected;
     for (const std::uint32_t word : picture.xrgb)
@@ -239,7 +229,7 @@ TEST_F(Win32FormTest, LoadPickSetSaveAndLoadThroughTheButtons)
     dialogs.Answers.push_back(folder / "small.map");
     Press(form->ButtLoadargb);
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
-    EXPECT_EQ(Text_Of(form->Handle()), (folder / "small.map").native());
+    EXPECT_EQ(Text_Of(form->Handle()), (folder.Path() / "small.map").native());
     EXPECT_EQ(In_Parent(form->ImgPix->Handle()), (Box{9, 10, 2, 1}));
     EXPECT_EQ(On_Screen(form->ImgPix->Handle(), 2, 1),
               (std::vector<std::uint32_t>{0xF80000, 0x0000F8}));
@@ -253,7 +243,7 @@ TEST_F(Win32FormTest, RefusedPictureShowsItsMessageAndChangesNothing)
     dialogs.Answers.push_back(folder / "cut.png");
     Press(form->ButtLoad);
     ASSERT_EQ(dialogs.Errors.size(), 1u);
-    const std::u8string name = (folder / "cut.png").u8string();
+    const std::u8string name = (folder.Path() / "cut.png").u8string();
     EXPECT_NE(dialogs.Errors[0].find(std::string(name.begin(), name.end())), std::string::npos)
         << dialogs.Errors[0];
     Press(form->ButtSaveargb);
