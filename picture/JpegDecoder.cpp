@@ -1,7 +1,8 @@
-// JPEG through libjpeg-turbo. The library goes on over a scan that ends early
-// or a scan that is missing, filling in grey; whether a picture is whole is
-// therefore decided here, from the library's own warning codes, from where
-// the file ended, and from the scans that the file held.
+// JPEG through libjpeg-turbo. The library goes on over damaged or missing data,
+// filling in grey; whether a picture is whole is therefore decided here, from
+// the library's own warning codes (every warning about the data refuses the
+// picture, as libjpeg-turbo's strict mode does), from where the file ended,
+// and from the components that its scans held.
 
 #include "DecodeFailure.h"
 #include "PictureDecoder.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <jerror.h>
@@ -24,13 +26,17 @@ constexpr int MaxScans = 1000;
 // that the library stops; whether the picture was whole is decided apart.
 const JOCTET EndOfImage[2] = {0xFF, JPEG_EOI};
 
-// Warnings that leave every pixel as the file holds it: stray bytes between
-// segments, and header details that do not touch the pixels.
+// Warnings about header details that do not touch the pixels.
 bool Harmless(int code)
 {
-    return code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM ||
-           code == JWRN_BOGUS_ICC;
+    return code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC;
 }
+
+// The most bytes handed to the library at a time. With a buffer of 512 bytes
+// or more per block of an MCU, libjpeg-turbo decodes Huffman codes on a fast
+// path that turns an invalid code into 0 without a warning; below that, every
+// MCU goes through the path that warns.
+constexpr std::size_t MaxHandOver = 511;
 
 struct JpegState {
     jpeg_decompress_struct info{};
@@ -70,7 +76,7 @@ void Source_Term(j_decompress_ptr) {}
 boolean Source_Fill(j_decompress_ptr info)
 {
     JpegState& state = State_Of(reinterpret_cast<j_common_ptr>(info));
-    std::size_t count = 64 * 1024;
+    std::size_t count = MaxHandOver;
     const std::uint8_t* bytes = state.file->Peek(count);
     if (!bytes) {
         if (state.file->Failed())
@@ -99,6 +105,18 @@ void Source_Skip(j_decompress_ptr info, long count)
     State_Of(reinterpret_cast<j_common_ptr>(info))
         .file->Skip(std::uint64_t(count) - source.bytes_in_buffer);
     source.bytes_in_buffer = 0;
+}
+
+// The coding process of a start-of-frame marker that the library refuses.
+const char* Unsupported_Process(int marker)
+{
+    switch (marker) {
+    case 0xC3:  // lossless, Huffman
+    case 0xCB:  // lossless, arithmetic
+        return "lossless";
+    default:  // 0xC5-0xC7, 0xCD-0xCF: differential (hierarchical) processes
+        return "hierarchical";
+    }
 }
 
 void Note_Scan(JpegState& state)
@@ -139,19 +157,15 @@ bool Read_All_Scans(JpegState& state)
     }
 }
 
-// Every component has been in a scan, and a progressive file has refined every
-// coefficient of every component down to its last bit.
+// Every component has been in a scan: the library would show one that never
+// was as grey. A progressive file may stop before refining every coefficient
+// to its last bit (its encoder's choice), and a scan missing from the middle
+// of a progression is a warning of the library's.
 bool Scans_Complete(const JpegState& state)
 {
-    const jpeg_decompress_struct& info = state.info;
-    for (int c = 0; c < info.num_components; ++c) {
+    for (int c = 0; c < state.info.num_components; ++c)
         if (!state.scanned[std::size_t(c)])
             return false;
-        if (info.progressive_mode)
-            for (int k = 0; k < DCTSIZE2; ++k)
-                if (info.coef_bits[c][k] != 0)
-                    return false;
-    }
     return true;
 }
 
@@ -250,18 +264,31 @@ public:
             cmykRow.resize(std::size_t(info.image_width) * 4);
         if (!Read_Rows(state_, multiScan, rows, cmykRow.empty() ? nullptr : cmykRow.data()))
             Fail();
-        // Arithmetic coding reads zeros past the end of a scan without a
-        // warning: a file whose end the decoder reached cannot be told whole.
-        if (info.arith_code && state_.hitEnd)
+        // A file whose end the decoder reached before its end marker cannot
+        // be told whole where arithmetic coding reads zeros past the end of a
+        // scan without a warning, or where a progression may stop after any
+        // scan and the later ones could be missing.
+        if ((info.arith_code || info.progressive_mode) && state_.hitEnd)
             Fail();
     }
 
 private:
-    // Why the picture is refused: a failed read, the file's end reached before
-    // the picture was whole, or anything else.
+    // Why the picture is refused: a failed read, a kind of JPEG that the
+    // library does not decode, the file's end reached before the picture was
+    // whole, or anything else.
     [[noreturn]] void Fail()
     {
-        Refuse(*state_.file, state_.errors.msg_code == JERR_OUT_OF_MEMORY, state_.hitEnd);
+        const jpeg_error_mgr& errors = state_.errors;
+        if (!state_.file->Failed()) {
+            if (errors.msg_code == JERR_BAD_PRECISION)
+                throw DecodeFailure("it is a " + std::to_string(errors.msg_parm.i[0]) +
+                                    "-bit JPEG, which is not supported");
+            if (errors.msg_code == JERR_SOF_UNSUPPORTED)
+                throw DecodeFailure(std::string("it is a ") +
+                                    Unsupported_Process(errors.msg_parm.i[0]) +
+                                    " JPEG, which is not supported");
+        }
+        Refuse(*state_.file, errors.msg_code == JERR_OUT_OF_MEMORY, state_.hitEnd);
     }
 
     JpegState state_;

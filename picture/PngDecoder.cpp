@@ -1,8 +1,9 @@
-// PNG through libpng. Every error of the library refuses the picture, and its
-// read function knows where the file ends. Pixels keep their stored colours:
-// no gamma, no colour management, and no transparency of any kind (tRNS
-// chunks are not even read, however many a file has). Palette indices are
-// looked up here, so that one beyond the palette is caught.
+// PNG through libpng. Every error of the library refuses the picture, and so
+// does every failed check: a chunk's CRC (ancillary chunks too) and the image
+// data's Adler-32; its read function knows where the file ends. Pixels keep
+// their stored colours: no gamma, no colour management, and no transparency of
+// any kind (tRNS chunks are not even read, however many a file has). Palette
+// indices are looked up here, so that one beyond the palette is caught.
 
 #include "DecodeFailure.h"
 #include "PictureDecoder.h"
@@ -22,12 +23,40 @@ const png_byte IgnoredChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs
                                  "pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0tRNS\0zTXt";
 constexpr int IgnoredChunkCount = 18;
 
+// What libpng may read after the last row, to find the end of the image
+// data's zlib stream: its last codes and Adler-32, with the chunk boundaries
+// between (a few dozen bytes), plus one read of a whole IDAT buffer. More
+// means image data beyond what the picture needs, which libpng would inflate
+// to the end, however long, before calling it surplus.
+constexpr std::size_t MaxReadAfterLastRow = 16 * 1024;
+
 struct PngState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     PictureSource* file = nullptr;
     bool outOfMemory = false;
+    bool inLastRow = false;         // the call that reads the last row is under way
+    std::size_t readAfterRows = 0;  // bytes read in it once every row was done
+    bool rowsRead = false;          // that call returned: the image data has ended
 };
+
+constexpr png_uint_32 ImageDataChunk = 0x49444154;  // "IDAT"
+
+// An image data chunk's data or checksum, after the image data has ended.
+bool Surplus_Image_Data(png_structp png)
+{
+    return png_get_io_chunk_type(png) == ImageDataChunk &&
+           (png_get_io_state(png) & (PNG_IO_CHUNK_DATA | PNG_IO_CHUNK_CRC)) != 0;
+}
+
+// Within the call that reads the last row: whether every row is done, so that
+// libpng is reading on only to the end of the image data.
+bool Rows_Done(png_structp png, png_infop info)
+{
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+        return png_get_current_pass_number(png) >= 7;
+    return png_get_current_row_number(png) >= png_get_image_height(png, info);
+}
 
 void On_Error(png_structp png, png_const_charp)
 {
@@ -36,13 +65,20 @@ void On_Error(png_structp png, png_const_charp)
 
 void On_Warning(png_structp, png_const_charp)
 {
-    // Warnings concern chunks that do not hold pixels (a bad checksum of an
-    // ancillary chunk, which is then dropped); nothing is ever printed.
+    // Warnings left after the header concern nothing that is shown; nothing is
+    // ever printed.
 }
 
 void Read_Bytes(png_structp png, png_bytep out, png_size_t count)
 {
     auto& state = *static_cast<PngState*>(png_get_io_ptr(png));
+    if (state.inLastRow && Rows_Done(png, state.info)) {
+        state.readAfterRows += count;
+        if (state.readAfterRows > MaxReadAfterLastRow)
+            png_error(png, "surplus image data");
+    }
+    if (state.rowsRead && Surplus_Image_Data(png))
+        png_error(png, "surplus image data");
     if (state.file->Read(out, count) != count)
         png_error(png, "read");
 }
@@ -69,6 +105,9 @@ bool Read_Info(PngState& state)
     png_set_user_limits(state.png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_keep_unknown_chunks(state.png, PNG_HANDLE_CHUNK_NEVER, IgnoredChunks,
                                 IgnoredChunkCount);
+    // A failed checksum proves that the file changed since it was written,
+    // whichever chunk it is in.
+    png_set_crc_action(state.png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // A fuzzer cannot make checksums match: let its bytes reach the decoding.
     png_set_crc_action(state.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
@@ -126,14 +165,23 @@ bool Read_Rows(PngState& state, PixelRows& rows, const std::uint32_t* colours, i
     const png_uint_32 width = png_get_image_width(state.png, state.info);
     const png_uint_32 height = png_get_image_height(state.png, state.info);
     const bool palette = png_get_color_type(state.png, state.info) == PNG_COLOR_TYPE_PALETTE;
+    // From here on, what libpng calls benign errors are errors: a failed
+    // Adler-32 met after the last row, compressed data after the end of the
+    // stream, more image data than the rows need, IDAT chunks after the
+    // stream's end.
+    png_set_benign_errors(state.png, 0);
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y) {
             const auto row = reinterpret_cast<png_bytep>(rows.Row(y));
+            state.inLastRow = pass == passes - 1 && y == height - 1;
             png_read_row(state.png, row, nullptr);
+            state.inLastRow = false;
             if (palette && pass == passes - 1)
                 Expand_Palette(row, width, colours, colourCount);
         }
-    // Every chunk up to IEND must be there, with its checksum.
+    // Every chunk up to IEND must be there, with its checksum, and no more
+    // image data; what follows IEND is not read.
+    state.rowsRead = true;
     png_read_end(state.png, nullptr);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "DecodeFailure.h"
 
+#include <zlib.h>
+
 namespace {
 
 // A 2-entry palette: black and white, as BMP stores it (B, G, R, 0).
@@ -11,6 +13,49 @@ const Bytes BlackWhite = {0, 0, 0, 0, 255, 255, 255, 0};
 Bytes Rle8(const Bytes& codes)
 {
     return Bmp_File(Bmp_Info(3, 2, 8, 1, 3), {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0}, codes);
+}
+
+// A grey PNG of 2 x 1 (0x40, 0x80) from its image data chunks as given,
+// with the chunks named placed before them and after them.
+Bytes Grey_Png(const std::vector<Bytes>& idats, const std::vector<PngChunk>& before = {},
+               const std::vector<PngChunk>& after = {})
+{
+    std::vector<PngChunk> chunks = {{"IHDR", Png_Header(2, 1, 8, 0)}};
+    chunks.insert(chunks.end(), before.begin(), before.end());
+    for (const Bytes& idat : idats)
+        chunks.push_back({"IDAT", idat});
+    chunks.insert(chunks.end(), after.begin(), after.end());
+    chunks.push_back({"IEND", {}});
+    return Png_Chunks(chunks);
+}
+
+const Bytes GreyRow = {0, 0x40, 0x80};
+
+// The grey row's zlib stream with its Adler-32 off by one bit.
+Bytes Wrong_Adler()
+{
+    Bytes zlib = Zlib_Stored(GreyRow);
+    zlib.back() ^= 0x01;
+    return zlib;
+}
+
+// The zlib stream split before its Adler-32, which goes in a chunk of its own.
+std::vector<Bytes> Adler_Apart(const Bytes& zlib)
+{
+    return {Bytes(zlib.begin(), zlib.end() - 4), Bytes(zlib.end() - 4, zlib.end())};
+}
+
+// A 1 x 1 grey PNG whose image data goes on with 32 MB of compressed zeros
+// (32 KB of file): libpng would inflate them all before calling them surplus.
+Bytes Png_With_Compressed_Surplus()
+{
+    Bytes data(32u << 20, 0);
+    data[1] = 0x40;
+    uLongf size = compressBound(uLong(data.size()));
+    Bytes zlib(size);
+    compress2(zlib.data(), &size, data.data(), uLong(data.size()), 9);
+    zlib.resize(size);
+    return Png_Chunks({{"IHDR", Png_Header(1, 1, 8, 0)}, {"IDAT", zlib}, {"IEND", {}}});
 }
 
 }  // namespace
@@ -60,6 +105,25 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
              return cut;
          }(),
          EndsEarly},
+        {"PngAdlerApartFromTheRows", Grey_Png(Adler_Apart(Zlib_Stored(GreyRow))), "", 2, 1,
+         {0x404040, 0x808080}},
+        {"PngWrongAdler", Grey_Png({Wrong_Adler()}), Damaged},
+        {"PngWrongAdlerInALaterChunk", Grey_Png(Adler_Apart(Wrong_Adler())), Damaged},
+        {"PngAncillaryChunkWithWrongCrc",
+         Grey_Png({Zlib_Stored(GreyRow)}, {{"tEXt", {'a', 0, 'b'}, true}}), Damaged},
+        {"PngAncillaryChunkAfterImageDataWithWrongCrc",
+         Grey_Png({Zlib_Stored(GreyRow)}, {}, {{"tEXt", {'a', 0, 'b'}, true}}), Damaged},
+        {"PngImageDataBeyondTheRows", Grey_Png({Zlib_Stored({0, 0x40, 0x80, 0, 1, 2})}), Damaged},
+        {"PngImageDataGoesOnWithCompressedZeros", Png_With_Compressed_Surplus(), Damaged},
+        {"PngImageDataChunkAfterTheStreamEnds",
+         Grey_Png({Zlib_Stored(GreyRow)}, {}, {{"IDAT", {1, 2, 3}}}), Damaged},
+        // Chunks that libpng would only warn of and that touch no pixel.
+        {"PngTwoGammaChunksAndAnInvalidSignificantBits",
+         Grey_Png({Zlib_Stored(GreyRow)},
+                  {{"gAMA", {0, 1, 0x86, 0xA0}}, {"gAMA", {0, 0, 0xB1, 0x8F}}, {"sBIT", {9}}}),
+         "", 2, 1, {0x404040, 0x808080}},
+        {"PngBytesAfterTheEnd", Cat({Grey_Png({Zlib_Stored(GreyRow)}), {'x', 'y', 'z'}}), "", 2,
+         1, {0x404040, 0x808080}},
         {"GifCodeSize2",
          Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {0, 3}, {5, 3}}),
          "",

@@ -149,38 +149,56 @@ Bytes Gif_File(int width, int height, const Bytes& colourTable, int minimumCodeS
     return file;
 }
 
-Bytes Png_File(int width, int height, int bitDepth, int colourType, const Bytes& scanlines,
-               const std::vector<PngChunk>& before)
+Bytes Png_Chunks(const std::vector<PngChunk>& chunks)
 {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const PngChunk& chunk : chunks) {
+        Append_Chunk(png, chunk.type, chunk.data);
+        if (chunk.badCrc)
+            png.back() ^= 0x01;
+    }
+    return png;
+}
+
+Bytes Png_Header(int width, int height, int bitDepth, int colourType)
+{
     Bytes header;
     Put_Be32(header, std::uint32_t(width));
     Put_Be32(header, std::uint32_t(height));
     header.insert(header.end(), {std::uint8_t(bitDepth), std::uint8_t(colourType), 0, 0, 0});
-    Append_Chunk(png, "IHDR", header);
-    for (const PngChunk& chunk : before)
-        Append_Chunk(png, chunk.type, chunk.data);
-    // A zlib stream of stored blocks: no compression, so the bytes are plain to see.
+    return header;
+}
+
+Bytes Zlib_Stored(const Bytes& data)
+{
     Bytes zlib = {0x78, 0x01};
     std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : scanlines) {
+    for (std::uint8_t byte : data) {
         a = (a + byte) % 65521;
         b = (b + a) % 65521;
     }
-    for (std::size_t at = 0; at < scanlines.size() || at == 0; at += 65535) {
-        const std::size_t length = std::min<std::size_t>(65535, scanlines.size() - at);
-        zlib.push_back(at + length >= scanlines.size() ? 1 : 0);
+    for (std::size_t at = 0; at < data.size() || at == 0; at += 65535) {
+        const std::size_t length = std::min<std::size_t>(65535, data.size() - at);
+        zlib.push_back(at + length >= data.size() ? 1 : 0);
         Put_Le16(zlib, std::uint32_t(length));
         Put_Le16(zlib, std::uint32_t(~length & 0xFFFF));
-        zlib.insert(zlib.end(), scanlines.begin() + std::ptrdiff_t(at),
-                    scanlines.begin() + std::ptrdiff_t(at + length));
-        if (scanlines.empty())
+        zlib.insert(zlib.end(), data.begin() + std::ptrdiff_t(at),
+                    data.begin() + std::ptrdiff_t(at + length));
+        if (data.empty())
             break;
     }
     Put_Be32(zlib, (b << 16) | a);
-    Append_Chunk(png, "IDAT", zlib);
-    Append_Chunk(png, "IEND", {});
-    return png;
+    return zlib;
+}
+
+Bytes Png_File(int width, int height, int bitDepth, int colourType, const Bytes& scanlines,
+               const std::vector<PngChunk>& before)
+{
+    std::vector<PngChunk> chunks = {{"IHDR", Png_Header(width, height, bitDepth, colourType)}};
+    chunks.insert(chunks.end(), before.begin(), before.end());
+    chunks.push_back({"IDAT", Zlib_Stored(scanlines)});
+    chunks.push_back({"IEND", {}});
+    return Png_Chunks(chunks);
 }
 
 Bytes Jpeg_File(JpegProcess process, int width, int height)

@@ -33,12 +33,20 @@ struct LzwCode {
 Bytes Gif_File(int width, int height, const Bytes& colourTable, int minimumCodeSize,
                const std::vector<LzwCode>& codes);
 
-// A PNG from its IHDR fields and raw scanlines (filter byte first in each),
-// stored uncompressed; extra chunks (type and data) go before IDAT.
+// A PNG chunk: its type and data, and its CRC, right unless badCrc.
 struct PngChunk {
     const char* type;
     Bytes data;
+    bool badCrc = false;
 };
+// The PNG signature and the chunks as given.
+Bytes Png_Chunks(const std::vector<PngChunk>& chunks);
+// The data of an IHDR chunk.
+Bytes Png_Header(int width, int height, int bitDepth, int colourType);
+// A zlib stream of stored blocks: no compression, so the bytes are plain to see.
+Bytes Zlib_Stored(const Bytes& data);
+// A PNG from its IHDR fields and raw scanlines (filter byte first in each),
+// stored uncompressed in one IDAT; extra chunks go before IDAT.
 Bytes Png_File(int width, int height, int bitDepth, int colourType, const Bytes& scanlines,
                const std::vector<PngChunk>& before = {});
 
