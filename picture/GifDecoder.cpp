@@ -1,10 +1,12 @@
 // GIF through giflib: the first frame, with its colours as stored (a
 // transparent index is ignored like any other transparency). giflib reports
 // a frame whose codes end early or whose data blocks run past the file by its
-// error codes; an index beyond the colour table, which giflib passes on, is
-// refused here.
+// error codes; an index beyond the colour table, a code that no table entry
+// holds and data that goes on past the last pixel, which giflib passes on,
+// are refused here.
 
 #include "DecodeFailure.h"
+#include "GifLzwEnd.h"
 #include "PictureDecoder.h"
 #include "WorkingImage.h"
 
@@ -49,6 +51,12 @@ public:
         // A screen of no size takes the frame's, as browsers do.
         width_ = gif_->SWidth > 0 ? gif_->SWidth : frame.Left + frame.Width;
         height_ = gif_->SHeight > 0 ? gif_->SHeight : frame.Top + frame.Height;
+        // Decoding costs what the frame holds, even where the screen clips
+        // it: no more than the largest picture that can be loaded.
+        const bool tooLarge = width_ > MaxImageSide || height_ > MaxImageSide;
+        if (!tooLarge && (frame.Left + frame.Width > MaxImageSide ||
+                          frame.Top + frame.Height > MaxImageSide))
+            throw DecodeFailure("its first frame reaches beyond 5000 x 5000 pixels");
         return {width_, height_};
     }
 
@@ -91,6 +99,14 @@ public:
                     out[x] = colours[line[std::size_t(x)]];
             }
         }
+        // giflib has read through the frame's data blocks: they are read
+        // again, code by code.
+        const std::uint64_t end = file_.Position();
+        file_.Seek(dataAt_);
+        if (!Lzw_Ends_With_The_Pixels(file_, minimumCodeSize_,
+                                      std::uint64_t(frame.Width) * std::uint64_t(frame.Height)) ||
+            file_.Position() != end)
+            Refuse(file_, false);
     }
 
 private:
@@ -102,8 +118,11 @@ private:
             if (DGifGetRecordType(gif_, &type) != GIF_OK)
                 Fail(gif_->Error);
             if (type == IMAGE_DESC_RECORD_TYPE) {
+                // The descriptor, the colour table and the minimum code size.
                 if (DGifGetImageDesc(gif_) != GIF_OK)
                     Fail(gif_->Error);
+                dataAt_ = file_.Position();
+                Read_Minimum_Code_Size();
                 const GifImageDesc& frame = gif_->Image;
                 if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0)
                     throw DecodeFailure(Damaged);
@@ -140,6 +159,16 @@ private:
             std::fill_n(rows.Row(y), width_, background);
     }
 
+    // The byte before the data blocks, which giflib keeps to itself.
+    void Read_Minimum_Code_Size()
+    {
+        std::uint8_t size = 0;
+        file_.Seek(dataAt_ - 1);
+        if (file_.Read(&size, 1) != 1)
+            Fail(D_GIF_ERR_READ_FAILED);
+        minimumCodeSize_ = size;
+    }
+
     [[noreturn]] void Fail(int error)
     {
         Refuse(file_, error == D_GIF_ERR_NOT_ENOUGH_MEM, error == D_GIF_ERR_EOF_TOO_SOON);
@@ -148,6 +177,8 @@ private:
     PictureSource& file_;
     GifFileType* gif_ = nullptr;
     long long width_ = 0, height_ = 0;
+    std::uint64_t dataAt_ = 0;  // the frame's first data block
+    int minimumCodeSize_ = 0;
 };
 
 }  // namespace

@@ -58,6 +58,57 @@ Bytes Png_With_Compressed_Surplus()
     return Png_Chunks({{"IHDR", Png_Header(1, 1, 8, 0)}, {"IDAT", zlib}, {"IEND", {}}});
 }
 
+// A GIF whose screen is 1 x 1 and whose one frame, at (0, 0), claims the size
+// given, with no more data than a clear code and the end code.
+Bytes Gif_With_Frame(std::uint32_t width, std::uint32_t height)
+{
+    Bytes file = Gif_File(1, 1, {255, 0, 0, 0, 0, 255}, 2, {{4, 3}, {5, 3}});
+    // The signature (6), the screen (7), the table (6), 0x2C, left and top.
+    const std::size_t sizeAt = 6 + 7 + 6 + 1 + 4;
+    file[sizeAt] = std::uint8_t(width);
+    file[sizeAt + 1] = std::uint8_t(width >> 8);
+    file[sizeAt + 2] = std::uint8_t(height);
+    file[sizeAt + 3] = std::uint8_t(height >> 8);
+    return file;
+}
+
+// A grey baseline JPEG of 64 blocks side by side whose Huffman tables hold one
+// code each ("0": a DC difference of 0, then end of block), with 17 one bits
+// where the second block's DC code should be: no code of the table. 1 KB after
+// its end marker keeps the library's buffer full, where libjpeg-turbo decodes
+// on a fast path that takes a bad code as 0 without a warning.
+Bytes Jpeg_With_Bad_Huffman_Code()
+{
+    auto segment = [](std::uint8_t marker, const Bytes& body) {
+        Bytes out = {0xFF, marker, std::uint8_t((body.size() + 2) >> 8),
+                     std::uint8_t(body.size() + 2)};
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    };
+    const int blocks = 64, width = 8 * blocks;
+    Bytes quantisation(65, 1);
+    quantisation[0] = 0;
+    Bytes dc = {0x00, 1}, ac = {0x10, 1};
+    for (Bytes* table : {&dc, &ac}) {
+        table->resize(17);
+        table->push_back(0x00);
+    }
+    std::string bits = "00" + std::string(17, '1') + "0";
+    for (int block = 2; block < blocks; ++block)
+        bits += "00";
+    bits += std::string((8 - bits.size() % 8) % 8, '1');
+    Bytes data;
+    for (std::size_t at = 0; at < bits.size(); at += 8) {
+        data.push_back(std::uint8_t(std::stoi(bits.substr(at, 8), nullptr, 2)));
+        if (data.back() == 0xFF)
+            data.push_back(0x00);
+    }
+    return Cat({{0xFF, 0xD8}, segment(0xDB, quantisation),
+                segment(0xC0, {8, 0, 8, std::uint8_t(width >> 8), std::uint8_t(width), 1, 1, 0x11, 0}),
+                segment(0xC4, dc), segment(0xC4, ac), segment(0xDA, {1, 1, 0x00, 0, 63, 0}), data,
+                {0xFF, 0xD9}, Bytes(1024, 0)});
+}
+
 }  // namespace
 
 std::vector<HandWrittenPicture> Hand_Written_Pictures()
@@ -124,6 +175,7 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          "", 2, 1, {0x404040, 0x808080}},
         {"PngBytesAfterTheEnd", Cat({Grey_Png({Zlib_Stored(GreyRow)}), {'x', 'y', 'z'}}), "", 2,
          1, {0x404040, 0x808080}},
+        {"JpegBadHuffmanCodeWithAFullBuffer", Jpeg_With_Bad_Huffman_Code(), Damaged},
         {"GifCodeSize2",
          Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {0, 3}, {5, 3}}),
          "",
@@ -144,6 +196,27 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          "it has no colour table"},
         {"GifCodesEndBeforeThePixels", Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {5, 3}}),
          EndsEarly},
+        // giflib stops at the last pixel and skips what follows, and takes a
+        // code that no entry holds as another: each of these shows wrong pixels.
+        {"GifCodesGoOnPastTheLastPixel",
+         Gif_File(2, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {0, 3}, {5, 3}}), Damaged},
+        {"GifCodePastTheLastPixelInsideALongerString",
+         Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {5, 3}}), Damaged},
+        {"GifWithoutEndCode", Gif_File(2, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}}), Damaged},
+        {"GifCodeThatNoEntryHolds",
+         Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {7, 3}, {5, 3}}), Damaged},
+        {"GifFirstCodeAfterClearNotAPixel", Gif_File(2, 1, gifTable, 2, {{4, 3}, {6, 3}, {5, 4}}),
+         Damaged},
+        {"GifBytesAfterTheEndCode",
+         Gif_File(2, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {5, 3}, {0, 8}}), Damaged},
+        {"GifClearCodeBeforeTheEndCode",
+         Gif_File(2, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {4, 3}, {5, 3}}), "", 2, 1,
+         {0xFF0000, 0x0000FF}},
+        {"GifStringCodeEndsAtTheLastPixel",
+         Gif_File(4, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {5, 3}}), "", 4, 1,
+         {0xFF0000, 0x0000FF, 0xFF0000, 0x0000FF}},
+        {"GifFrameFarLargerThanItsScreen", Gif_With_Frame(65535, 65535),
+         "its first frame reaches beyond 5000 x 5000 pixels"},
         {"Bmp8BitIndexBeyondShortPalette",
          Bmp_File(Bmp_Info(2, 1, 8, 0, 2), BlackWhite, {1, 5, 0, 0}), Damaged},
         {"Bmp1BitBottomUp",
