@@ -2,12 +2,19 @@
 // core header; 1, 4 and 8 bits with a palette, 16 and 32 bits with or without
 // bit fields, 24 bits; RLE8 and RLE4 with their deltas; rows bottom-up or
 // top-down. Every row must be in the file and every index in the palette.
+// Where writers are known to differ from the format, the file is read as
+// they meant it: a pixel-data offset of 0 means "after the palette", a
+// palette cut short by the pixel-data offset has the entries before it, and a
+// run of one index that goes past the row's end stops there. Any other
+// offset inside the headers, and a stretch of indices as they stand that goes
+// past the row's end, are damage.
 
 #include "DecodeFailure.h"
 #include "PictureDecoder.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,6 +79,27 @@ struct BmpHeader {
     std::uint32_t masksBytes = 0;
 };
 
+// What a BMP that is not read is, in a user's words.
+std::string Unsupported(const BmpHeader& h, std::uint32_t planes, std::uint32_t infoBytes)
+{
+    const std::uint32_t c = h.compression;
+    std::string kind;
+    if (planes != 1)
+        kind = "of " + std::to_string(planes) + " planes";
+    else if (infoBytes == 64 && c == 3)
+        kind = "compressed with OS/2's Huffman coding";
+    else if (infoBytes == 64 && c == 4)
+        kind = "compressed with OS/2's 24-bit run lengths";
+    else if (c == 4)
+        kind = "holding a JPEG";
+    else if (c == 5)
+        kind = "holding a PNG";
+    else
+        kind = "of " + std::to_string(h.bits) + " bits a pixel with compression " +
+               std::to_string(c);
+    return "it is a BMP " + kind + ", which is not supported";
+}
+
 class BmpDecoder : public PictureDecoder {
 public:
     explicit BmpDecoder(PictureSource& file) : file_(file) {}
@@ -94,9 +122,7 @@ public:
     {
         rows_ = &rows;
         Read_Palette_Or_Masks();
-        // A pixel-data offset inside the headers or the palette (0 among them)
-        // means the pixels follow the palette.
-        file_.Seek(std::max(header_.pixelsAt, file_.Position()));
+        file_.Seek(header_.pixelsAt == 0 ? file_.Position() : header_.pixelsAt);
         switch (header_.compression) {
         case Rle8:
         case Rle4:
@@ -159,7 +185,7 @@ private:
             (c == Rle8 && b == 8) || (c == Rle4 && b == 4) ||
             ((c == BitFields || c == AlphaBitFields) && (b == 16 || b == 32));
         if (planes != 1 || !known)
-            throw DecodeFailure("it is a kind of BMP that is not supported");
+            throw DecodeFailure(Unsupported(h, planes, infoBytes));
         if (h.width <= 0 || h.height <= 0)
             throw DecodeFailure(Damaged);
         if (h.bits <= 8) {
@@ -173,6 +199,15 @@ private:
         if ((c == BitFields || c == AlphaBitFields) && (infoBytes == 40 || infoBytes == 64)) {
             h.masksInFile = true;
             h.masksBytes = c == AlphaBitFields ? 16 : 12;
+        }
+        // The pixels start after the headers and bit fields, or at 0 (meaning
+        // after the palette); one that starts inside the palette cuts it short.
+        if (h.pixelsAt != 0) {
+            const std::uint64_t paletteStart = h.paletteAt + h.masksBytes;
+            if (h.pixelsAt < paletteStart)
+                throw DecodeFailure(Damaged);
+            h.paletteEntries = std::uint32_t(std::min<std::uint64_t>(
+                h.paletteEntries, (h.pixelsAt - paletteStart) / h.paletteEntryBytes));
         }
     }
 
@@ -284,16 +319,23 @@ private:
         for (long long y = 0; y < h.height; ++y)
             std::fill_n(Row(y), h.width, background);
         long long x = 0, y = 0;
-        auto put = [&](std::uint32_t index) {
-            if (x < h.width && y < h.height)
-                Row(y)[x] = Colour(index);
-            ++x;
+        // Indices as they stand must lie within the row; a run of one index
+        // stops at the row's end.
+        auto put = [&](std::uint32_t index, bool literal) {
+            if (y >= h.height)
+                return;
+            if (x >= h.width) {
+                if (literal)
+                    throw DecodeFailure(Damaged);
+                return;
+            }
+            Row(y)[x++] = Colour(index);
         };
         while (y < h.height) {
             const std::uint8_t count = Next_Byte(), value = Next_Byte();
             if (count > 0) {
                 for (unsigned i = 0; i < count; ++i)
-                    put(four ? (i & 1 ? value & 0x0F : value >> 4) : value);
+                    put(four ? (i & 1 ? value & 0x0F : value >> 4) : value, false);
                 continue;
             }
             switch (value) {
@@ -314,12 +356,12 @@ private:
                 for (unsigned i = 0; i < bytes; ++i) {
                     const std::uint8_t byte = Next_Byte();
                     if (!four) {
-                        put(byte);
+                        put(byte, true);
                         continue;
                     }
-                    put(byte >> 4);
+                    put(byte >> 4, true);
                     if (2 * i + 1 < value)
-                        put(byte & 0x0F);
+                        put(byte & 0x0F, true);
                 }
                 if (bytes & 1)
                     Next_Byte();

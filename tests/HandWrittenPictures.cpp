@@ -257,6 +257,17 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          {0x000000, 0xFFFFFF}},
         {"BmpPixelOffsetZeroAndLastRowMissing",
          Bmp_File(Bmp_Info(1, 2, 8, 0, 2), BlackWhite, {1, 0, 0, 0}, 0), EndsEarly},
+        {"BmpPixelOffsetInsideTheHeaders",
+         Bmp_File(Bmp_Info(1, 2, 8, 0, 2), BlackWhite, {1, 0, 0, 0, 0, 0, 0, 0}, 20), Damaged},
+        // A palette of 2 entries where the header implies 256, and the pixels
+        // right after it, where the offset says.
+        {"BmpPaletteCutShortByThePixelOffset",
+         Bmp_File(Bmp_Info(2, 1, 8), BlackWhite, {1, 0, 0, 0}, 14 + 40 + 8), "", 2, 1,
+         {0xFFFFFF, 0x000000}},
+        {"BmpHoldingAJpeg", Bmp_File(Bmp_Info(1, 1, 0, 4), {}, {0xFF, 0xD8, 0xFF, 0xD9}),
+         "it is a BMP holding a JPEG, which is not supported"},
+        {"BmpRunLengthsOfTwentyFourBits", Bmp_File(Bmp_Info(1, 1, 24, 1), {}, {1, 0, 0, 1}),
+         "it is a BMP of 24 bits a pixel with compression 1, which is not supported"},
         {"BmpRowsMissing", Bmp_File(Bmp_Info(1, 3, 24), {}, {1, 2, 3, 0}), EndsEarly},
         // Rows bottom-up: a run of 2 red then green on the bottom row, then
         // the top row with a delta that skips its first pixel (entry 0, red)
@@ -267,6 +278,9 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          3,
          2,
          {0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x00FF00}},
+        {"BmpRle8RunsPastTheRowEndStopThere", Rle8({5, 1, 0, 0, 4, 2, 0, 1}), "", 3, 2,
+         {0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0x00FF00, 0x00FF00}},
+        {"BmpRle8IndicesPastTheRowEnd", Rle8({0, 4, 1, 1, 1, 1, 0, 0, 3, 2, 0, 1}), Damaged},
         {"BmpRle8EndCodeAfterTheFirstRow", Rle8({3, 1, 0, 1}), EndsEarly},
         {"BmpRle8WithoutEndCode", Rle8({3, 1, 0, 0, 3, 1}), EndsEarly},
         {"BmpRle8IndexBeyondPalette", Rle8({3, 7, 0, 0, 3, 1, 0, 1}), Damaged},
