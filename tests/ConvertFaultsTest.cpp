@@ -142,9 +142,15 @@ TEST_F(ConvertFaultsTest, StandardOutputThatCannotBeWrittenIsAnError)
 
 TEST_F(ConvertFaultsTest, DecoderWarningsNeverReachStandardError)
 {
-    // A PNG whose text chunk has a wrong checksum (libpng warns and drops the
-    // chunk) and a JPEG with stray bytes between two segments (libjpeg warns):
-    // both convert whole, and nothing raw is printed.
+    // A JPEG of an unknown JFIF revision, which libjpeg warns of and reads
+    // whole; a PNG whose text chunk has a wrong checksum and a JPEG with stray
+    // bytes between two segments, which libpng and libjpeg warn of and which
+    // are refused. Only the converter's own lines are printed.
+    QByteArray revision = Encoded(Filled(16, 16, qRgb(0, 255, 0)), "JPG", 90);
+    const int jfif = revision.indexOf("JFIF");
+    ASSERT_GT(jfif, 0);
+    revision[jfif + 5] = 3;
+    Write_File(Path("revision.jpg"), revision);
     QByteArray png = Encoded(Filled(3, 2, qRgb(0, 0, 255)), "PNG");
     QByteArray text("\x00\x00\x00\x04tEXtabcd\x00\x00\x00\x00", 16);
     png.insert(33, text);
@@ -154,12 +160,21 @@ TEST_F(ConvertFaultsTest, DecoderWarningsNeverReachStandardError)
     ASSERT_GT(quantisation, 0);
     jpeg.insert(quantisation, "\x12\x34\x56");
     Write_File(Path("warned.jpg"), jpeg);
-    for (const char* name : {"warned.png", "warned.jpg"}) {
-        SCOPED_TRACE(name);
-        for (const QStringList& arguments : {QStringList{"--quiet", name}, QStringList{name}}) {
+    const struct {
+        const char* name;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"revision.jpg", 0, ""},
+        {"warned.png", 1, "gridmosa-convert: warned.png: its data is damaged\n"},
+        {"warned.jpg", 1, "gridmosa-convert: warned.jpg: its data is damaged\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QStringList& arguments : {QStringList{"--quiet", c.name}, QStringList{c.name}}) {
             const ProcessResult run = Run(arguments);
-            EXPECT_EQ(run.status, 0) << run.err.toStdString();
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+            EXPECT_EQ(run.err, c.err);
         }
     }
 }

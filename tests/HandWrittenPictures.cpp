@@ -80,10 +80,8 @@ Bytes Gif_With_Frame(std::uint32_t width, std::uint32_t height)
 Bytes Jpeg_With_Bad_Huffman_Code()
 {
     auto segment = [](std::uint8_t marker, const Bytes& body) {
-        Bytes out = {0xFF, marker, std::uint8_t((body.size() + 2) >> 8),
-                     std::uint8_t(body.size() + 2)};
-        out.insert(out.end(), body.begin(), body.end());
-        return out;
+        const std::size_t length = body.size() + 2;
+        return Cat({{0xFF, marker, std::uint8_t(length >> 8), std::uint8_t(length)}, body});
     };
     const int blocks = 64, width = 8 * blocks;
     Bytes quantisation(65, 1);
