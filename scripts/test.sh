@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test of a build made by scripts/setup.sh, then the fuzzers for a
-# bounded time, then Gridmosa for Windows: built, tested under Wine and zipped
+# Runs every test of a build made by scripts/setup.sh, then the fuzzers over
+# their committed corpus and a fixed run from a fixed seed, then Gridmosa for Windows: built, tested under Wine and zipped
 # (locally GRIDMOSA_SKIP_WINDOWS=1 skips it; CI always runs it), then the whole suite
 # again in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
 # then the converter's tests against a ThreadSanitizer build of it (build-tsan/).
@@ -11,8 +11,8 @@ jobs=$(nproc)
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-echo "== fuzzers: map reader and picture decoders"
-bash scripts/fuzz.sh
+echo "== fuzzers: map reader and picture decoders (the committed corpus, then a fixed seeded run)"
+bash scripts/fuzz.sh check
 
 echo "== Gridmosa for Windows: MinGW-w64 build under Wine"
 if [ "${GRIDMOSA_SKIP_WINDOWS:-}" = 1 ] && [ "${CI:-}" != true ]; then
@@ -39,4 +39,4 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMOSA_BENCH=OFF 
 cmake --build build-tsan -j"$jobs" --target gridmosa-convert
 GRIDMOSA_CONVERT_UNDER_TEST="$PWD/build-tsan/convert/gridmosa-convert" \
 TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen \
-    build/tests/ui_tests --gtest_filter='ConvertTest.*:ConvertDitherTest.*'
+    build/tests/ui_tests --gtest_filter='ConvertTest.*:ConvertDitherTest.*:ConvertFaultsTest.*-ConvertFaultsTest.MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly:ConvertFaultsTest.CheckComparesWithWhatTheMapMustHoldAndReportsAChangedMap'

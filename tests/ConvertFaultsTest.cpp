@@ -2,6 +2,7 @@
 // one log of both streams, standard output that cannot be written, names that
 // are not UTF-8, signals in a batch, narrow terminals and a command run twice.
 
+#include "CanRun.h"
 #include "ConverterProcess.h"
 #include "Pictures.h"
 #include "TempFolder.h"
@@ -234,7 +235,7 @@ TEST_F(ConvertFaultsTest, SignalsStopABatchAndLeaveNoTemporaries)
 TEST_F(ConvertFaultsTest, ProgressLineFitsANarrowTerminal)
 {
     if (std::system("command -v script >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "script(1) is not installed: no terminal to run in";
+        SKIP_WHERE_IT_CANNOT_RUN("script(1) is not installed: no terminal to run in");
     const char* names[] = {
         "a picture whose name is much wider than the terminal it is shown in.png", "b.png"};
     for (const char* name : names)
@@ -277,11 +278,13 @@ TEST_F(ConvertFaultsTest, RunningTheSameCommandTwiceWorks)
                      0x83, 0xE0, 0x83}));
 }
 
+// A library loaded into the converter cannot come before a sanitizer's
+// runtime: a sanitizer build leaves these two tests out (and the
+// ThreadSanitizer run of the converter's tests filters them out).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+
 TEST_F(ConvertFaultsTest, MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's runtime must be the first to provide malloc";
-#endif
     // 301 x 199 pixels: the map's pixel bytes are 119,798, an allocation of
     // that size made twice with --check: for what is meant, then for what was
     // read back from the disk. The second fails.
@@ -300,9 +303,6 @@ TEST_F(ConvertFaultsTest, MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly)
 
 TEST_F(ConvertFaultsTest, CheckComparesWithWhatTheMapMustHoldAndReportsAChangedMap)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's runtime must be the first library loaded";
-#endif
     Save_Picture(Red_Black(), Path("a.png"), "PNG");
     const ProcessResult checked = Run({"--check", "a.png"});
     EXPECT_EQ(checked.status, 0) << checked.err.toStdString();
@@ -321,6 +321,8 @@ TEST_F(ConvertFaultsTest, CheckComparesWithWhatTheMapMustHoldAndReportsAChangedM
     EXPECT_EQ(changed.out, "");
     EXPECT_EQ(changed.err, "gridmosa-convert: a.map: the written map differs at pixel (0, 0)\n");
 }
+
+#endif
 
 TEST_F(ConvertFaultsTest, PreviewsOfOneNameAreWrittenOnce)
 {

@@ -2,6 +2,7 @@
 // commands, --show and --png on hand-written maps, and the exit statuses, output
 // and files of a table of invocations, all without a display.
 
+#include "CanRun.h"
 #include "ColourCodecs.h"
 #include "ConverterProcess.h"
 #include "Pictures.h"
@@ -277,7 +278,7 @@ TEST_F(ConvertTest, ProgressOnlyOnATerminal)
     EXPECT_EQ(plain.status, 0);
     EXPECT_FALSE(plain.err.contains("[1/2]"));
     if (std::system("command -v script >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "script(1) is not installed: no terminal to run in";
+        SKIP_WHERE_IT_CANNOT_RUN("script(1) is not installed: no terminal to run in");
     // script(1) gives the program a terminal; its standard error then holds the line.
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
@@ -293,7 +294,7 @@ TEST_F(ConvertTest, ProgressOnlyOnATerminal)
 TEST_F(ConvertTest, BatchFlushesBeforeItsRenamesAndTheFolderAfter)
 {
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "strace cannot trace here (not installed, or ptrace not permitted)";
+        SKIP_WHERE_IT_CANNOT_RUN("strace cannot trace here (not installed, or ptrace not permitted)");
     for (const char* name : {"a.png", "b.png", "c.png"})
         Save_Picture(Filled(3, 2, qRgb(255, 0, 0)), Path(name), "PNG");
     const QString log = Path("trace.log");

@@ -1,6 +1,7 @@
 // A written map reaches the disk before it takes its name, and its folder's
 // entry after: observed by running one save under strace.
 
+#include "CanRun.h"
 #include "MapFile.h"
 #include "ReplacingFile.h"
 #include "WorkingImage.h"
@@ -48,7 +49,7 @@ TEST(DurableWrite, SyncsTheFileBeforeTheRenameAndTheFolderAfter)
         return;
     }
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "strace cannot trace here (not installed, or ptrace not permitted)";
+        SKIP_WHERE_IT_CANNOT_RUN("strace cannot trace here (not installed, or ptrace not permitted)");
 
     TempFolder folder;
     const std::filesystem::path map = folder / "tile.map", log = folder / "trace.log";
@@ -276,7 +277,7 @@ TEST(DurableWrite, DanglingLinkGetsItsTargetCreatedThroughIt)
 TEST(DurableWrite, ReplacedFileKeepsItsOwnerAndOnlyItsPermissionBits)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "giving a file to another user needs root";
+        SKIP_WHERE_IT_CANNOT_RUN("giving a file to another user needs root");
     TempFolder folder;
     const auto map = folder / "theirs.map";
     Write_Bytes(map, {0x01});

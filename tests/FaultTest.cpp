@@ -9,6 +9,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QCoreApplication>
 
 #include <cstdlib>
 #include <functional>
@@ -196,18 +199,32 @@ TEST_F(FaultTest, SaveWhereTheMapCannotBeCreated)
 }
 
 // A file system that fills up while the map is written: the earlier map stays
-// byte for byte and no temporary is left.
+// byte for byte and no temporary is left. The test runs again as a child of
+// itself, with a library loaded that makes one folder a 64 KB file system.
 TEST_F(FaultTest, SaveOnAFullDiskKeepsTheEarlierMap)
 {
-    const QString disk = Path("small disk");
-    ASSERT_TRUE(QDir().mkpath(disk));
-    const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + disk.toStdString() + "' 2>/dev/null";
-    if (std::system(mount.c_str()) != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root with mount rights)";
-    struct Unmount {
-        std::string command;
-        ~Unmount() { std::system(command.c_str()); }
-    } unmount{"umount '" + disk.toStdString() + "'"};
+    const QByteArray smallDisk = qgetenv("NO_SPACE_FOLDER");
+    if (smallDisk.isEmpty()) {
+        const QString disk = Path("small disk");
+        ASSERT_TRUE(QDir().mkpath(disk));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", NO_SPACE_LEFT);
+        environment.insert("NO_SPACE_FOLDER", disk);
+        // The library only wraps writes: a sanitizer's runtime may come after it.
+        environment.insert("ASAN_OPTIONS",
+                           environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=FaultTest.SaveOnAFullDiskKeepsTheEarlierMap"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    const QString disk = QString::fromUtf8(smallDisk);
 
     const QString picture = disk + "/tile.png";
     Save_Picture(Filled(10, 10, qRgb(255, 0, 0)), picture, "PNG");

@@ -407,14 +407,18 @@ TEST_F(ReadingTest, MapThatShrinksWhileReadChangesNothing)
 }
 
 // Rewritten in place between the open and the read, with the same size: the
-// bytes read could mix two files. The clock that stamps files advances in
-// steps of a few milliseconds, so the rewrite waits for the next step.
+// bytes read could mix two files. The clock that stamps files may not have
+// moved on since the file was written, so the rewrite also sets the file's
+// modification time one second later, as a rewrite a second later would.
 void Rewrite_In_Place(const std::filesystem::path& path)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(-2, std::ios::end);
-    file.put('\x5A');
+    const auto written = std::filesystem::last_write_time(path);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(-2, std::ios::end);
+        file.put('\x5A');
+    }
+    std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
 }
 
 TEST_F(ReadingTest, MapRewrittenInPlaceWhileReadChangesNothing)

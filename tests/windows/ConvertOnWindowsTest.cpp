@@ -3,6 +3,7 @@
 // names compared as Windows compares them (letter case, hard links), and a
 // map that another program holds open.
 
+#include "CanRun.h"
 #include "PictureFixtures.h"
 #include "TempFolder.h"
 
@@ -234,7 +235,7 @@ TEST_F(ConvertOnWindows, MapHeldOpenByAnotherProgramStaysWhole)
 TEST_F(ConvertOnWindows, CtrlCStopsTheRunAndKeepsWhatIsDone)
 {
     if (!GetConsoleWindow())
-        GTEST_SKIP() << "no console to press Ctrl-C in (run under script(1) for one)";
+        SKIP_WHERE_IT_CANNOT_RUN("no console to press Ctrl-C in (run under script(1) for one)");
     std::vector<std::wstring> pictures;
     Bytes rows;
     for (int y = 0; y < 800; ++y) {
