@@ -21,14 +21,15 @@ cmake --build build-fuzz -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# fuzz NAME CORPUS: new inputs go to a scratch folder, never into the corpus.
+# fuzz NAME CORPUS RUNS: new inputs go to a scratch folder, never into the
+# corpus. RUNS (for check) gives each about half a minute to a minute here.
 fuzz() {
-    local fuzzer=build-fuzz/$1 corpus=tests/fuzz/corpus/$2 scratch=build-fuzz/new-$2
+    local fuzzer=build-fuzz/$1 corpus=tests/fuzz/corpus/$2 scratch=build-fuzz/new-$2 runs=$3
     rm -rf "$scratch" && mkdir -p "$scratch"
     case $mode in
     check)
         "$fuzzer" -artifact_prefix=build-fuzz/ "$corpus"/*
-        "$fuzzer" -artifact_prefix=build-fuzz/ -seed=1 -runs="${FUZZ_RUNS:-100000}" \
+        "$fuzzer" -artifact_prefix=build-fuzz/ -seed=1 -runs="$runs" \
             -max_len=4096 -print_final_stats=1 "$scratch" "$corpus"
         ;;
     explore)
@@ -41,5 +42,5 @@ fuzz() {
         ;;
     esac
 }
-fuzz map_reader_fuzzer map
-fuzz picture_decoder_fuzzer picture
+fuzz map_reader_fuzzer map 100000
+fuzz picture_decoder_fuzzer picture 40000

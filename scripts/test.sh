@@ -8,6 +8,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+# The test tools: GoogleTest, a virtual X server for the real window, clang
+# for the fuzzers, strace, script(1) for a terminal, the package's and the
+# desktop files' checkers. The Windows part installs its own (MinGW-w64, Wine).
+packages=(libgtest-dev xvfb xauth libxcb1-dev clang libclang-rt-14-dev strace bsdutils
+          desktop-file-utils appstream dpkg-dev file)
+bash scripts/install-packages.sh "${packages[@]}"
+
+# The build of scripts/setup.sh, with the tests and the benchmarks; in CI a
+# missing test tool stops the configure instead of dropping its tests.
+ci=$([ "${CI:-}" = true ] && echo ON || echo OFF)
+export GRIDMOSA_WERROR=${GRIDMOSA_WERROR:-$ci}
+cmake -S . -B build -DBUILD_TESTING=ON -DGRIDMOSA_BENCH=ON -DGRIDMOSA_REQUIRE_TEST_TOOLS="$ci" \
+    -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" >/dev/null
+cmake --build build -j"$jobs"
+
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -24,7 +39,7 @@ fi
 echo "== tests with AddressSanitizer, UndefinedBehaviorSanitizer and leak checking"
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMOSA_BENCH=OFF \
-    -DGRIDMOSA_WERROR="${GRIDMOSA_WERROR:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}" \
+    -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" -DGRIDMOSA_REQUIRE_TEST_TOOLS="$ci" \
     -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -34,8 +49,7 @@ LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
 
 echo "== the converter's tests against a ThreadSanitizer build of it (it converts several pictures at once)"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMOSA_BENCH=OFF \
-    -DGRIDMOSA_WERROR="${GRIDMOSA_WERROR:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}" \
-    -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+    -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build build-tsan -j"$jobs" --target gridmosa-convert
 GRIDMOSA_CONVERT_UNDER_TEST="$PWD/build-tsan/convert/gridmosa-convert" \
 TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen \

@@ -21,27 +21,40 @@ mkdir -p "$prefix" "$work/src" "$work/build"
 # --- the sources: Debian's source packages, as Debian 12 ships them ----------
 apt="$work/apt"
 mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
+# Each deb822 stanza as deb-src; a CD-ROM holds no sources and is left out.
 : >"$apt/sources.list.d/deb-src.sources"
 for list in /etc/apt/sources.list.d/*.sources; do
     [ -f "$list" ] || continue
-    sed -E 's/^Types:.*/Types: deb-src/' "$list" >>"$apt/sources.list.d/deb-src.sources"
-    echo >>"$apt/sources.list.d/deb-src.sources"
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } !/URIs:[[:space:]]*cdrom:/' "$list" |
+        sed -E 's/^Types:.*/Types: deb-src/' >>"$apt/sources.list.d/deb-src.sources"
 done
 : >"$apt/sources.list"
 for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$list" ] || continue
-    sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$list" >>"$apt/sources.list"
+    sed -nE '/cdrom:/d; s/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$list" >>"$apt/sources.list"
 done
-cat >"$apt/apt.conf" <<EOF
+if ! grep -qs . "$apt/sources.list" "$apt/sources.list.d/deb-src.sources"; then
+    echo "Windows decoders: this machine's apt sources name no archive to fetch Debian's" \
+        "source packages from (only CD-ROMs, or none)" >&2
+    exit 1
+fi
+cat >"$apt/apt.conf" <<EOF2
 Dir::Etc::SourceList "$apt/sources.list";
 Dir::Etc::SourceParts "$apt/sources.list.d";
 Dir::State::Lists "$apt/lists";
 Dir::Cache "$apt/cache";
 Debug::NoLocking "true";
 APT::Sandbox::User "root";
-EOF
+EOF2
 export APT_CONFIG="$apt/apt.conf"
-apt-get -q update >"$apt/update.log" 2>&1 || { cat "$apt/update.log"; exit 1; }
+# Without --error-on=any, an archive that cannot be reached is only a warning,
+# and the fetch below would fail with a misleading message.
+if ! apt-get -q update --error-on=any >"$apt/update.log" 2>&1; then
+    cat "$apt/update.log" >&2
+    echo "Windows decoders: the source lists made from this machine's apt sources" \
+        "could not be read (above: apt-get update)" >&2
+    exit 1
+fi
 
 # Newest first; a version whose files the mirror no longer serves (a security
 # update that moved on) gives way to the next one listed.
@@ -51,8 +64,9 @@ fetch() {
         (cd "$work/src" && apt-get -q source --download-only "$package=$version" >"$apt/$package.log" 2>&1) &&
             { echo "$version"; return 0; }
     done
-    cat "$apt/$package.log" >&2
-    echo "no version of the source package $package could be fetched" >&2
+    tail -n 20 "$apt/$package.log" >&2
+    echo "Windows decoders: no version of Debian's source package $package could be" \
+        "fetched (above: apt-get source)" >&2
     return 1
 }
 
@@ -63,7 +77,7 @@ unpack() {
 }
 
 for package in zlib libpng1.6 libjpeg-turbo giflib; do
-    version=$(fetch "$package")
+    version=$(fetch "$package") || exit 1
     echo "Windows decoders: $package $version"
     unpack "$package" "$version"
 done
@@ -75,9 +89,9 @@ cmake_build() {
     cmake -S "$source" -B "$work/build/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DCMAKE_PREFIX_PATH="$prefix" "$@" >"$work/build/$name.log" 2>&1 ||
-        { cat "$work/build/$name.log"; exit 1; }
+        { cat "$work/build/$name.log" >&2; echo "Windows decoders: $name: configure failed" >&2; exit 1; }
     cmake --build "$work/build/$name" -j"$jobs" --target install >>"$work/build/$name.log" 2>&1 ||
-        { tail -50 "$work/build/$name.log"; exit 1; }
+        { tail -50 "$work/build/$name.log" >&2; echo "Windows decoders: $name: build failed" >&2; exit 1; }
 }
 
 # A library that is a handful of C files: compiled as they are, into lib$1.a.
@@ -86,7 +100,8 @@ c_library() {
     shift 2
     mkdir -p "$work/build/$name"
     for source in "$@"; do
-        "$host-gcc-posix" -O2 -c "$folder/$source.c" -o "$work/build/$name/$source.o"
+        "$host-gcc-posix" -O2 -c "$folder/$source.c" -o "$work/build/$name/$source.o" ||
+            { echo "Windows decoders: $name: $source.c does not compile" >&2; exit 1; }
     done
     "$host-ar" rcs "$prefix/lib/lib$name.a" "$work/build/$name"/*.o
 }

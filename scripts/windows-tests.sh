@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 start=$SECONDS
 
+# Wine runs the programs, on a virtual X server where they open windows.
+bash scripts/install-packages.sh wine64 xvfb xauth
 bash scripts/windows-build.sh >/dev/null
 windows=$root/build-windows
 echo "Windows build ready after $((SECONDS - start)) s"
