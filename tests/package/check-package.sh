@@ -17,9 +17,19 @@ dpkg-deb -x "$deb" "$scratch/root"
 # window, the decoders' libraries for both programs.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libpng16-16 libjpeg62-turbo libgif7 libc6 libstdc++6; do
+# Qt's platform plugins are named by hand: the window cannot start without them.
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libpng16-16 libjpeg62-turbo libgif7 libc6 libstdc++6 \
+    qt6-qpa-plugins; do
     grep -q "$library" <<<"$depends" || { echo "missing dependency $library"; exit 1; }
 done
+
+# The summary once, then a long description that does not repeat it.
+description=$(dpkg-deb -f "$deb" Description)
+summary=$(head -n 1 <<<"$description")
+[ "$(grep -cF "$summary" <<<"$description")" = 1 ] ||
+    { echo "the description repeats its summary:"; echo "$description"; exit 1; }
+[ "$(wc -l <<<"$description")" -gt 2 ] || { echo "no long description"; exit 1; }
+[ -f "$scratch/root/usr/share/doc/gridmosa/README.md" ] || { echo "no README in the package"; exit 1; }
 
 # The package holds exactly what the install rule puts in place.
 DESTDIR="$scratch/installed" cmake --install "$build" --prefix /usr >/dev/null
