@@ -182,4 +182,25 @@ TEST(Dither, DitheredColoursAreMapColours)
     EXPECT_EQ(again, pixels);
 }
 
+// A 4 x 3 grey picture worked through by hand: the first row from the left,
+// the second from the right, the third from the left, each error spread 7/16
+// ahead, 3/16 behind below, 5/16 below and 1/16 ahead below. Swapped weights
+// or rows taken in other directions each give other pixels here.
+TEST(Dither, SmallGreyPictureGivesTheWorkedOutLevels)
+{
+    const int source[3][4] = {{20, 12, 6, 17}, {7, 2, 10, 3}, {2, 17, 5, 19}};
+    const int expected[3][4] = {{24, 8, 8, 16}, {8, 8, 8, 0}, {0, 16, 8, 16}};
+    std::vector<std::uint32_t> pixels;
+    for (const auto& row : source)
+        for (const int grey : row)
+            pixels.push_back(std::uint32_t(grey) * 0x010101u);
+    Dither_To_Map_Colours(XrgbCanvas{pixels.data(), 4}, 4, 3, std::nullopt);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
+            EXPECT_EQ(pixels[std::size_t(y * 4 + x)],
+                      0xFF000000u | std::uint32_t(expected[y][x]) * 0x010101u);
+        }
+}
+
 }  // namespace
