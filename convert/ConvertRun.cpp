@@ -71,7 +71,7 @@ int ConvertRun::Run()
             Show_Progress(i, file);
             try {
                 Show_Or_Preview(file);
-            } catch (const JobFailure& failure) {
+            } catch (const Failure& failure) {
                 Fail(file, failure.what());
             } catch (const std::bad_alloc&) {
                 Fail(file, "Not enough memory");
@@ -116,7 +116,7 @@ void ConvertRun::Show_Or_Preview(const std::filesystem::path& file)
         Output_Path(Preview_Name_For(file), options_.Output, several_);
     const std::string identity = File_Identity(preview);
     if (writtenOutputs_.count(identity))
-        throw JobFailure("its preview " + Path_Text(preview) +
+        throw Failure("its preview " + Path_Text(preview) +
                          " was already written for another map");
     Succeed(Preview_Map(file, preview, options_.Force));
     writtenOutputs_.insert(identity);
@@ -146,7 +146,7 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
                 outcome.Staged = Stage_Picture(file, map, key_, options_.Dither, options_.Check,
                                                pictures_);
                 pixels += std::size_t(outcome.Staged->Width) * std::size_t(outcome.Staged->Height);
-            } catch (const JobFailure& failure) {
+            } catch (const Failure& failure) {
                 outcome.Failure = failure.what();
             } catch (const std::bad_alloc&) {
                 outcome.Failure = "Not enough memory";
@@ -262,7 +262,7 @@ void ConvertRun::Commit_Group(std::vector<Entry>& group)
         committedMaps_.push_back(File_Identity(staged.Map));
         try {
             Succeed(Finish_Map(staged, options_.Check));
-        } catch (const JobFailure& failure) {
+        } catch (const Failure& failure) {
             Fail(staged.Map, failure.what());  // --check found the written map wrong
         } catch (const std::bad_alloc&) {
             Fail(staged.Map, "Not enough memory");

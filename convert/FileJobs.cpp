@@ -27,8 +27,8 @@ MapContent Read_Words(const fs::path& map)
 {
     try {
         return Read_Map_Content(map);
-    } catch (const MapFileError& error) {
-        throw JobFailure(error.Reason());
+    } catch (const FileError& error) {
+        throw Failure(error.Reason());
     }
 }
 
@@ -87,9 +87,13 @@ private:
     long long pending_ = -1;
 };
 
-[[noreturn]] void Map_Failure(const fs::path& map, const MapFileError& error)
+// An error of the map's file, named by the map; one of the picture's goes on
+// to the caller, which names the picture.
+[[noreturn]] void Map_Failure(const fs::path& picture, const fs::path& map, const FileError& error)
 {
-    throw JobFailure(Path_Text(map) + ": " + error.Reason());
+    if (error.Path() == picture)
+        throw;
+    throw Failure(Path_Text(map) + ": " + error.Reason());
 }
 
 }  // namespace
@@ -103,7 +107,7 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
     try {
         PictureFile file(picture);
         if (file.Too_Large())
-            throw JobFailure("Wrong Image size");
+            throw Failure("Wrong Image size");
         staged.Width = file.Width();
         staged.Height = file.Height();
         const auto width = std::uint16_t(staged.Width), height = std::uint16_t(staged.Height);
@@ -115,7 +119,7 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         if (Known_Before_Pixels(key) && !check &&
             (dither ? file.Streams_From_The_Top() : file.Streams())) {
             if (pictures.Contains(mapPath))
-                throw JobFailure("the map would replace the picture " + Path_Text(mapPath));
+                throw Failure("the map would replace the picture " + Path_Text(mapPath));
             try {
                 MapKey mapKey;
                 std::string unused;
@@ -137,8 +141,8 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
                     rows.Flush();
                 }
                 staged.File = writer.Finish();
-            } catch (const MapFileError& error) {
-                Map_Failure(mapPath, error);
+            } catch (const FileError& error) {
+                Map_Failure(picture, mapPath, error);
             }
             return staged;
         }
@@ -148,21 +152,21 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         std::string reason;
         MapKey colour;
         if (!Resolve_Key(key, pixels, staged.Width, staged.Height, colour, reason))
-            throw JobFailure(reason);
+            throw Failure(reason);
         // No map replaces a picture given in the same run, even one not read yet.
         if (pictures.Contains(mapPath))
-            throw JobFailure("the map would replace the picture " + Path_Text(mapPath));
+            throw Failure("the map would replace the picture " + Path_Text(mapPath));
         if (dither)
             Dither_To_Map_Colours(pixels, staged.Width, staged.Height, colour);
         try {
             staged.File = Stage_Map(mapPath, pixels, width, height, colour, picture);
-        } catch (const MapFileError& error) {
-            Map_Failure(mapPath, error);
+        } catch (const FileError& error) {
+            Map_Failure(picture, mapPath, error);
         }
         if (check)
             staged.Expected = Map_Pixel_Bytes(pixels, width, height, colour);
-    } catch (const PictureError& error) {
-        throw JobFailure(error.Reason());
+    } catch (const FileError& error) {
+        throw Failure(error.Reason());
     }
     return staged;
 }
@@ -172,7 +176,7 @@ std::string Finish_Map(const StagedMap& staged, bool check)
     if (check) {
         const MapContent words = Read_Words(staged.Map);
         if (words.Width != staged.Width || words.Height != staged.Height)
-            throw JobFailure("the written map's header says " + std::to_string(words.Width) +
+            throw Failure("the written map's header says " + std::to_string(words.Width) +
                              " x " + std::to_string(words.Height) + ", not " +
                              std::to_string(staged.Width) + " x " + std::to_string(staged.Height));
         const std::uint8_t* written = words.PixelBytes.get();
@@ -180,7 +184,7 @@ std::string Finish_Map(const StagedMap& staged, bool check)
             std::mismatch(staged.Expected.begin(), staged.Expected.end(), written).first;
         if (differs != staged.Expected.end()) {
             const std::size_t at = std::size_t(differs - staged.Expected.begin()) / 2;
-            throw JobFailure("the written map differs at pixel (" +
+            throw Failure("the written map differs at pixel (" +
                              std::to_string(at % std::size_t(staged.Width)) + ", " +
                              std::to_string(at / std::size_t(staged.Width)) + ")");
         }
@@ -213,13 +217,13 @@ std::string Preview_Map(const fs::path& map, const fs::path& previewPath, bool f
 {
     const MapContent words = Read_Words(map);
     if (words.Width == 0 || words.Height == 0)
-        throw JobFailure("the map is " + std::to_string(words.Width) + " x " +
+        throw Failure("the map is " + std::to_string(words.Width) + " x " +
                          std::to_string(words.Height) + ": there is no picture to preview");
     if (Same_File(map, previewPath))
-        throw JobFailure("the preview would replace the map");
+        throw Failure("the preview would replace the map");
     std::error_code error;
     if (fs::exists(fs::symlink_status(previewPath, error)) && !force)
-        throw JobFailure(Path_Text(previewPath) + " exists; --force replaces it");
+        throw Failure(Path_Text(previewPath) + " exists; --force replaces it");
 
     // RGBA: the colour the window shows (low bits zero), see-through where the
     // map pixel is transparent.
@@ -236,7 +240,7 @@ std::string Preview_Map(const fs::path& map, const fs::path& previewPath, bool f
     const std::vector<std::uint8_t> png = Encode_Rgba_Png(rgba, words.Width, words.Height);
     ReplacingFile file;
     if (!file.Open(previewPath) || !file.Write(png.data(), png.size()) || !file.Commit())
-        throw JobFailure(Path_Text(previewPath) + ": " + file.Error());
+        throw Failure(Path_Text(previewPath) + ": " + file.Error());
     return Path_Text(map) + " -> " + Path_Text(previewPath);
 }
 

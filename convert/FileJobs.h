@@ -1,7 +1,8 @@
 #pragma once
 // One file's work for gridmosa-convert. Each returns its line for standard
-// output, or throws JobFailure with the reason.
+// output, or throws Failure with the reason.
 
+#include "Errors.h"
 #include "KeyChoice.h"
 #include "Picture.h"
 #include "ReplacingFile.h"
@@ -15,10 +16,6 @@
 #include <string>
 #include <vector>
 
-class JobFailure : public std::runtime_error {
-public:
-    explicit JobFailure(const std::string& reason) : std::runtime_error(reason) {}
-};
 
 // The pictures among the files of one run (told by their content), so that
 // no map replaces any of them.

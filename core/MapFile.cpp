@@ -29,13 +29,7 @@ void Put_Word(std::uint8_t* bytes, std::uint16_t word)
 
 [[noreturn]] void Fail(const char* verb, const fs::path& path, const std::string& reason)
 {
-    std::string message = "Cannot ";
-    message.append(verb)
-        .append(" map file \"")
-        .append(Path_Text(path))
-        .append("\": ")
-        .append(reason);
-    throw MapFileError(message, reason);
+    throw FileError(std::string(verb) + " map file", path, reason);
 }
 
 // One row of pixels packed to cells and encoded against key, as little-endian

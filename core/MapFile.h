@@ -3,6 +3,7 @@
 // ARGB1555 pixels row by row from the top (pixel (x, y) is word 2 + y*W + x).
 // Nothing else: no signature, padding or trailer.
 
+#include "Errors.h"
 #include "ImageTransfer.h"
 #include "ReplacingFile.h"
 
@@ -17,18 +18,6 @@
 #include <vector>
 
 // A map that could not be written or read; the message names the file and why.
-class MapFileError : public std::runtime_error {
-public:
-    MapFileError(const std::string& message, std::string reason)
-        : std::runtime_error(message), reason_(std::move(reason))
-    {
-    }
-    // Why, without the file's name: "the file ended while it was read".
-    const std::string& Reason() const { return reason_; }
-
-private:
-    std::string reason_;
-};
 
 // The colour whose cells a map makes transparent; none: every pixel opaque.
 using MapKey = std::optional<std::uint16_t>;
@@ -50,7 +39,7 @@ struct MapContent {
     std::uint16_t Pixel(std::size_t i) const { return Map_Word(PixelBytes.get() + i * 2); }
 };
 
-// Reads a whole map and checks it; throws MapFileError when it is not a whole
+// Reads a whole map and checks it; throws FileError when it is not a whole
 // map (see Read_Map). Changes nothing.
 MapContent Read_Map_Content(const std::filesystem::path& path);
 
@@ -63,7 +52,7 @@ std::optional<std::uint16_t> Last_Transparent_Pixel(const MapContent& map);
 // see ReplacingFile. A path that is a symbolic link is followed and the link
 // kept (a dangling one gets its target made); only a regular file is replaced,
 // keeping its owner and permission bits. A map that would replace picture (the
-// same file, however it is named) is refused. On any failure MapFileError is
+// same file, however it is named) is refused. On any failure FileError is
 // thrown and no temporary is left; an earlier file at path is untouched, except
 // when only the folder's flush after the rename failed: the new map then has
 // the name, which a power cut may still take back.
@@ -72,7 +61,7 @@ void Write_Map(const std::filesystem::path& path, std::uint16_t width, std::uint
 
 // Write_Map up to its commit: the map is written to its temporary, which takes
 // the map's name when the caller commits it (see ReplacingFile::Commit_All), or
-// is discarded with the returned file. Throws MapFileError as Write_Map does.
+// is discarded with the returned file. Throws FileError as Write_Map does.
 std::unique_ptr<ReplacingFile> Stage_Map(const std::filesystem::path& path, std::uint16_t width,
                                          std::uint16_t height,
                                          const std::filesystem::path& picture = {});
@@ -91,7 +80,7 @@ std::unique_ptr<ReplacingFile> Stage_Map(const std::filesystem::path& path,
 // bottom-up, each once.
 class MapRowWriter {
 public:
-    // Checks the size and the name and starts the temporary; throws MapFileError.
+    // Checks the size and the name and starts the temporary; throws FileError.
     MapRowWriter(const std::filesystem::path& path, std::uint16_t width, std::uint16_t height,
                  MapKey key, const std::filesystem::path& picture = {});
     ~MapRowWriter();
@@ -102,7 +91,7 @@ public:
     void Put_Row(int y, const std::uint32_t* pixels);
 
     // The map, once every row has been put, to be committed as Stage_Map's
-    // is (or discarded with it). Throws MapFileError when a write failed.
+    // is (or discarded with it). Throws FileError when a write failed.
     std::unique_ptr<ReplacingFile> Finish();
 
 private:
@@ -131,7 +120,7 @@ using MapHeaderHandler = std::function<XrgbCanvas(std::uint16_t width, std::uint
 // order sets TranspColor. The map changes everything or nothing: a name that is
 // not a regular file, a file shorter than its header, a side above MaxImageSide,
 // fewer pixels than the header promises, or a read that fails or finds the file
-// cut short is refused with MapFileError before anything changes (onHeader is
+// cut short is refused with FileError before anything changes (onHeader is
 // not called). Bytes after the last pixel are ignored.
 void Read_Map(const std::filesystem::path& path, const MapHeaderHandler& onHeader);
 

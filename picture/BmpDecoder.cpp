@@ -9,7 +9,7 @@
 // offset inside the headers, and a stretch of indices as they stand that goes
 // past the row's end, are damage.
 
-#include "DecodeFailure.h"
+#include "Refusal.h"
 #include "PictureDecoder.h"
 
 #include <algorithm>
@@ -150,7 +150,7 @@ private:
         const bool core = infoBytes == CoreHeaderBytes;
         if (!core && infoBytes != 40 && infoBytes != 52 && infoBytes != 56 && infoBytes != 64 &&
             infoBytes != 108 && infoBytes != 124)
-            throw DecodeFailure("its BMP header is of a kind that is not supported");
+            throw Failure("its BMP header is of a kind that is not supported");
         Read_Exactly(head + FileHeaderBytes + 4, infoBytes - 4);
         const std::uint8_t* info = head + FileHeaderBytes;
         BmpHeader& h = header_;
@@ -185,14 +185,14 @@ private:
             (c == Rle8 && b == 8) || (c == Rle4 && b == 4) ||
             ((c == BitFields || c == AlphaBitFields) && (b == 16 || b == 32));
         if (planes != 1 || !known)
-            throw DecodeFailure(Unsupported(h, planes, infoBytes));
+            throw Failure(Unsupported(h, planes, infoBytes));
         if (h.width <= 0 || h.height <= 0)
-            throw DecodeFailure(Damaged);
+            throw Failure(Damaged);
         if (h.bits <= 8) {
             if (h.paletteEntries == 0)
                 h.paletteEntries = 1u << h.bits;
             if (h.paletteEntries > 256)
-                throw DecodeFailure(Damaged);
+                throw Failure(Damaged);
         } else {
             h.paletteEntries = 0;
         }
@@ -205,7 +205,7 @@ private:
         if (h.pixelsAt != 0) {
             const std::uint64_t paletteStart = h.paletteAt + h.masksBytes;
             if (h.pixelsAt < paletteStart)
-                throw DecodeFailure(Damaged);
+                throw Failure(Damaged);
             h.paletteEntries = std::uint32_t(std::min<std::uint64_t>(
                 h.paletteEntries, (h.pixelsAt - paletteStart) / h.paletteEntryBytes));
         }
@@ -246,7 +246,7 @@ private:
     std::uint32_t Colour(std::uint32_t index) const
     {
         if (index >= header_.paletteEntries)
-            throw DecodeFailure(Damaged);
+            throw Failure(Damaged);
         return palette_[index];
     }
 
@@ -326,7 +326,7 @@ private:
                 return;
             if (x >= h.width) {
                 if (literal)
-                    throw DecodeFailure(Damaged);
+                    throw Failure(Damaged);
                 return;
             }
             Row(y)[x++] = Colour(index);
@@ -345,7 +345,7 @@ private:
                 break;
             case 1:  // end of bitmap
                 if (y < h.height - 1)
-                    throw DecodeFailure(EndsEarly);
+                    throw Failure(EndsEarly);
                 return;
             case 2:  // delta: right and down
                 x += Next_Byte();

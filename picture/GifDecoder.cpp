@@ -5,7 +5,7 @@
 // holds and data that goes on past the last pixel, which giflib passes on,
 // are refused here.
 
-#include "DecodeFailure.h"
+#include "Refusal.h"
 #include "GifLzwEnd.h"
 #include "PictureDecoder.h"
 #include "WorkingImage.h"
@@ -56,7 +56,7 @@ public:
         const bool tooLarge = width_ > MaxImageSide || height_ > MaxImageSide;
         if (!tooLarge && (frame.Left + frame.Width > MaxImageSide ||
                           frame.Top + frame.Height > MaxImageSide))
-            throw DecodeFailure("its first frame reaches beyond 5000 x 5000 pixels");
+            throw Failure("its first frame reaches beyond 5000 x 5000 pixels");
         return {width_, height_};
     }
 
@@ -69,7 +69,7 @@ public:
         const GifImageDesc& frame = gif_->Image;
         const ColorMapObject* table = frame.ColorMap ? frame.ColorMap : gif_->SColorMap;
         if (!table)
-            throw DecodeFailure("it has no colour table");
+            throw Failure("it has no colour table");
         Fill_Around_Frame(rows);
 
         std::uint32_t colours[256];
@@ -90,7 +90,7 @@ public:
                     Fail(gif_->Error);
                 for (int x = 0; x < frame.Width; ++x)
                     if (line[std::size_t(x)] >= count)
-                        throw DecodeFailure(Damaged);
+                        throw Failure(Damaged);
                 const long long y = frame.Top + row;
                 if (y >= height_ || visible == 0)
                     continue;  // outside the screen: not shown
@@ -125,13 +125,13 @@ private:
                 Read_Minimum_Code_Size();
                 const GifImageDesc& frame = gif_->Image;
                 if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0)
-                    throw DecodeFailure(Damaged);
+                    throw Failure(Damaged);
                 return;
             }
             if (type == TERMINATE_RECORD_TYPE)
-                throw DecodeFailure("it holds no image");
+                throw Failure("it holds no image");
             if (type != EXTENSION_RECORD_TYPE)
-                throw DecodeFailure(Damaged);
+                throw Failure(Damaged);
             int code = 0;
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif_, &code, &block) != GIF_OK)
@@ -152,7 +152,7 @@ private:
             return;
         const ColorMapObject* screen = gif_->SColorMap;
         if (!screen || gif_->SBackGroundColor >= screen->ColorCount)
-            throw DecodeFailure("its first frame does not cover the picture, and it names no "
+            throw Failure("its first frame does not cover the picture, and it names no "
                                 "background colour");
         const std::uint32_t background = Xrgb_Of(screen->Colors[gif_->SBackGroundColor]);
         for (long long y = 0; y < height_; ++y)

@@ -4,7 +4,7 @@
 // picture, as libjpeg-turbo's strict mode does), from where the file ended,
 // and from the components that its scans held.
 
-#include "DecodeFailure.h"
+#include "Refusal.h"
 #include "PictureDecoder.h"
 
 #include <array>
@@ -250,7 +250,7 @@ public:
             info.out_color_space = JCS_CMYK;
             break;
         default:
-            throw DecodeFailure("its colours are of a kind that is not supported");
+            throw Failure("its colours are of a kind that is not supported");
         }
         const bool multiScan = jpeg_has_multiple_scans(&info);
         if (multiScan) {
@@ -281,10 +281,10 @@ private:
         const jpeg_error_mgr& errors = state_.errors;
         if (!state_.file->Failed()) {
             if (errors.msg_code == JERR_BAD_PRECISION)
-                throw DecodeFailure("it is a " + std::to_string(errors.msg_parm.i[0]) +
+                throw Failure("it is a " + std::to_string(errors.msg_parm.i[0]) +
                                     "-bit JPEG, which is not supported");
             if (errors.msg_code == JERR_SOF_UNSUPPORTED)
-                throw DecodeFailure(std::string("it is a ") +
+                throw Failure(std::string("it is a ") +
                                     Unsupported_Process(errors.msg_parm.i[0]) +
                                     " JPEG, which is not supported");
         }

@@ -2,6 +2,7 @@
 // A decoded picture: its stored colours as XRGB words, one for one, in a block
 // of memory that its holder may take over (it is freed with std::free).
 
+#include "Errors.h"
 #include "ImageTransfer.h"
 
 #include <cstdint>
@@ -29,16 +30,3 @@ struct Picture {
     XrgbCanvas Canvas() const { return XrgbCanvas{Pixels.get(), Width}; }
 };
 
-// A picture that could not be opened or decoded; the message names the file and why.
-class PictureError : public std::runtime_error {
-public:
-    PictureError(const std::string& message, std::string reason)
-        : std::runtime_error(message), reason_(std::move(reason))
-    {
-    }
-    // Why, without the file's name: "its data ends early".
-    const std::string& Reason() const { return reason_; }
-
-private:
-    std::string reason_;
-};

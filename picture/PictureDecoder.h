@@ -1,7 +1,7 @@
 #pragma once
 // One decoder per kind of picture, over the picture's bytes: the size from the
 // header first, so that an oversized picture costs no decoding, then the
-// pixels straight into the caller's rows. Each refuses, with DecodeFailure, a
+// pixels straight into the caller's rows. Each refuses, with Failure, a
 // picture that it cannot give whole: every pixel from the file, none made up.
 
 #include "PictureSource.h"

@@ -1,6 +1,6 @@
 #include "PictureReader.h"
 
-#include "DecodeFailure.h"
+#include "Refusal.h"
 #include "InputFile.h"
 #include "PathText.h"
 #include "PictureDecoder.h"
@@ -30,7 +30,7 @@ std::unique_ptr<PictureDecoder> Decoder_For(PictureSource& source)
     if (const std::uint8_t* bytes = source.Peek(count))
         std::copy(bytes, bytes + count, start);
     else if (source.Failed())
-        throw DecodeFailure(source.Error());
+        throw Failure(source.Error());
     switch (Sniff_Picture(start, count)) {
     case PictureKind::Bmp:
         return Make_Bmp_Decoder(source);
@@ -41,7 +41,7 @@ std::unique_ptr<PictureDecoder> Decoder_For(PictureSource& source)
     case PictureKind::Png:
         return Make_Png_Decoder(source);
     default:
-        throw DecodeFailure("it is not a BMP, JPEG, PNG or GIF picture");
+        throw Failure("it is not a BMP, JPEG, PNG or GIF picture");
     }
 }
 
@@ -50,7 +50,7 @@ PictureSize Checked_Size(PictureDecoder& decoder)
 {
     const PictureSize size = decoder.Read_Size();
     if (size.Width <= 0 || size.Height <= 0)
-        throw DecodeFailure(Damaged);
+        throw Failure(Damaged);
     return size;
 }
 
@@ -102,7 +102,7 @@ PictureFile::PictureFile(const std::filesystem::path& path) : file_(std::make_un
     try {
         opened.decoder = Decoder_For(*opened.source);
         opened.pictureSize = Checked_Size(*opened.decoder);
-    } catch (const DecodeFailure& failure) {
+    } catch (const Failure& failure) {
         Fail(failure.what());
     }
 }
@@ -140,7 +140,7 @@ void PictureFile::Decode(PixelRows& rows)
         Picture_Read_Hook()();
     try {
         file_->decoder->Decode(rows);
-    } catch (const DecodeFailure& failure) {
+    } catch (const Failure& failure) {
         Fail(failure.what());
     }
     // A picture is its file's only if the file did not change meanwhile: rows
@@ -161,7 +161,7 @@ void PictureFile::Fail(const std::string& reason) const
     // the change, not a damaged picture.
     const bool changed = file_->opened && file_->file.Changed();
     const std::string why = changed ? "the file changed while it was read" : reason;
-    throw PictureError("Cannot load image \"" + Path_Text(file_->path) + "\": " + why, why);
+    throw FileError("load image", file_->path, why);
 }
 
 bool Is_Picture_File(const std::filesystem::path& path)

@@ -20,7 +20,7 @@ class PictureDecoder;
 // A picture file, opened and its header read. Only a regular file is opened (a
 // named pipe, a device or a folder is refused without waiting on it), and
 // everything is read through that one handle. Every failure throws
-// PictureError naming the file, or std::bad_alloc when memory runs out.
+// FileError naming the file, or std::bad_alloc when memory runs out.
 class PictureFile {
 public:
     explicit PictureFile(const std::filesystem::path& path);
@@ -60,7 +60,7 @@ Picture Read_Picture(const std::filesystem::path& path);
 // Decodes the picture whose bytes source gives (the fuzzers and tests);
 // beforeDecode, when set, is called once the size is known and before the
 // pixels are decoded. A picture wider or higher than maxSide is not decoded
-// (TooLarge). Throws DecodeFailure with the reason, or std::bad_alloc.
+// (TooLarge). Throws Failure with the reason, or std::bad_alloc.
 Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode = {},
                        long long maxSide = 5000);
 

@@ -5,7 +5,7 @@
 // any kind (tRNS chunks are not even read, however many a file has). Palette
 // indices are looked up here, so that one beyond the palette is caught.
 
-#include "DecodeFailure.h"
+#include "Refusal.h"
 #include "PictureDecoder.h"
 
 #include <csetjmp>
@@ -148,7 +148,7 @@ void Expand_Palette(png_bytep row, png_uint_32 width, const std::uint32_t* colou
     for (png_uint_32 x = width; x-- > 0;) {
         const png_byte index = row[x];
         if (index >= count)
-            throw DecodeFailure(Damaged);
+            throw Failure(Damaged);
         words[x] = colours[index];
     }
 }

@@ -28,7 +28,7 @@ TEST(DecodeThreadsTest, EachDecodeSeesItsOwnWarnings)
             try {
                 Read_Picture(path);
                 wrong += !loads;  // a cut JPEG taken as whole: its lost rows made up
-            } catch (const PictureError&) {
+            } catch (const FileError&) {
                 wrong += loads;   // a whole JPEG refused for another's warning
             }
         }

@@ -246,7 +246,7 @@ TEST(DurableWrite, OnlyRegularFilesAreReplaced)
         try {
             Write_Map(folder / c.name, 1, 1);
             ADD_FAILURE() << "replaced";
-        } catch (const MapFileError& error) {
+        } catch (const FileError& error) {
             EXPECT_EQ(error.Reason(), c.reason);
         }
         struct stat status;

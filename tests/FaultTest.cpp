@@ -249,7 +249,7 @@ TEST_F(FaultTest, SaveOnAFullDiskKeepsTheEarlierMap)
     try {
         Write_Map(To_Std_Path(disk + "/tile.map"), 1100, 1000);
         ADD_FAILURE() << "a 2 MB map was written on a 64 KB disk";
-    } catch (const MapFileError& error) {
+    } catch (const FileError& error) {
         EXPECT_EQ(error.Reason(), "No space left on device");
     }
     EXPECT_EQ(Read_Bytes(To_Std_Path(disk + "/tile.map")), earlier);

@@ -1,6 +1,6 @@
 #include "HandWrittenPictures.h"
 
-#include "DecodeFailure.h"
+#include "Refusal.h"
 
 #include <zlib.h>
 

@@ -5,7 +5,7 @@
 // data with grey or zeros and at most a warning, so this is where made-up
 // pixels would show.
 
-#include "DecodeFailure.h"
+#include "Refusal.h"
 #include "PictureFixtures.h"
 #include "PictureReader.h"
 

@@ -84,7 +84,7 @@ TEST_F(MapFileNamesTest, NamesThatAreNotMapsAreRefusedWithTheirReason)
         try {
             Read_Map_Content(c.path);
             ADD_FAILURE() << "not refused";
-        } catch (const MapFileError& error) {
+        } catch (const FileError& error) {
             EXPECT_EQ(error.Reason(), c.reason);
         }
     }
@@ -112,7 +112,7 @@ TEST_F(MapFileNamesTest, MapHeldOpenByAnotherProgramStaysWhole)
     Write_Bytes(map, {0x01, 0x00, 0x01, 0x00, 0x1F, 0x80});
     HANDLE held = CreateFileW(map.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_THROW(Write_Map(map, 2, 1), MapFileError);
+    EXPECT_THROW(Write_Map(map, 2, 1), FileError);
     CloseHandle(held);
     EXPECT_EQ(Read_Bytes(map), (Bytes{0x01, 0x00, 0x01, 0x00, 0x1F, 0x80}));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"held.map"});

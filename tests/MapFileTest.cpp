@@ -238,7 +238,7 @@ TEST_F(MapFileTest, RefusesBadFilesWithoutChangingAnything)
         try {
             Read(path);
             ADD_FAILURE() << "not refused";
-        } catch (const MapFileError& error) {
+        } catch (const FileError& error) {
             const std::string message = error.what();
             EXPECT_NE(message.find(path.string()), std::string::npos) << message;
             EXPECT_NE(message.find(c.reason), std::string::npos) << message;
@@ -254,7 +254,7 @@ TEST_F(MapFileTest, MissingFileNamesTheFileAndReason)
     try {
         Read(folder / "none.map");
         FAIL() << "not refused";
-    } catch (const MapFileError& error) {
+    } catch (const FileError& error) {
         const std::string message = error.what();
         EXPECT_NE(message.find((folder / "none.map").string()), std::string::npos);
         EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
@@ -290,7 +290,7 @@ TEST_F(MapFileTest, FailedWriteKeepsEarlierFileAndLeavesNoTemporary)
         try {
             Write_Map(c.target, 1, 1);
             ADD_FAILURE() << "not refused";
-        } catch (const MapFileError& error) {
+        } catch (const FileError& error) {
             const std::string message = error.what();
             EXPECT_NE(message.find(c.target.string()), std::string::npos) << message;
             EXPECT_NE(message.find(c.reason), std::string::npos) << message;

@@ -1,6 +1,6 @@
 #include "PictureFixtures.h"
 
-#include "DecodeFailure.h"
+#include "Refusal.h"
 #include "PictureReader.h"
 
 #include <cstdio>
@@ -23,7 +23,7 @@ DecodedBytes Decode_Bytes(const Bytes& file)
                                      std::size_t(picture.Width) * picture.Height);
         for (std::uint32_t& pixel : result.pixels)
             pixel &= 0x00FFFFFF;
-    } catch (const DecodeFailure& failure) {
+    } catch (const Failure& failure) {
         result.refusal = failure.what();
     }
     return result;

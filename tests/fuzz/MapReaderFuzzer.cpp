@@ -1,5 +1,5 @@
 // Any byte string given to the map reader as a file is either refused with
-// MapFileError and changes nothing, or read whole: every cell of its extent
+// FileError and changes nothing, or read whole: every cell of its extent
 // holds the decoded pixel, no cell outside it changes, and the key is the colour
 // of the last transparent pixel. Anything else stops the fuzzer.
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(w == width && h == height, "header handed over differs from the file");
             return paint ? XrgbCanvas{canvas.data(), width} : XrgbCanvas{};
         });
-    } catch (const MapFileError&) {
+    } catch (const FileError&) {
         read = false;
     }
 

@@ -2,7 +2,7 @@
 // size its header gives, or a refusal with a reason: never a read outside the
 // bytes or the pixels (AddressSanitizer watches), a crash or a hang.
 
-#include "DecodeFailure.h"
+#include "Refusal.h"
 #include "PictureReader.h"
 
 #include <cstdint>
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!picture.TooLarge && (picture.Width < 1 || picture.Height < 1 ||
                                   picture.Width > MaxSide || picture.Height > MaxSide))
             Broken("a size outside the limits");
-    } catch (const DecodeFailure& failure) {
+    } catch (const Failure& failure) {
         if (*failure.what() == '\0')
             Broken("a refusal without a reason");
     } catch (const std::bad_alloc&) {

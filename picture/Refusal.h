@@ -1,17 +1,11 @@
 #pragma once
-// How a decoder says that a picture cannot be shown whole: the reason alone,
-// to which the reader adds the file's name.
+// How a decoder says that a picture cannot be shown whole: Failure with the
+// reason alone, to which the reader adds the file's name.
 
+#include "Errors.h"
 #include "PictureSource.h"
 
 #include <new>
-#include <stdexcept>
-#include <string>
-
-class DecodeFailure : public std::runtime_error {
-public:
-    explicit DecodeFailure(const std::string& reason) : std::runtime_error(reason) {}
-};
 
 // The reasons that more than one decoder gives.
 inline constexpr char EndsEarly[] = "its data ends early";
@@ -24,8 +18,8 @@ inline constexpr char Damaged[] = "its data is damaged";
                                 bool endReached = false)
 {
     if (file.Failed())
-        throw DecodeFailure(file.Error());
+        throw Failure(file.Error());
     if (outOfMemory)
         throw std::bad_alloc();
-    throw DecodeFailure(endReached || file.Ended() ? EndsEarly : Damaged);
+    throw Failure(endReached || file.Ended() ? EndsEarly : Damaged);
 }
