@@ -58,6 +58,12 @@ constexpr std::uint16_t rgb565_to_argb1555(std::uint16_t p, std::uint16_t key)
     return p == key ? colour : static_cast<std::uint16_t>(colour | 0x8000);
 }
 
+// Encodes a cell for a map without a key: always opaque.
+constexpr std::uint16_t rgb565_to_opaque_argb1555(std::uint16_t p)
+{
+    return static_cast<std::uint16_t>(((p & 0xFFC0) >> 1) | (p & 0x001F) | 0x8000);
+}
+
 // Decodes a map pixel: its colour as RGB565 (lowest green bit 0), without its
 // alpha. Whether it is transparent is argb1555_is_transparent's to say.
 constexpr std::uint16_t argb1555_to_rgb565(std::uint16_t a)

@@ -1,7 +1,6 @@
 #include "ImageTransfer.h"
 
 #include "ColourCodecs.h"
-#include "TwoThreads.h"
 #include "WorkingImage.h"
 
 #include <algorithm>
@@ -36,7 +35,6 @@ void For_Tiles(int left, int right, int height, TileFn tile)
 void Pack_Xrgb_Image(const XrgbCanvas& canvas, int width, int height)
 {
     Check_Size(width, height);
-    // One thread: a second one bought less than 4 % of Load Image.
     For_Tiles(0, width, height, [&](int x0, int x1, int y0, int y1) {
         for (int x = x0; x < x1; ++x) {
             std::uint16_t* column = PixArray[x];
@@ -52,16 +50,12 @@ void Pack_Xrgb_Image(const XrgbCanvas& canvas, int width, int height)
 void Expand_To_Xrgb_Image(const XrgbCanvas& canvas, int width, int height)
 {
     Check_Size(width, height);
-    // The left and right halves of a large image on two threads: Save ARGB
-    // redraws the display first, and this is a large part of it.
-    Split_In_Two(width, std::size_t(width) * height, TileSide, [&](int left, int right) {
-        For_Tiles(left, right, height, [&](int x0, int x1, int y0, int y1) {
-            for (int x = x0; x < x1; ++x) {
-                const std::uint16_t* column = PixArray[x];
-                std::uint32_t* target = canvas.pixels + y0 * canvas.wordsPerLine + x;
-                for (int y = y0; y < y1; ++y, target += canvas.wordsPerLine)
-                    *target = rgb565_to_xrgb32(column[y]);
-            }
-        });
+    For_Tiles(0, width, height, [&](int x0, int x1, int y0, int y1) {
+        for (int x = x0; x < x1; ++x) {
+            const std::uint16_t* column = PixArray[x];
+            std::uint32_t* target = canvas.pixels + y0 * canvas.wordsPerLine + x;
+            for (int y = y0; y < y1; ++y, target += canvas.wordsPerLine)
+                *target = rgb565_to_xrgb32(column[y]);
+        }
     });
 }

@@ -4,12 +4,10 @@
 #include "PathText.h"
 #include "FileIdentity.h"
 #include "ReplacingFile.h"
-#include "TwoThreads.h"
 #include "ColourCodecs.h"
 #include "WorkingImage.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -47,7 +45,7 @@ void Encode_Pixel_Row(std::uint8_t* __restrict out, const std::uint32_t* __restr
         // No key: a cell is never transparent, whatever colour it has.
         for (int x = 0; x < width; ++x) {
             const std::uint16_t cell = xrgb32_to_rgb565(pixels[x]);
-            Put_Word(out + 2 * x, static_cast<std::uint16_t>(rgb565_to_argb1555(cell, cell) | 0x8000));
+            Put_Word(out + 2 * x, rgb565_to_opaque_argb1555(cell));
         }
         return;
     }
@@ -90,30 +88,27 @@ void Encode_Canvas_Rows(std::uint8_t* bytes, const XrgbCanvas& canvas, int width
 }
 
 // Decodes file-order pixel bytes into the working image and, where the canvas
-// has pixels, paints each cell's expansion in the same pass; in bands of rows,
-// the halves of a large image on two threads.
+// has pixels, paints each cell's expansion in the same pass, in bands of rows.
 void Decode_Rows(const std::uint8_t* bytes, int width, int height, const XrgbCanvas& canvas)
 {
     const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
-    Split_In_Two(width, std::size_t(width) * height, 32, [&](int left, int right) {
-        for (int b0 = 0; b0 < height; b0 += BandRows) {
-            const int b1 = std::min(b0 + BandRows, height);
-            for (int x = left; x < right; ++x) {
-                std::uint16_t* column = PixArray[x];
-                const std::uint8_t* in = bytes + b0 * rowBytes + x * 2;
-                if (canvas.pixels) {
-                    std::uint32_t* out = canvas.pixels + b0 * canvas.wordsPerLine + x;
-                    for (int y = b0; y < b1; ++y, in += rowBytes, out += canvas.wordsPerLine) {
-                        column[y] = argb1555_to_rgb565(Map_Word(in));
-                        *out = rgb565_to_xrgb32(column[y]);
-                    }
-                } else {
-                    for (int y = b0; y < b1; ++y, in += rowBytes)
-                        column[y] = argb1555_to_rgb565(Map_Word(in));
+    for (int b0 = 0; b0 < height; b0 += BandRows) {
+        const int b1 = std::min(b0 + BandRows, height);
+        for (int x = 0; x < width; ++x) {
+            std::uint16_t* column = PixArray[x];
+            const std::uint8_t* in = bytes + b0 * rowBytes + x * 2;
+            if (canvas.pixels) {
+                std::uint32_t* out = canvas.pixels + b0 * canvas.wordsPerLine + x;
+                for (int y = b0; y < b1; ++y, in += rowBytes, out += canvas.wordsPerLine) {
+                    column[y] = argb1555_to_rgb565(Map_Word(in));
+                    *out = rgb565_to_xrgb32(column[y]);
                 }
+            } else {
+                for (int y = b0; y < b1; ++y, in += rowBytes)
+                    column[y] = argb1555_to_rgb565(Map_Word(in));
             }
         }
-    });
+    }
 }
 
 std::function<void()>& Map_Read_Hook()
@@ -160,37 +155,24 @@ std::unique_ptr<ReplacingFile> Stage_Rows(const fs::path& path, std::uint16_t wi
                                           const RowEncoder& encode)
 {
     std::unique_ptr<ReplacingFile> MapFile = Open_Map(path, width, height, picture);
-    // The top and bottom halves of a large map are encoded and written by two
-    // threads at once, each block at its place in the file.
     const std::size_t rowBytes = std::size_t(width) * 2;
-    const std::size_t blockBytes = rowBytes * std::size_t(std::min(int(height), BlockRows));
-    std::vector<std::uint8_t> blocks(2 * blockBytes);  // one for each half, made here
-    std::atomic<bool> failed{false};
-    Split_In_Two(height, std::size_t(width) * height, BandRows, [&](int first, int last) {
-        std::uint8_t* block = blocks.data() + (first == 0 ? 0 : blockBytes);
-        for (int y0 = first; width > 0 && y0 < last && !failed; y0 += BlockRows) {
-            const int y1 = std::min(y0 + BlockRows, last);
-            encode(block, y0, y1);
-            if (!MapFile->Write_At(HeaderBytes + std::uint64_t(y0) * rowBytes, block,
-                                   rowBytes * std::size_t(y1 - y0)))
-                failed = true;
-        }
-    });
-    if (failed)
-        Fail("write", path, MapFile->Error());
+    std::vector<std::uint8_t> block(rowBytes * std::size_t(std::min(int(height), BlockRows)));
+    for (int y0 = 0; width > 0 && y0 < height; y0 += BlockRows) {
+        const int y1 = std::min(y0 + BlockRows, int(height));
+        encode(block.data(), y0, y1);
+        if (!MapFile->Write(block.data(), rowBytes * std::size_t(y1 - y0)))
+            Fail("write", path, MapFile->Error());
+    }
     return MapFile;
 }
 
-// All the pixel bytes of a map, the halves encoded on two threads.
+// All the pixel bytes of a map.
 std::vector<std::uint8_t> Encoded_Pixels(std::uint16_t width, std::uint16_t height,
                                          const RowEncoder& encode)
 {
-    const std::size_t rowBytes = std::size_t(width) * 2;
-    std::vector<std::uint8_t> bytes(rowBytes * height);
+    std::vector<std::uint8_t> bytes(std::size_t(width) * 2 * height);
     if (!bytes.empty())
-        Split_In_Two(height, std::size_t(width) * height, BandRows, [&](int first, int last) {
-            encode(bytes.data() + rowBytes * std::size_t(first), first, last);
-        });
+        encode(bytes.data(), 0, height);
     return bytes;
 }
 

@@ -6,11 +6,12 @@
 // target's name; the folder is flushed after. A temporary that needs a name is
 // called ".gridmosa-<random>.tmp", whatever the target is called, so that any
 // name the file system allows for the target works.
+//
+// ReplacingFilePosix.cpp and ReplacingFileWindows.cpp hold each system's part.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,13 @@ public:
     // when the temporary cannot be made.
     bool Open(const std::filesystem::path& target);
 
-    // Appends bytes; false with Error() set when they cannot all be written.
+    // Appends bytes; false with Error() set when they cannot all be written
+    // (the temporary is then gone).
     bool Write(const void* bytes, std::size_t count);
 
-    // Writes bytes at offset, for a file filled by several threads at once in
-    // ranges that do not overlap; after any Write, since it may move the place
-    // where Write appends. False when they cannot all be written: the file then
-    // never takes the target's name, and Error() says why once every thread is
-    // done with it.
+    // Writes bytes at offset, for a file filled in another order than its
+    // own (a picture's rows from the bottom up); after any Write, since it may
+    // move the place where Write appends. Fails as Write does.
     bool Write_At(std::uint64_t offset, const void* bytes, std::size_t count);
 
     // Flushes the data to the disk, gives it the destination's name and flushes
@@ -55,20 +55,21 @@ public:
 
 private:
     void Discard();
-    bool Fail(int error);
-    bool Note_Failure(int error);  // Write_At's: the first reason is kept, nothing is closed
+    bool Fail(int error);  // errno; on Windows, GetLastError's code
+#ifdef _WIN32
+    bool Fail_With_Errno(int error);  // the C runtime's errno
+#else
+    void Start_Writeback(std::uint64_t offset, std::size_t count);
+#endif
     bool Take_Name();    // links an unnamed file, closes it and renames it over the destination
     bool Sync_Folder();  // flushes the destination's folder
 
     std::filesystem::path destination_;
     std::filesystem::path folder_;
     std::filesystem::path temporaryName_;  // within folder_; empty while unnamed
-    int folderFd_ = -1;
+    int folderFd_ = -1;  // POSIX only
     int fd_ = -1;
-    long long size_ = 0;          // bytes written so far
-    long long handedToDisk_ = 0;  // of those, the ones whose writeback was started
+    std::uint64_t size_ = 0;  // bytes written so far, by Write
     bool committed_ = false;
-    bool incomplete_ = false;  // a Write_At failed: the file must not take the name
     std::string error_;
-    std::mutex shared_;  // error_ while threads write at once; on Windows, also the file position
 };

@@ -286,13 +286,13 @@ TEST_F(ConvertFaultsTest, RunningTheSameCommandTwiceWorks)
 TEST_F(ConvertFaultsTest, MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly)
 {
     // 301 x 199 pixels: the map's pixel bytes are 119,798, an allocation of
-    // that size made twice with --check: for what is meant, then for what was
-    // read back from the disk. The second fails.
+    // that size made three times with --check: the block written, what is
+    // meant, then what was read back from the disk. The third fails.
     Save_Picture(Filled(301, 199, qRgb(0, 0, 255)), Path("big.png"), "PNG");
     Picture("small.png");
     QProcess process;
     process.setProcessEnvironment(Converter_Environment(
-        {"LD_PRELOAD=" FAILING_MALLOC, "FAIL_MALLOC_SIZE=119798", "FAIL_MALLOC_NTH=2"}));
+        {"LD_PRELOAD=" FAILING_MALLOC, "FAIL_MALLOC_SIZE=119798", "FAIL_MALLOC_NTH=3"}));
     process.setWorkingDirectory(At());
     process.start(Converter(), {"--check", "big.png", "small.png"});
     const ProcessResult run = Finished(process);

@@ -155,6 +155,7 @@ TEST(DurableWrite, FileWithAFailedWriteNeverTakesTheName)
         const bool committed =
             together ? ReplacingFile::Commit_All({&file}).front() : file.Commit();
         EXPECT_FALSE(committed);
+        EXPECT_EQ(file.Error(), std::error_code(EFBIG, std::generic_category()).message());
         EXPECT_EQ(Read_Bytes(folder / "tile.map"), earlier);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"tile.map"});
     }

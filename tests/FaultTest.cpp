@@ -245,7 +245,7 @@ TEST_F(FaultTest, SaveOnAFullDiskKeepsTheEarlierMap)
               (QStringList{"tile.map", "tile.png"}));
     Expect_Still_Responsive();
 
-    // A large map is written by two threads at once; both meet the full disk.
+    // A large map meets the full disk in one of its later blocks.
     try {
         Write_Map(To_Std_Path(disk + "/tile.map"), 1100, 1000);
         ADD_FAILURE() << "a 2 MB map was written on a 64 KB disk";

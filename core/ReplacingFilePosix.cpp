@@ -1,199 +1,33 @@
+// The POSIX part of ReplacingFile: an unnamed temporary (O_TMPFILE) where the
+// file system has them, else a named one, in the target's folder; fsync, then
+// a link and renameat over the target, then fsync of the folder.
+
 #include "ReplacingFile.h"
 
 #include "FileIdentity.h"
-#include "LongPath.h"
+#include "TemporaryName.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <system_error>
 #include <thread>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A short name for a temporary, the same length whatever the target is called.
-std::string Temporary_Name()
-{
-    thread_local std::mt19937_64 random{
-        std::random_device{}()};  // files are staged on several threads
-    char name[32];
-    std::snprintf(name, sizeof name, ".gridmosa-%012llx.tmp",
-                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    return name;
-}
-
 std::error_code Errno_Code()
 {
     return std::error_code(errno, std::generic_category());
 }
-
-}  // namespace
-
-ReplacingFile::~ReplacingFile()
-{
-    if (!committed_)
-        Discard();
-#ifndef _WIN32
-    if (folderFd_ >= 0)
-        ::close(folderFd_);
-#endif
-}
-
-bool ReplacingFile::Fail(int error)
-{
-#ifdef _WIN32
-    error_ = std::error_code(error, std::system_category()).message();
-#else
-    error_ = std::error_code(error, std::generic_category()).message();
-#endif
-    Discard();
-    return false;
-}
-
-bool ReplacingFile::Note_Failure(int error)
-{
-    const std::lock_guard<std::mutex> lock(shared_);
-    if (error_.empty())
-        error_ = std::error_code(error, std::generic_category()).message();
-    incomplete_ = true;
-    return false;
-}
-
-#ifdef _WIN32
-
-bool ReplacingFile::Open(const fs::path& target)
-{
-    destination_ = Link_Target(target);
-    folder_ = destination_.has_parent_path() ? destination_.parent_path() : fs::path(L".");
-    std::error_code kind;
-    if (fs::is_directory(Long_Path(destination_), kind)) {
-        error_ = "is a folder";
-        return false;
-    }
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temporaryName_ = Temporary_Name();
-        fd_ =
-            _wopen(Long_Path(folder_ / temporaryName_).c_str(),
-                   _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-        if (fd_ >= 0)
-            return true;
-        if (errno != EEXIST)
-            break;
-    }
-    error_ = Errno_Code().message();  // the last _wopen's reason
-    temporaryName_.clear();
-    return false;
-}
-
-bool ReplacingFile::Write(const void* bytes, std::size_t count)
-{
-    const auto* data = static_cast<const unsigned char*>(bytes);
-    while (count > 0) {
-        const unsigned chunk = unsigned(std::min<std::size_t>(count, INT_MAX));
-        const int written = _write(fd_, data, chunk);
-        if (written <= 0) {
-            error_ =
-                std::error_code(written < 0 ? errno : ENOSPC, std::generic_category()).message();
-            Discard();
-            return false;
-        }
-        data += written;
-        count -= std::size_t(written);
-    }
-    return true;
-}
-
-bool ReplacingFile::Write_At(std::uint64_t offset, const void* bytes, std::size_t count)
-{
-    // One file position: the threads take turns.
-    std::unique_lock<std::mutex> lock(shared_);
-    if (_lseeki64(fd_, static_cast<long long>(offset), SEEK_SET) < 0) {
-        const int error = errno;
-        lock.unlock();
-        return Note_Failure(error);
-    }
-    const auto* data = static_cast<const unsigned char*>(bytes);
-    while (count > 0) {
-        const unsigned chunk = unsigned(std::min<std::size_t>(count, INT_MAX));
-        const int written = _write(fd_, data, chunk);
-        if (written <= 0) {
-            const int error = written < 0 ? errno : ENOSPC;
-            lock.unlock();
-            return Note_Failure(error);
-        }
-        data += written;
-        count -= std::size_t(written);
-    }
-    return true;
-}
-
-bool ReplacingFile::Commit()
-{
-    if (incomplete_) {
-        Discard();
-        return false;
-    }
-    // _commit is FlushFileBuffers: the data is on the disk before the move.
-    // The file is closed either way, or the temporary could not be removed.
-    const bool flushed = _commit(fd_) == 0;
-    const int flushError = errno;
-    const bool closed = _close(fd_) == 0;
-    const int closeError = errno;
-    fd_ = -1;
-    if (!flushed || !closed) {
-        error_ =
-            std::error_code(flushed ? closeError : flushError, std::generic_category()).message();
-        Discard();
-        return false;
-    }
-    if (!MoveFileExW(Long_Path(folder_ / temporaryName_).c_str(), Long_Path(destination_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Fail(int(GetLastError()));
-    temporaryName_.clear();
-    committed_ = true;
-    return true;
-}
-
-std::vector<bool> ReplacingFile::Commit_All(const std::vector<ReplacingFile*>& files)
-{
-    std::vector<bool> done;
-    for (ReplacingFile* file : files)
-        done.push_back(file->Commit());
-    return done;
-}
-
-void ReplacingFile::Discard()
-{
-    if (fd_ >= 0)
-        _close(fd_);
-    fd_ = -1;
-    if (!temporaryName_.empty()) {
-        DeleteFileW(Long_Path(folder_ / temporaryName_).c_str());
-        temporaryName_.clear();
-    }
-}
-
-#else
-
-namespace {
 
 // What a file that is not a regular one is, in a user's words.
 std::string Not_Replaceable(const struct stat& status)
@@ -207,8 +41,9 @@ std::string Not_Replaceable(const struct stat& status)
     return std::string("is ") + type + ", not a regular file";
 }
 
-// Tests only: makes Open use a named temporary, as on a file system without
-// unnamed files (FAT, network shares).
+// A test seam: GRIDMOSA_NO_UNNAMED_TEMPORARIES makes Open use a named
+// temporary, as on a file system without unnamed files (FAT, network shares),
+// so that the tests reach that path here.
 bool Unnamed_Temporaries_Off()
 {
     static const bool off = std::getenv("GRIDMOSA_NO_UNNAMED_TEMPORARIES") != nullptr;
@@ -216,6 +51,22 @@ bool Unnamed_Temporaries_Off()
 }
 
 }  // namespace
+
+ReplacingFile::~ReplacingFile()
+{
+    if (!committed_)
+        Discard();
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+}
+
+bool ReplacingFile::Fail(int error)
+{
+    error_ = std::error_code(error, std::generic_category()).message();
+    Discard();
+    return false;
+}
+
 
 bool ReplacingFile::Open(const fs::path& target)
 {
@@ -270,26 +121,9 @@ bool ReplacingFile::Open(const fs::path& target)
 
 bool ReplacingFile::Write(const void* bytes, std::size_t count)
 {
-    const auto* data = static_cast<const unsigned char*>(bytes);
-    while (count > 0) {
-        const ssize_t written = ::write(fd_, data, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return Fail(written < 0 ? errno : ENOSPC);
-        data += written;
-        count -= std::size_t(written);
-        size_ += written;
-    }
-#ifdef __linux__
-    // Start writing a large file's new bytes to the disk now, while the caller
-    // prepares the next ones: the flush at Commit then has less left to wait
-    // for. Advisory; Commit's flush is what counts.
-    if (size_ - handedToDisk_ >= (1 << 20)) {
-        ::sync_file_range(fd_, handedToDisk_, size_ - handedToDisk_, SYNC_FILE_RANGE_WRITE);
-        handedToDisk_ = size_;
-    }
-#endif
+    if (!Write_At(size_, bytes, count))
+        return false;
+    size_ += count;
     return true;
 }
 
@@ -302,25 +136,31 @@ bool ReplacingFile::Write_At(std::uint64_t offset, const void* bytes, std::size_
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return Note_Failure(written < 0 ? errno : ENOSPC);
+            return Fail(written < 0 ? errno : ENOSPC);
         data += written;
         offset += std::uint64_t(written);
         count -= std::size_t(written);
     }
-#ifdef __linux__
-    // As Write: a large range starts on its way to the disk now.
-    if (offset - start >= (1 << 20))
-        ::sync_file_range(fd_, off64_t(start), off64_t(offset - start), SYNC_FILE_RANGE_WRITE);
-#endif
+    Start_Writeback(start, std::size_t(offset - start));
     return true;
+}
+
+void ReplacingFile::Start_Writeback([[maybe_unused]] std::uint64_t offset,
+                                    [[maybe_unused]] std::size_t count)
+{
+#ifdef __linux__
+    // A large block starts on its way to the disk now, while the caller
+    // prepares the next one: the flush at Commit then has less left to wait
+    // for. Advisory; Commit's flush is what counts.
+    if (count >= (1 << 20))
+        ::sync_file_range(fd_, off64_t(offset), off64_t(count), SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 bool ReplacingFile::Commit()
 {
-    if (incomplete_) {
-        Discard();
-        return false;
-    }
+    if (fd_ < 0)
+        return false;  // a write failed: the temporary is gone, Error() says why
     if (::fsync(fd_) != 0)
         return Fail(errno);
     return Take_Name() && Sync_Folder();
@@ -386,7 +226,7 @@ std::vector<bool> ReplacingFile::Commit_All(const std::vector<ReplacingFile*>& f
     std::atomic<std::size_t> next{0};
     auto flush = [&] {
         for (std::size_t i; (i = next++) < files.size();)
-            if (!files[i]->incomplete_ && ::fsync(files[i]->fd_) != 0)
+            if (files[i]->fd_ >= 0 && ::fsync(files[i]->fd_) != 0)
                 flushError[i] = errno;
     };
     std::vector<std::thread> helpers;
@@ -402,9 +242,9 @@ std::vector<bool> ReplacingFile::Commit_All(const std::vector<ReplacingFile*>& f
         helper.join();
     for (std::size_t i = 0; i < files.size(); ++i) {
         ReplacingFile& file = *files[i];
-        if (file.incomplete_)
-            file.Discard();
-        else if (flushError[i] != 0)
+        if (file.fd_ < 0)
+            continue;  // a write failed: the temporary is gone, Error() says why
+        if (flushError[i] != 0)
             file.Fail(flushError[i]);
         else
             done[i] = file.Take_Name();
@@ -444,4 +284,3 @@ void ReplacingFile::Discard()
     }
 }
 
-#endif
