@@ -66,7 +66,7 @@ Picture Decoded(int width, int height, const std::function<void(PixelRows&)>& de
         static_cast<std::uint32_t*>(std::calloc(std::size_t(width) * std::size_t(height), 4)));
     if (!picture.Pixels)
         throw std::bad_alloc();
-    BlockRows rows(picture.Pixels.get(), width);
+    CanvasRows rows(picture.Pixels.get(), width);
     decode(rows);
     return picture;
 }

@@ -17,9 +17,9 @@ public:
 };
 
 // Every row at its place in one block: pixel (x, y) at pixels[y * wordsPerLine + x].
-class BlockRows : public PixelRows {
+class CanvasRows : public PixelRows {
 public:
-    BlockRows(std::uint32_t* pixels, long long wordsPerLine)
+    CanvasRows(std::uint32_t* pixels, long long wordsPerLine)
         : pixels_(pixels), wordsPerLine_(wordsPerLine)
     {
     }

@@ -32,7 +32,6 @@ TForm1::TForm1(TDialogs& dialogs, QWidget* parent) : QWidget(parent), Commands(*
     };
     Build_Layout();
     Connect_Handlers();
-    // Qt paints widgets double-buffered already.
     Commands.FormCreate(To_Path(QCoreApplication::applicationDirPath()));
 }
 
