@@ -12,8 +12,11 @@
 //
 // Runs alternate within each repetition; each figure is the median. The PNG is
 // also converted with --dither, against the plain conversion run beside it.
+// Last, hostile files (HostileFiles.h) beside the 5000 x 5000 picture of
+// their kind: the time and peak memory of converting each.
 
 #include "BenchCommon.h"
+#include "HostileFiles.h"
 #include "PictureReader.h"
 
 #include <QCoreApplication>
@@ -137,6 +140,49 @@ QImage Sprite(int index)
     return sprite;
 }
 
+// The hostile files' table, as a child process: each conversion's time and
+// peak memory, beside the 5000 x 5000 picture of its kind.
+int Hostile_Child(const QString& folderPath, int repetitions)
+{
+    const QString convert = QStringLiteral(GRIDMOSA_CONVERT);
+    const QDir folder(folderPath);
+    const std::vector<bench::HostileFile> hostile = bench::Hostile_Files(folderPath);
+
+    std::map<std::string, std::vector<bench::Measured>> runs;
+    for (int rep = 0; rep < repetitions; ++rep) {
+        for (const char* kind : {"png", "jpg", "bmp", "gif"})
+            runs[std::string("5000 x 5000 ") + kind].push_back(bench::Run_Measured(
+                convert, {"-q", folder.filePath(QStringLiteral("photo.") + kind)}));
+        for (const bench::HostileFile& file : hostile)
+            runs[file.name].push_back(bench::Run_Measured(convert, {"-q", file.path}));
+    }
+    auto median = [&](const std::string& name, double bench::Measured::*field) {
+        std::vector<double> values;
+        for (const bench::Measured& run : runs[name])
+            values.push_back(run.*field);
+        return bench::Median(values);
+    };
+    const bench::Measured idle = bench::Run_Measured(convert, {"--version"});
+    std::printf("\n%-42s %8s %9s %5s %8s\n", "hostile files (median)", "seconds", "peak MiB",
+                "exit", "time");
+    std::printf("%-42s %8.3f %9.1f %5d\n", "--version (what any run costs at least)", idle.seconds,
+                idle.peakMiB, idle.status);
+    for (const char* kind : {"png", "jpg", "bmp", "gif"}) {
+        const std::string legal = std::string("5000 x 5000 ") + kind;
+        std::printf("%-42s %8.3f %9.1f %5d\n", legal.c_str(), median(legal, &bench::Measured::seconds),
+                    median(legal, &bench::Measured::peakMiB), runs[legal].front().status);
+        for (const bench::HostileFile& file : hostile) {
+            if (file.kind != kind)
+                continue;
+            const double seconds = median(file.name, &bench::Measured::seconds);
+            std::printf("%-42s %8.3f %9.1f %5d %7.2fx\n", file.name.c_str(), seconds,
+                        median(file.name, &bench::Measured::peakMiB), runs[file.name].front().status,
+                        seconds / median(legal, &bench::Measured::seconds));
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -147,6 +193,8 @@ int main(int argc, char* argv[])
         return Decode_Child(arguments.mid(2));
     if (arguments.size() > 1 && arguments[1] == QLatin1String("--floor"))
         return Floor_Child(arguments.mid(2));
+    if (arguments.size() > 3 && arguments[1] == QLatin1String("--hostile"))
+        return Hostile_Child(arguments[2], arguments[3].toInt());
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString convert = QStringLiteral(GRIDMOSA_CONVERT);
     const QString self = QCoreApplication::applicationFilePath();
@@ -157,6 +205,8 @@ int main(int argc, char* argv[])
     const std::vector<std::pair<const char*, int>> kinds = {{"png", -1}, {"jpg", 90}, {"bmp", -1}};
     for (const auto& [kind, quality] : kinds)
         photo.save(folder.filePath(QStringLiteral("photo.") + kind), nullptr, quality);
+    bench::Save_Gif(photo, folder.filePath(QStringLiteral("photo.gif")));
+    bench::Make_Hostile_Files(folder.path());
     QDir(folder.path()).mkdir("sprites");
     QStringList sprites;
     for (int i = 0; i < 1000; ++i) {
@@ -222,6 +272,14 @@ int main(int argc, char* argv[])
     std::printf("converted sprites per second: %.0f new, %.0f replacing\n",
                 1000 / bench::Median(times["new maps 1000 sprites"]),
                 1000 / bench::Median(times["replacing 1000 sprites"]));
+
+    // From a process of its own that holds no picture: a program started
+    // from a process counts that process's peak memory as its own start.
+    std::fflush(stdout);
+    QProcess hostileRun;
+    hostileRun.setProcessChannelMode(QProcess::ForwardedChannels);
+    hostileRun.start(self, {"--hostile", folder.path(), QString::number(repetitions)});
+    hostileRun.waitForFinished(-1);
     std::printf("%d repetitions\n", repetitions);
     return 0;
 }
