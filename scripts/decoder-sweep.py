@@ -59,6 +59,27 @@ def pictures():
                     yield kind, os.path.join(base, name)
 
 
+def first_frame_end(gif):
+    """Where a GIF's first frame's data ends: all that a program showing the
+    first frame reads; damage past it, in later frames, is not seen."""
+    at = 13 + ((3 << ((gif[10] & 7) + 1)) if gif[10] & 0x80 else 0)
+    while at < len(gif):
+        introducer = gif[at]
+        if introducer == 0x21:  # an extension: its label, then its blocks
+            at += 2
+        elif introducer == 0x2C:  # a frame: descriptor, local table, code size, blocks
+            flags = gif[at + 9]
+            at += 10 + ((3 << ((flags & 7) + 1)) if flags & 0x80 else 0) + 1
+        else:
+            return len(gif)
+        while at < len(gif) and gif[at] != 0:
+            at += gif[at] + 1
+        at += 1
+        if introducer == 0x2C:
+            return at
+    return len(gif)
+
+
 def mutate(data, rng):
     data = bytearray(data)
     at = rng.randrange(len(data))
@@ -69,7 +90,7 @@ def mutate(data, rng):
         data[at] = rng.randrange(256)
     else:
         data[at] = (data[at] + 1) & 0xFF
-    return bytes(data)
+    return bytes(data), at
 
 
 def main():
@@ -83,13 +104,13 @@ def main():
     if not os.path.isdir(os.path.join(SOURCES, "giflib")):
         subprocess.run(["bash", os.path.join(ROOT, "scripts", "debian-sources.sh"), SOURCES,
                         "libpng1.6", "libjpeg-turbo", "giflib"], check=True)
-    findings, stricter, whole_refused, counted = [], [], [], 0
+    findings, stricter, whole_refused, later_frames, counted = [], [], [], [], 0
     with tempfile.TemporaryDirectory() as folder:
         for kind, path in pictures():
             original = open(path, "rb").read()
-            variants = [("whole", original)]
-            variants += [("mutant %d" % i, mutate(original, rng)) for i in range(mutants)]
-            for label, data in variants:
+            variants = [("whole", original, 0)]
+            variants += [("mutant %d" % i,) + mutate(original, rng) for i in range(mutants)]
+            for label, data, at in variants:
                 counted += 1
                 candidate = os.path.join(folder, "candidate." + kind)
                 with open(candidate, "wb") as out:
@@ -97,7 +118,9 @@ def main():
                 reference = references_accept(kind, candidate)
                 ours, why = we_accept(candidate, folder)
                 name = "%s (%s)" % (os.path.relpath(path, SOURCES), label)
-                if ours and not reference:
+                if ours and not reference and kind == "gif" and at >= first_frame_end(original):
+                    later_frames.append(name)
+                elif ours and not reference:
                     findings.append(name)
                     with open(os.path.join(ROOT, "build-sweep", "finding-%d.%s" % (len(findings), kind)),
                               "wb") as out:
@@ -111,6 +134,8 @@ def main():
     print("refused by us, read by the reference, mutants (%d):" % len(stricter))
     for line in stricter[:40]:
         print("  " + line)
+    print("read by us, refused by gif2rgb for damage past the first frame, which is not read (%d)"
+          % len(later_frames))
     print("findings: read by us, refused by the reference (%d), written to build-sweep/:"
           % len(findings))
     for line in findings:
