@@ -169,14 +169,16 @@ int Hostile_Child(const QString& folderPath, int repetitions)
                 idle.peakMiB, idle.status);
     for (const char* kind : {"png", "jpg", "bmp", "gif"}) {
         const std::string legal = std::string("5000 x 5000 ") + kind;
-        std::printf("%-42s %8.3f %9.1f %5d\n", legal.c_str(), median(legal, &bench::Measured::seconds),
+        std::printf("%-42s %8.3f %9.1f %5d\n", legal.c_str(),
+                    median(legal, &bench::Measured::seconds),
                     median(legal, &bench::Measured::peakMiB), runs[legal].front().status);
         for (const bench::HostileFile& file : hostile) {
             if (file.kind != kind)
                 continue;
             const double seconds = median(file.name, &bench::Measured::seconds);
             std::printf("%-42s %8.3f %9.1f %5d %7.2fx\n", file.name.c_str(), seconds,
-                        median(file.name, &bench::Measured::peakMiB), runs[file.name].front().status,
+                        median(file.name, &bench::Measured::peakMiB),
+                        runs[file.name].front().status,
                         seconds / median(legal, &bench::Measured::seconds));
         }
     }

@@ -1,5 +1,7 @@
 #include "HostileFiles.h"
 
+#include "PictureFixtures.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -19,36 +21,6 @@ extern char** environ;
 
 namespace bench {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void Put_Be32(Bytes& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(std::uint8_t(value >> shift));
-}
-
-void Chunk(Bytes& png, const char* type, const Bytes& data)
-{
-    Put_Be32(png, std::uint32_t(data.size()));
-    const std::size_t typeAt = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    Put_Be32(png, std::uint32_t(crc32(0, png.data() + typeAt, uInt(png.size() - typeAt))));
-}
-
-Bytes Png(std::uint32_t width, std::uint32_t height, const Bytes& zlib)
-{
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    Put_Be32(header, width);
-    Put_Be32(header, height);
-    header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey
-    Chunk(png, "IHDR", header);
-    Chunk(png, "IDAT", zlib);
-    Chunk(png, "IEND", {});
-    return png;
-}
 
 // A 1 x 1 picture's row, then 2 GB of zeros: about 2 MB compressed.
 Bytes Zlib_Of_Zeros_After_One_Row()
@@ -77,33 +49,12 @@ Bytes Zlib_Of_Zeros_After_One_Row()
 // codes: the pixels of the frame's first rows, all clipped away.
 Bytes Gif_With_Huge_Frame()
 {
-    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
-    gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2});
-    // Code size 2: clear (4) then literal zeros, 3 bits each, with a clear
-    // code before the table fills.
-    Bytes data;
-    std::uint32_t bits = 0;
-    int count = 0;
-    auto put = [&](unsigned code, int width) {
-        bits |= code << count;
-        count += width;
-        for (; count >= 8; count -= 8, bits >>= 8)
-            data.push_back(std::uint8_t(bits));
-    };
-    while (data.size() < 1600000) {
-        put(4, 3);
-        for (int i = 0; i < 2; ++i)
-            put(0, 3);
-    }
-    for (std::size_t at = 0; at < data.size(); at += 255) {
-        const std::size_t length = std::min<std::size_t>(255, data.size() - at);
-        gif.push_back(std::uint8_t(length));
-        gif.insert(gif.end(), data.begin() + std::ptrdiff_t(at),
-                   data.begin() + std::ptrdiff_t(at + length));
-    }
-    gif.push_back(0);
-    gif.push_back(';');
-    return gif;
+    // Code size 2: a clear code (4) then two literal zeros, 3 bits each, over
+    // and over, so that the table never fills.
+    std::vector<LzwCode> codes;
+    while (codes.size() * 3 / 8 < 1600000)
+        codes.insert(codes.end(), {{4, 3}, {0, 3}, {0, 3}});
+    return With_Frame_Size(Gif_File(1, 1, {0, 0, 0, 255, 255, 255}, 2, codes), 65535, 65535);
 }
 
 void Write(const QString& path, const Bytes& bytes)
@@ -134,14 +85,16 @@ std::vector<HostileFile> Hostile_Files(const QString& folder)
     };
     // The 5000 x 5000 pictures cut to their first 64 KB.
     for (const char* kind : {"png", "jpg", "bmp", "gif"})
-        files.push_back({std::string(kind) + " 5000 x 5000 cut to 64 KB",
-                         folder + "/cut." + kind, kind});
+        files.push_back(
+            {std::string(kind) + " 5000 x 5000 cut to 64 KB", folder + "/cut." + kind, kind});
     return files;
 }
 
 void Make_Hostile_Files(const QString& folder)
 {
-    Write(folder + "/surplus.png", Png(1, 1, Zlib_Of_Zeros_After_One_Row()));
+    Write(folder + "/surplus.png", Png_Chunks({{"IHDR", Png_Header(1, 1, 8, 0)},
+                                               {"IDAT", Zlib_Of_Zeros_After_One_Row()},
+                                               {"IEND", {}}}));
     Write(folder + "/huge-frame.gif", Gif_With_Huge_Frame());
     for (const char* kind : {"png", "jpg", "bmp", "gif"}) {
         Bytes whole = Read(folder + "/photo." + kind);
@@ -163,9 +116,9 @@ void Save_Gif(const QImage& photo, const QString& path)
         colours[i] = {GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])),
                       GifByteType(qBlue(table[i]))};
     ColorMapObject* map = GifMakeMapObject(256, colours);
-    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) ==
-                  GIF_OK;
+    bool ok =
+        EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map) == GIF_OK &&
+        EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < indexed.height(); ++y)
         ok = EGifPutLine(gif, const_cast<GifPixelType*>(indexed.constScanLine(y)),
                          indexed.width()) == GIF_OK;

@@ -20,8 +20,7 @@ void Check_Size(int width, int height)
 
 // Calls tile(x0, x1, y0, y1) for every tile of the image, row of tiles by row
 // (from column left to column right).
-template <typename TileFn>
-void For_Tiles(int left, int right, int height, TileFn tile)
+template <typename TileFn> void For_Tiles(int left, int right, int height, TileFn tile)
 {
     for (int y0 = 0; y0 < height; y0 += TileSide) {
         const int y1 = std::min(y0 + TileSide, height);

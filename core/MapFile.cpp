@@ -83,8 +83,8 @@ void Encode_Canvas_Rows(std::uint8_t* bytes, const XrgbCanvas& canvas, int width
 {
     const std::ptrdiff_t rowBytes = std::ptrdiff_t(width) * 2;
     for (int y = y0; y < y1; ++y)
-        Encode_Pixel_Row(bytes + (y - y0) * rowBytes, canvas.pixels + y * canvas.wordsPerLine, width,
-                         key);
+        Encode_Pixel_Row(bytes + (y - y0) * rowBytes, canvas.pixels + y * canvas.wordsPerLine,
+                         width, key);
 }
 
 // Decodes file-order pixel bytes into the working image and, where the canvas
@@ -187,8 +187,8 @@ std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, std::uint16_t wid
 }
 
 std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, const XrgbCanvas& pixels,
-                                         std::uint16_t width, std::uint16_t height,
-                                         MapKey key, const fs::path& picture)
+                                         std::uint16_t width, std::uint16_t height, MapKey key,
+                                         const fs::path& picture)
 {
     return Stage_Rows(path, width, height, picture, [&](std::uint8_t* bytes, int y0, int y1) {
         Encode_Canvas_Rows(bytes, pixels, width, y0, y1, key);

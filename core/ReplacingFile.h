@@ -67,7 +67,7 @@ private:
     std::filesystem::path destination_;
     std::filesystem::path folder_;
     std::filesystem::path temporaryName_;  // within folder_; empty while unnamed
-    int folderFd_ = -1;  // POSIX only
+    int folderFd_ = -1;                    // POSIX only
     int fd_ = -1;
     std::uint64_t size_ = 0;  // bytes written so far, by Write
     bool committed_ = false;

@@ -34,10 +34,10 @@ std::string Not_Replaceable(const struct stat& status)
 {
     if (S_ISDIR(status.st_mode))
         return "is a folder";
-    const char* type = S_ISFIFO(status.st_mode) ? "a named pipe"
+    const char* type = S_ISFIFO(status.st_mode)   ? "a named pipe"
                        : S_ISSOCK(status.st_mode) ? "a socket"
-                       : S_ISLNK(status.st_mode) ? "a chain of links too long to follow"
-                                                 : "a device";
+                       : S_ISLNK(status.st_mode)  ? "a chain of links too long to follow"
+                                                  : "a device";
     return std::string("is ") + type + ", not a regular file";
 }
 
@@ -66,7 +66,6 @@ bool ReplacingFile::Fail(int error)
     Discard();
     return false;
 }
-
 
 bool ReplacingFile::Open(const fs::path& target)
 {
@@ -283,4 +282,3 @@ void ReplacingFile::Discard()
         temporaryName_.clear();
     }
 }
-

@@ -136,4 +136,3 @@ void ReplacingFile::Discard()
         temporaryName_.clear();
     }
 }
-

@@ -95,8 +95,8 @@ std::string Unsupported(const BmpHeader& h, std::uint32_t planes, std::uint32_t 
     else if (c == 5)
         kind = "holding a PNG";
     else
-        kind = "of " + std::to_string(h.bits) + " bits a pixel with compression " +
-               std::to_string(c);
+        kind =
+            "of " + std::to_string(h.bits) + " bits a pixel with compression " + std::to_string(c);
     return "it is a BMP " + kind + ", which is not supported";
 }
 

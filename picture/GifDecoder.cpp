@@ -54,8 +54,8 @@ public:
         // Decoding costs what the frame holds, even where the screen clips
         // it: no more than the largest picture that can be loaded.
         const bool tooLarge = width_ > MaxImageSide || height_ > MaxImageSide;
-        if (!tooLarge && (frame.Left + frame.Width > MaxImageSide ||
-                          frame.Top + frame.Height > MaxImageSide))
+        if (!tooLarge &&
+            (frame.Left + frame.Width > MaxImageSide || frame.Top + frame.Height > MaxImageSide))
             throw Failure("its first frame reaches beyond 5000 x 5000 pixels");
         return {width_, height_};
     }
@@ -153,7 +153,7 @@ private:
         const ColorMapObject* screen = gif_->SColorMap;
         if (!screen || gif_->SBackGroundColor >= screen->ColorCount)
             throw Failure("its first frame does not cover the picture, and it names no "
-                                "background colour");
+                          "background colour");
         const std::uint32_t background = Xrgb_Of(screen->Colors[gif_->SBackGroundColor]);
         for (long long y = 0; y < height_; ++y)
             std::fill_n(rows.Row(y), width_, background);

@@ -60,7 +60,7 @@ private:
     }
 
     PictureSource& source_;
-    std::size_t left_ = 0;       // bytes of the current block not yet taken
+    std::size_t left_ = 0;                // bytes of the current block not yet taken
     const std::uint8_t* next_ = nullptr;  // of those, the ones already fetched
     std::size_t available_ = 0;
     std::uint32_t buffer_ = 0;

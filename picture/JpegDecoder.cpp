@@ -282,11 +282,10 @@ private:
         if (!state_.file->Failed()) {
             if (errors.msg_code == JERR_BAD_PRECISION)
                 throw Failure("it is a " + std::to_string(errors.msg_parm.i[0]) +
-                                    "-bit JPEG, which is not supported");
+                              "-bit JPEG, which is not supported");
             if (errors.msg_code == JERR_SOF_UNSUPPORTED)
-                throw Failure(std::string("it is a ") +
-                                    Unsupported_Process(errors.msg_parm.i[0]) +
-                                    " JPEG, which is not supported");
+                throw Failure(std::string("it is a ") + Unsupported_Process(errors.msg_parm.i[0]) +
+                              " JPEG, which is not supported");
         }
         Refuse(*state_.file, errors.msg_code == JERR_OUT_OF_MEMORY, state_.hitEnd);
     }

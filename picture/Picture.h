@@ -29,4 +29,3 @@ struct Picture {
 
     XrgbCanvas Canvas() const { return XrgbCanvas{Pixels.get(), Width}; }
 };
-

@@ -64,6 +64,6 @@ Picture Read_Picture(const std::filesystem::path& path);
 Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode = {},
                        long long maxSide = 5000);
 
-// A test seam, never set by the programs: called once a picture's header has been read and before it is
-// decoded, so that a test can change the file in between. Empty to remove.
+// A test seam, never set by the programs: called once a picture's header has been read and before
+// it is decoded, so that a test can change the file in between. Empty to remove.
 void Set_Picture_Read_Hook(std::function<void()> hook);

@@ -14,9 +14,9 @@ inline bool Every_Test_Must_Run()
     return ci && std::strcmp(ci, "true") == 0;
 }
 
-#define SKIP_WHERE_IT_CANNOT_RUN(reason)                                         \
-    do {                                                                         \
-        if (Every_Test_Must_Run())                                               \
-            GTEST_FAIL() << (reason) << " (CI=true: every test must run)";       \
-        GTEST_SKIP() << (reason);                                                \
+#define SKIP_WHERE_IT_CANNOT_RUN(reason)                                                           \
+    do {                                                                                           \
+        if (Every_Test_Must_Run())                                                                 \
+            GTEST_FAIL() << (reason) << " (CI=true: every test must run)";                         \
+        GTEST_SKIP() << (reason);                                                                  \
     } while (0)

@@ -84,20 +84,24 @@ TEST_F(FaultTest, BadInputsGiveTheirMessageAndLeaveTheirState)
         {"unknown kind.png", [](const QString& p) { Write(p, "GIF? no, plain text"); }, false,
          Outcome::Error, ""},
         {"notes.txt", [](const QString& p) { Write(p, "plain text"); }, false, Outcome::Error, ""},
-        {"png named.gif", [](const QString& p) { Write(p, Png_Bytes(2, 1)); }, false, Outcome::Loaded, ""},
+        {"png named.gif", [](const QString& p) { Write(p, Png_Bytes(2, 1)); }, false,
+         Outcome::Loaded, ""},
         {"deleted.png", nullptr, false, Outcome::Error, ""},
-        {"wide.png", [](const QString& p) { Write(p, Png_Bytes(5001, 1)); }, false, Outcome::Message,
-         "Wrong Image size"},
+        {"wide.png", [](const QString& p) { Write(p, Png_Bytes(5001, 1)); }, false,
+         Outcome::Message, "Wrong Image size"},
         {"huge header.png", [](const QString& p) { Write_Png_Header_Only(p, 20000, 20000); }, false,
          Outcome::Message, "Wrong Image size"},
-        {"empty.map", [](const QString& p) { Write(p, {}); }, true, Outcome::Error, "shorter than the 4-byte header"},
+        {"empty.map", [](const QString& p) { Write(p, {}); }, true, Outcome::Error,
+         "shorter than the 4-byte header"},
         {"three bytes.map", [](const QString& p) { Write(p, QByteArray("\x01\x00\x01", 3)); }, true,
          Outcome::Error, "shorter than the 4-byte header"},
-        {"truncated.map", [](const QString& p) { Write(p, QByteArray("\x02\x00\x02\x00\x00\x7c", 6)); },
-         true, Outcome::Error, "needs 12"},
-        {"6000 wide.map", [](const QString& p) { Write(p, QByteArray("\x70\x17\x0a\x00", 4)); }, true,
-         Outcome::Error, "exceeds 5000 x 5000"},
-        {"folder.map", [](const QString& p) { QDir().mkdir(p); }, true, Outcome::Error, "is a folder"},
+        {"truncated.map",
+         [](const QString& p) { Write(p, QByteArray("\x02\x00\x02\x00\x00\x7c", 6)); }, true,
+         Outcome::Error, "needs 12"},
+        {"6000 wide.map", [](const QString& p) { Write(p, QByteArray("\x70\x17\x0a\x00", 4)); },
+         true, Outcome::Error, "exceeds 5000 x 5000"},
+        {"folder.map", [](const QString& p) { QDir().mkdir(p); }, true, Outcome::Error,
+         "is a folder"},
         {"deleted.map", nullptr, true, Outcome::Error, "No such file"},
     };
     const QString picture = Path("earlier picture.bmp");
@@ -147,7 +151,8 @@ TEST_F(FaultTest, BadInputsGiveTheirMessageAndLeaveTheirState)
             if (c.outcome != Outcome::Loaded) {
                 EXPECT_EQ(PixArray[0][0], 0);
                 EXPECT_EQ(form->ImgPix->Bitmap(), Filled(2, 1, qRgb(0, 0, 0)));
-                EXPECT_EQ(Caption(), c.outcome == Outcome::Message ? path : QString::fromStdString(AppTitle));
+                EXPECT_EQ(Caption(),
+                          c.outcome == Outcome::Message ? path : QString::fromStdString(AppTitle));
             }
         }
     }
@@ -170,7 +175,8 @@ TEST_F(FaultTest, SaveWhereTheMapCannotBeCreated)
          },
          "Not a directory"},
         {"folder removed", [](const QString& f) { QDir(f).removeRecursively(); }, "No such file"},
-        {"map name taken by a folder", [](const QString& f) { QDir(f).mkdir("tile.map"); }, "is a folder"},
+        {"map name taken by a folder", [](const QString& f) { QDir(f).mkdir("tile.map"); },
+         "is a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,11 +191,13 @@ TEST_F(FaultTest, SaveWhereTheMapCannotBeCreated)
 
         Save_Map();
         ASSERT_EQ(dialogs.Errors.size(), 1);
-        EXPECT_TRUE(dialogs.Errors[0].contains(pictures + "/tile.map")) << dialogs.Errors[0].toStdString();
+        EXPECT_TRUE(dialogs.Errors[0].contains(pictures + "/tile.map"))
+            << dialogs.Errors[0].toStdString();
         EXPECT_TRUE(dialogs.Errors[0].contains(c.reason)) << dialogs.Errors[0].toStdString();
         EXPECT_EQ(folder.Names(), spoilt);
         if (QFileInfo(pictures).isDir()) {
-            QStringList inside = QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            QStringList inside =
+                QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
             EXPECT_EQ(inside, (QStringList{"tile.map", "tile.png"}));
         }
         QFile::remove(pictures);
@@ -239,7 +247,8 @@ TEST_F(FaultTest, SaveOnAFullDiskKeepsTheEarlierMap)
     Save_Map();
     ASSERT_EQ(dialogs.Errors.size(), 1);
     EXPECT_TRUE(dialogs.Errors[0].contains(disk + "/tile.map")) << dialogs.Errors[0].toStdString();
-    EXPECT_TRUE(dialogs.Errors[0].contains("No space left on device")) << dialogs.Errors[0].toStdString();
+    EXPECT_TRUE(dialogs.Errors[0].contains("No space left on device"))
+        << dialogs.Errors[0].toStdString();
     EXPECT_EQ(Read_Bytes(To_Std_Path(disk + "/tile.map")), earlier);
     EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"tile.map", "tile.png"}));
@@ -275,7 +284,8 @@ TEST_F(FaultTest, UnusualNamesRoundTrip)
         Save_Map();
         const QString map = picture.chopped(4) + ".map";
         EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
-        EXPECT_EQ(Read_Bytes(To_Std_Path(map)), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
+        EXPECT_EQ(Read_Bytes(To_Std_Path(map)),
+                  (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
         Clear_Working_Image();
         Load_Map(map);
         EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();

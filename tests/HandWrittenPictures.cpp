@@ -58,20 +58,6 @@ Bytes Png_With_Compressed_Surplus()
     return Png_Chunks({{"IHDR", Png_Header(1, 1, 8, 0)}, {"IDAT", zlib}, {"IEND", {}}});
 }
 
-// A GIF whose screen is 1 x 1 and whose one frame, at (0, 0), claims the size
-// given, with no more data than a clear code and the end code.
-Bytes Gif_With_Frame(std::uint32_t width, std::uint32_t height)
-{
-    Bytes file = Gif_File(1, 1, {255, 0, 0, 0, 0, 255}, 2, {{4, 3}, {5, 3}});
-    // The signature (6), the screen (7), the table (6), 0x2C, left and top.
-    const std::size_t sizeAt = 6 + 7 + 6 + 1 + 4;
-    file[sizeAt] = std::uint8_t(width);
-    file[sizeAt + 1] = std::uint8_t(width >> 8);
-    file[sizeAt + 2] = std::uint8_t(height);
-    file[sizeAt + 3] = std::uint8_t(height >> 8);
-    return file;
-}
-
 // A grey baseline JPEG of 64 blocks side by side whose Huffman tables hold one
 // code each ("0": a DC difference of 0, then end of block), with 17 one bits
 // where the second block's DC code should be: no code of the table. 1 KB after
@@ -101,10 +87,16 @@ Bytes Jpeg_With_Bad_Huffman_Code()
         if (data.back() == 0xFF)
             data.push_back(0x00);
     }
-    return Cat({{0xFF, 0xD8}, segment(0xDB, quantisation),
-                segment(0xC0, {8, 0, 8, std::uint8_t(width >> 8), std::uint8_t(width), 1, 1, 0x11, 0}),
-                segment(0xC4, dc), segment(0xC4, ac), segment(0xDA, {1, 1, 0x00, 0, 63, 0}), data,
-                {0xFF, 0xD9}, Bytes(1024, 0)});
+    return Cat(
+        {{0xFF, 0xD8},
+         segment(0xDB, quantisation),
+         segment(0xC0, {8, 0, 8, std::uint8_t(width >> 8), std::uint8_t(width), 1, 1, 0x11, 0}),
+         segment(0xC4, dc),
+         segment(0xC4, ac),
+         segment(0xDA, {1, 1, 0x00, 0, 63, 0}),
+         data,
+         {0xFF, 0xD9},
+         Bytes(1024, 0)});
 }
 
 }  // namespace
@@ -154,7 +146,11 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
              return cut;
          }(),
          EndsEarly},
-        {"PngAdlerApartFromTheRows", Grey_Png(Adler_Apart(Zlib_Stored(GreyRow))), "", 2, 1,
+        {"PngAdlerApartFromTheRows",
+         Grey_Png(Adler_Apart(Zlib_Stored(GreyRow))),
+         "",
+         2,
+         1,
          {0x404040, 0x808080}},
         {"PngWrongAdler", Grey_Png({Wrong_Adler()}), Damaged},
         {"PngWrongAdlerInALaterChunk", Grey_Png(Adler_Apart(Wrong_Adler())), Damaged},
@@ -170,9 +166,16 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
         {"PngTwoGammaChunksAndAnInvalidSignificantBits",
          Grey_Png({Zlib_Stored(GreyRow)},
                   {{"gAMA", {0, 1, 0x86, 0xA0}}, {"gAMA", {0, 0, 0xB1, 0x8F}}, {"sBIT", {9}}}),
-         "", 2, 1, {0x404040, 0x808080}},
-        {"PngBytesAfterTheEnd", Cat({Grey_Png({Zlib_Stored(GreyRow)}), {'x', 'y', 'z'}}), "", 2,
-         1, {0x404040, 0x808080}},
+         "",
+         2,
+         1,
+         {0x404040, 0x808080}},
+        {"PngBytesAfterTheEnd",
+         Cat({Grey_Png({Zlib_Stored(GreyRow)}), {'x', 'y', 'z'}}),
+         "",
+         2,
+         1,
+         {0x404040, 0x808080}},
         {"JpegBadHuffmanCodeWithAFullBuffer", Jpeg_With_Bad_Huffman_Code(), Damaged},
         {"GifCodeSize2",
          Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {0, 3}, {5, 3}}),
@@ -201,19 +204,26 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
         {"GifCodePastTheLastPixelInsideALongerString",
          Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {5, 3}}), Damaged},
         {"GifWithoutEndCode", Gif_File(2, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}}), Damaged},
-        {"GifCodeThatNoEntryHolds",
-         Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {7, 3}, {5, 3}}), Damaged},
+        {"GifCodeThatNoEntryHolds", Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {7, 3}, {5, 3}}),
+         Damaged},
         {"GifFirstCodeAfterClearNotAPixel", Gif_File(2, 1, gifTable, 2, {{4, 3}, {6, 3}, {5, 4}}),
          Damaged},
         {"GifBytesAfterTheEndCode",
          Gif_File(2, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {5, 3}, {0, 8}}), Damaged},
         {"GifClearCodeBeforeTheEndCode",
-         Gif_File(2, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {4, 3}, {5, 3}}), "", 2, 1,
+         Gif_File(2, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {4, 3}, {5, 3}}),
+         "",
+         2,
+         1,
          {0xFF0000, 0x0000FF}},
         {"GifStringCodeEndsAtTheLastPixel",
-         Gif_File(4, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {5, 3}}), "", 4, 1,
+         Gif_File(4, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {5, 3}}),
+         "",
+         4,
+         1,
          {0xFF0000, 0x0000FF, 0xFF0000, 0x0000FF}},
-        {"GifFrameFarLargerThanItsScreen", Gif_With_Frame(65535, 65535),
+        {"GifFrameFarLargerThanItsScreen",
+         With_Frame_Size(Gif_File(1, 1, gifTable, 2, {{4, 3}, {5, 3}}), 65535, 65535),
          "its first frame reaches beyond 5000 x 5000 pixels"},
         {"Bmp8BitIndexBeyondShortPalette",
          Bmp_File(Bmp_Info(2, 1, 8, 0, 2), BlackWhite, {1, 5, 0, 0}), Damaged},
@@ -260,7 +270,10 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
         // A palette of 2 entries where the header implies 256, and the pixels
         // right after it, where the offset says.
         {"BmpPaletteCutShortByThePixelOffset",
-         Bmp_File(Bmp_Info(2, 1, 8), BlackWhite, {1, 0, 0, 0}, 14 + 40 + 8), "", 2, 1,
+         Bmp_File(Bmp_Info(2, 1, 8), BlackWhite, {1, 0, 0, 0}, 14 + 40 + 8),
+         "",
+         2,
+         1,
          {0xFFFFFF, 0x000000}},
         {"BmpHoldingAJpeg", Bmp_File(Bmp_Info(1, 1, 0, 4), {}, {0xFF, 0xD8, 0xFF, 0xD9}),
          "it is a BMP holding a JPEG, which is not supported"},
@@ -276,7 +289,11 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          3,
          2,
          {0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x00FF00}},
-        {"BmpRle8RunsPastTheRowEndStopThere", Rle8({5, 1, 0, 0, 4, 2, 0, 1}), "", 3, 2,
+        {"BmpRle8RunsPastTheRowEndStopThere",
+         Rle8({5, 1, 0, 0, 4, 2, 0, 1}),
+         "",
+         3,
+         2,
          {0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0x00FF00, 0x00FF00}},
         {"BmpRle8IndicesPastTheRowEnd", Rle8({0, 4, 1, 1, 1, 1, 0, 0, 3, 2, 0, 1}), Damaged},
         {"BmpRle8EndCodeAfterTheFirstRow", Rle8({3, 1, 0, 1}), EndsEarly},

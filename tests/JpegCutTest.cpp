@@ -119,11 +119,10 @@ bool Refined_Later(const std::vector<ScanHeader>& scans, std::size_t index)
     const ScanHeader& scan = scans[index];
     for (std::size_t j = index + 1; j < scans.size(); ++j) {
         const ScanHeader& later = scans[j];
-        const bool sameComponent = std::find_first_of(later.components.begin(),
-                                                      later.components.end(),
-                                                      scan.components.begin(),
-                                                      scan.components.end()) !=
-                                   later.components.end();
+        const bool sameComponent =
+            std::find_first_of(later.components.begin(), later.components.end(),
+                               scan.components.begin(),
+                               scan.components.end()) != later.components.end();
         if (sameComponent && later.first <= scan.last && scan.first <= later.last &&
             later.high == scan.low)
             return true;

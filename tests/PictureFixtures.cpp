@@ -149,6 +149,17 @@ Bytes Gif_File(int width, int height, const Bytes& colourTable, int minimumCodeS
     return file;
 }
 
+Bytes With_Frame_Size(Bytes gif, std::uint16_t width, std::uint16_t height)
+{
+    // The signature (6), the screen (7), the table (6), 0x2C, left and top.
+    const std::size_t sizeAt = 6 + 7 + 6 + 1 + 4;
+    gif[sizeAt] = std::uint8_t(width);
+    gif[sizeAt + 1] = std::uint8_t(width >> 8);
+    gif[sizeAt + 2] = std::uint8_t(height);
+    gif[sizeAt + 3] = std::uint8_t(height >> 8);
+    return gif;
+}
+
 Bytes Png_Chunks(const std::vector<PngChunk>& chunks)
 {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

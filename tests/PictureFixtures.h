@@ -32,6 +32,8 @@ struct LzwCode {
 };
 Bytes Gif_File(int width, int height, const Bytes& colourTable, int minimumCodeSize,
                const std::vector<LzwCode>& codes);
+// A Gif_File with a table of two colours whose frame claims another size.
+Bytes With_Frame_Size(Bytes gif, std::uint16_t width, std::uint16_t height);
 
 // A PNG chunk: its type and data, and its CRC, right unless badCrc.
 struct PngChunk {

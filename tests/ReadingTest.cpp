@@ -160,8 +160,8 @@ QByteArray Gif_Bytes(const QString& scratch, int width, int height)
     std::vector<std::uint8_t> indices;
     for (int i = 0; i < width * height; ++i)
         indices.push_back(std::uint8_t((i / 7 + i % 3) % 4));
-    Write_Gif(scratch, width, height, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)},
-              indices);
+    Write_Gif(scratch, width, height,
+              {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)}, indices);
     QFile file(scratch);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
@@ -207,7 +207,8 @@ TEST_F(ReadingTest, PicturesCutShortAreRefusedAndShowNothingMadeUp)
         Load_Image(Path(name));
         EXPECT_EQ(dialogs.Errors.size(), 1);
         if (!dialogs.Errors.isEmpty()) {
-            EXPECT_TRUE(dialogs.Errors.back().endsWith("its data ends early")) << dialogs.Errors.back().toStdString();
+            EXPECT_TRUE(dialogs.Errors.back().endsWith("its data ends early"))
+                << dialogs.Errors.back().toStdString();
         }
         dialogs.Errors.clear();
     }
@@ -223,7 +224,8 @@ TEST_F(ReadingTest, LoggingRulesThatSilenceEverythingChangeNothing)
     Load_Image(Path("cut.jpg"));
     QLoggingCategory::setFilterRules(QString());
     ASSERT_EQ(dialogs.Errors.size(), 1);
-    EXPECT_TRUE(dialogs.Errors[0].endsWith("its data ends early")) << dialogs.Errors[0].toStdString();
+    EXPECT_TRUE(dialogs.Errors[0].endsWith("its data ends early"))
+        << dialogs.Errors[0].toStdString();
 }
 
 // Files that are whole although they do not end as the format says they should.
@@ -271,19 +273,16 @@ TEST_F(ReadingTest, LargePicturesCutShortAreRefused)
     const QByteArray png = Encoded(noise, "PNG"), jpeg = Encoded(noise, "JPG", 95),
                      bmp = Encoded(noise.convertToFormat(QImage::Format_RGB888), "BMP");
     for (const QByteArray* whole : {&png, &jpeg, &bmp})
-        ASSERT_GT(whole->size(), 80 * 1024);  // more than the first bytes read
+        ASSERT_GT(whole->size(), 80 * 1024);     // more than the first bytes read
     ASSERT_GT(png.size() * 9 / 10, 256 * 1024);  // the cut PNG too spans two blocks
     const struct {
         const char* name;
         QByteArray bytes;
         bool loads;
     } cases[] = {
-        {"large.png", png, true},
-        {"large cut.png", png.left(png.size() * 9 / 10), false},
-        {"large.jpg", jpeg, true},
-        {"large cut.jpg", jpeg.left(jpeg.size() * 9 / 10), false},
-        {"large.bmp", bmp, true},
-        {"large cut.bmp", bmp.chopped(1), false},
+        {"large.png", png, true},  {"large cut.png", png.left(png.size() * 9 / 10), false},
+        {"large.jpg", jpeg, true}, {"large cut.jpg", jpeg.left(jpeg.size() * 9 / 10), false},
+        {"large.bmp", bmp, true},  {"large cut.bmp", bmp.chopped(1), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +317,9 @@ TEST_F(ReadingTest, PictureThatShrinksWhileReadIsRefused)
     struct Hook {
         explicit Hook(std::function<void()> hook) { Set_Picture_Read_Hook(std::move(hook)); }
         ~Hook() { Set_Picture_Read_Hook(nullptr); }
-    } hook([this, &bmp] { std::filesystem::resize_file(folder / "shrinking.bmp", std::uintmax_t(bmp.size() / 2)); });
+    } hook([this, &bmp] {
+        std::filesystem::resize_file(folder / "shrinking.bmp", std::uintmax_t(bmp.size() / 2));
+    });
     Load_Image(Path("shrinking.bmp"));
     Expect_Refused_Picture(Path("shrinking.bmp"), "the file changed while it was read");
 }
@@ -332,12 +333,14 @@ TEST_F(ReadingTest, PixelsSkippedByRunLengthCodesShowPaletteEntryZero)
     constexpr std::uint16_t MarkerCell = xrgb32_to_rgb565(0x5A5A5A5Au);
     constexpr int Side = 100;
     QByteArray bmp("BM\0\0\0\0\0\0\0\0\x3E\0\0\0", 14);
-    const char info[40] = {40, 0, 0, 0, Side, 0, 0, 0, Side, 0, 0, 0, 1, 0, 8, 0, 1 /* RLE8 */, 0, 0, 0,
-                           0,  0, 0, 0, 0,    0, 0, 0, 0,    0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+    const char info[40] = {40, 0, 0, 0, Side, 0, 0, 0, Side, 0, 0, 0, 1, 0, 8, 0, 1 /* RLE8 */,
+                           0,  0, 0, 0, 0,    0, 0, 0, 0,    0, 0, 0, 0, 0, 0, 2, 0,
+                           0,  0, 0, 0, 0,    0};
     bmp.append(info, 40);
     bmp.append("\0\xFF\0\0\0\0\xFF\0", 8);  // entry 0 green, entry 1 red (B, G, R, 0)
     for (int row = 0; row < Side; ++row)
-        bmp.append(row + 1 < Side ? QByteArray("\x01\x01\0\0", 4) : QByteArray("\x01\x01\0\x01", 4));
+        bmp.append(row + 1 < Side ? QByteArray("\x01\x01\0\0", 4)
+                                  : QByteArray("\x01\x01\0\x01", 4));
     Write_File(Path("skipping.bmp"), bmp);
 
     // Blocks of the size the decoder asks for, filled and freed: the heap now
@@ -365,8 +368,12 @@ TEST_F(ReadingTest, PixelsSkippedByRunLengthCodesShowPaletteEntryZero)
 // A header larger than the working image gets the size message, whatever the kind.
 TEST_F(ReadingTest, OversizedHeadersOfEveryKindGetWrongImageSize)
 {
-    QByteArray bmp("BM\0\0\0\0\0\0\0\0\x36\0\0\0" "\x28\0\0\0" "\x70\x17\0\0" "\x0A\0\0\0"
-                   "\x01\0\x18\0" "\0\0\0\0",
+    QByteArray bmp("BM\0\0\0\0\0\0\0\0\x36\0\0\0"
+                   "\x28\0\0\0"
+                   "\x70\x17\0\0"
+                   "\x0A\0\0\0"
+                   "\x01\0\x18\0"
+                   "\0\0\0\0",
                    34);
     bmp.append(QByteArray(20, '\0'));
     const QByteArray gif("GIF89a\x70\x17\x0A\x00\x00\x00\x00;", 14);
@@ -389,8 +396,8 @@ TEST_F(ReadingTest, MapThatShrinksWhileReadChangesNothing)
 {
     Load_Earlier_Picture();
     form->ImgTransparent->Fill(0x00FC00);
-    Write_Bytes(folder / "shrinking.map",
-                {0x03, 0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0x80, 0x03, 0x80, 0x04, 0x80, 0x05, 0x80, 0x06, 0x80});
+    Write_Bytes(folder / "shrinking.map", {0x03, 0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0x80, 0x03,
+                                           0x80, 0x04, 0x80, 0x05, 0x80, 0x06, 0x80});
     struct Hook {
         explicit Hook(std::function<void()> hook) { Set_Map_Read_Hook(std::move(hook)); }
         ~Hook() { Set_Map_Read_Hook(nullptr); }
@@ -398,7 +405,8 @@ TEST_F(ReadingTest, MapThatShrinksWhileReadChangesNothing)
 
     Load_Map(Path("shrinking.map"));
     ASSERT_EQ(dialogs.Errors.size(), 1);
-    EXPECT_TRUE(dialogs.Errors[0].contains(Path("shrinking.map"))) << dialogs.Errors[0].toStdString();
+    EXPECT_TRUE(dialogs.Errors[0].contains(Path("shrinking.map")))
+        << dialogs.Errors[0].toStdString();
     EXPECT_TRUE(dialogs.Errors[0].contains("the file ended while it was read"))
         << dialogs.Errors[0].toStdString();
     Expect_Earlier_Picture_State();
@@ -424,8 +432,8 @@ void Rewrite_In_Place(const std::filesystem::path& path)
 TEST_F(ReadingTest, MapRewrittenInPlaceWhileReadChangesNothing)
 {
     Load_Earlier_Picture();
-    Write_Bytes(folder / "rewritten.map",
-                {0x03, 0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0x80, 0x03, 0x80, 0x04, 0x80, 0x05, 0x80, 0x06, 0x80});
+    Write_Bytes(folder / "rewritten.map", {0x03, 0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0x80, 0x03,
+                                           0x80, 0x04, 0x80, 0x05, 0x80, 0x06, 0x80});
     struct Hook {
         explicit Hook(std::function<void()> hook) { Set_Map_Read_Hook(std::move(hook)); }
         ~Hook() { Set_Map_Read_Hook(nullptr); }
@@ -479,15 +487,17 @@ void Send_Mouse(QWidget* widget, QEvent::Type type, QPointF at)
 
 TEST_F(ReadingTest, ClickAtAFractionalPositionPicksTheCellUnderThePointer)
 {
-    const std::vector<std::vector<QRgb>> colours = {{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
-                                                    {qRgb(8, 8, 8), qRgb(255, 255, 0), qRgb(255, 255, 255)}};
+    const std::vector<std::vector<QRgb>> colours = {
+        {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
+        {qRgb(8, 8, 8), qRgb(255, 255, 0), qRgb(255, 255, 255)}};
     Save_Picture(From_Rows(colours), Path("pick.png"), "PNG");
     Load_Image(Path("pick.png"));
     const struct {
         QPointF at;
         int x, y;
     } cases[] = {
-        {{0.4, 0.4}, 0, 0}, {{1.4, 0.6}, 1, 0}, {{1.6, 1.4}, 1, 1}, {{2.6, 1.6}, 2, 1}, {{0.6, 1.6}, 0, 1},
+        {{0.4, 0.4}, 0, 0}, {{1.4, 0.6}, 1, 0}, {{1.6, 1.4}, 1, 1},
+        {{2.6, 1.6}, 2, 1}, {{0.6, 1.6}, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.at.x()) + "," + std::to_string(c.at.y()));
@@ -498,7 +508,8 @@ TEST_F(ReadingTest, ClickAtAFractionalPositionPicksTheCellUnderThePointer)
         EXPECT_EQ(MouseX, c.x);
         EXPECT_EQ(MouseY, c.y);
         const QRgb colour = colours[std::size_t(c.y)][std::size_t(c.x)];
-        EXPECT_EQ(Swatch(), expand_rgb565(pack_rgb565(qRed(colour), qGreen(colour), qBlue(colour))));
+        EXPECT_EQ(Swatch(),
+                  expand_rgb565(pack_rgb565(qRed(colour), qGreen(colour), qBlue(colour))));
     }
 }
 
@@ -567,10 +578,12 @@ TEST_F(ReadingTest, OutOfMemoryIsAnErrorThatChangesNothing)
             const rlimit limit{Address_Space_In_Use() + room, RLIM_INFINITY};
             ::setrlimit(RLIMIT_AS, &limit);
             Load_Map(Path("largest.map"));
-            const bool kept = dialogs.Errors.size() == 1 && dialogs.Errors[0].contains("Not enough memory") &&
+            const bool kept = dialogs.Errors.size() == 1 &&
+                              dialogs.Errors[0].contains("Not enough memory") &&
                               PixArray[0][0] == 0xF800 && TranspColor == 0x07E0 &&
                               form->ImgPix->size() == QSize(2, 1) && Caption() == earlier;
-            std::fprintf(stderr, "%s\n", kept ? "state kept" : dialogs.Errors.join("\n").toUtf8().constData());
+            std::fprintf(stderr, "%s\n",
+                         kept ? "state kept" : dialogs.Errors.join("\n").toUtf8().constData());
             std::fflush(stderr);
             std::_Exit(kept ? 0 : 1);
         };

@@ -56,8 +56,7 @@ ssize_t Fitting(int fd, std::size_t count)
     return ssize_t(room);
 }
 
-template <typename Function>
-Function Real(const char* name)
+template <typename Function> Function Real(const char* name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
@@ -80,8 +79,7 @@ extern "C" ssize_t pwrite(int fd, const void* data, std::size_t count, off_t off
 
 extern "C" ssize_t pwrite64(int fd, const void* data, std::size_t count, off64_t offset)
 {
-    static const auto real =
-        Real<ssize_t (*)(int, const void*, std::size_t, off64_t)>("pwrite64");
+    static const auto real = Real<ssize_t (*)(int, const void*, std::size_t, off64_t)>("pwrite64");
     const ssize_t fitting = Fitting(fd, count);
     return fitting < 0 ? -1 : real(fd, data, std::size_t(fitting), offset);
 }
