@@ -2,41 +2,59 @@
 
 #include "PathText.h"
 
+#include <getopt.h>
+
 namespace {
 
-bool Starts_With(const std::string& text, const std::string& start)
+enum LongOnly : int {
+    CheckOption = 256,
+    DitherOption,
+    ForceOption,
+    ShowOption,
+    PngOption,
+    VersionOption
+};
+
+const option LongOptions[] = {
+    {"key", required_argument, nullptr, 'k'},
+    {"output", required_argument, nullptr, 'o'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"check", no_argument, nullptr, CheckOption},
+    {"dither", no_argument, nullptr, DitherOption},
+    {"force", no_argument, nullptr, ForceOption},
+    {"show", no_argument, nullptr, ShowOption},
+    {"png", no_argument, nullptr, PngOption},
+    {"version", no_argument, nullptr, VersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+// How the option that getopt_long stopped at was written: "--name" for a long
+// one (without any "=value"), "-x" for a short one.
+std::string Written(const std::vector<char*>& argv, int index, int shortOption, bool missingValue)
 {
-    return text.compare(0, start.size(), start) == 0;
+    const std::string last = index > 0 ? argv[std::size_t(index) - 1] : "";
+    const bool longOne = last.compare(0, 2, "--") == 0;
+    if (shortOption > 0 && shortOption < 128 && !(missingValue && longOne))
+        return std::string("-") + char(shortOption);
+    return last.substr(0, last.find('='));
 }
 
-// The value of an option given as "-k VALUE", "--key VALUE", "--key=VALUE" or "-kVALUE".
-bool Take_Value(const std::vector<std::string>& arguments, std::size_t& at,
-                const std::string& shortName, const std::string& longName, std::string& value,
-                std::string& error, bool& matched)
+// Options that would be ignored in the mode given are usage errors.
+std::string Conflict(const ConvertOptions& options, bool keyGiven)
 {
-    const std::string& argument = arguments[at];
-    matched = false;
-    if (argument == shortName || argument == longName) {
-        matched = true;
-        if (at + 1 >= arguments.size()) {
-            error = "option " + argument + " needs a value";
-            return false;
-        }
-        value = arguments[++at];
-        return true;
-    }
-    if (Starts_With(argument, longName + '=')) {
-        matched = true;
-        value = argument.substr(longName.size() + 1);
-        return true;
-    }
-    if (Starts_With(argument, shortName) && argument.size() > shortName.size() &&
-        !Starts_With(argument, "--")) {
-        matched = true;
-        value = argument.substr(shortName.size());
-        return true;
-    }
-    return true;
+    const bool converting = options.Mode == ConvertMode::Convert;
+    if (!converting && options.Dither)
+        return "--dither converts pictures; it does not apply to --show or --png";
+    if (!converting && options.Check)
+        return "--check checks the maps it writes; it does not apply to --show or --png";
+    if (!converting && keyGiven)
+        return "-k chooses the key of the maps it writes; it does not apply to --show or --png";
+    if (options.Mode == ConvertMode::Show && options.Output)
+        return "--show writes no file; -o does not apply";
+    if (options.Force && options.Mode != ConvertMode::Preview)
+        return "--force lets --png replace a preview; it does not apply without --png";
+    return "";
 }
 
 }  // namespace
@@ -44,68 +62,83 @@ bool Take_Value(const std::vector<std::string>& arguments, std::size_t& at,
 std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& arguments,
                                             std::string& error)
 {
+    // getopt_long's conventions: clustered short options (-qk none), values
+    // joined or apart (-kFF00FF, --key=none, --key none), options anywhere
+    // before "--", which ends them. It reorders its copy of the arguments.
+    std::vector<std::string> words = {"gridmosa-convert"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = int(words.size());
+
     ConvertOptions options;
-    bool filesOnly = false;
-    int modes = 0;
-    for (std::size_t at = 0; at < arguments.size(); ++at) {
-        const std::string& argument = arguments[at];
-        if (filesOnly || argument == "-" || !Starts_With(argument, "-")) {
-            options.Files.push_back(Path_From_Argument(argument));
-            continue;
-        }
-        if (argument == "--") {
-            filesOnly = true;
-            continue;
-        }
-        if (argument == "-h" || argument == "--help") {
+    bool keyGiven = false, show = false, png = false;
+    opterr = 0;  // its own messages never reach standard error
+    optind = 0;  // a fresh start, as for a new process
+    for (;;) {
+        const int option = getopt_long(argc, argv.data(), ":k:o:qh", LongOptions, nullptr);
+        if (option == -1)
+            break;
+        switch (option) {
+        case 'k':
+            options.Key = optarg;
+            keyGiven = true;
+            break;
+        case 'o':
+            options.Output = Path_From_Argument(optarg);
+            break;
+        case 'q':
+            options.Quiet = true;
+            break;
+        case 'h':
             options.Mode = ConvertMode::Help;
             return options;
-        }
-        if (argument == "--version") {
+        case VersionOption:
             options.Mode = ConvertMode::Version;
             return options;
-        }
-        if (argument == "--show" || argument == "--png") {
-            options.Mode = argument == "--show" ? ConvertMode::Show : ConvertMode::Preview;
-            ++modes;
-            continue;
-        }
-        if (argument == "--check" || argument == "--dither" || argument == "--force" ||
-            argument == "-q" || argument == "--quiet") {
-            (argument == "--check"    ? options.Check
-             : argument == "--dither" ? options.Dither
-             : argument == "--force"  ? options.Force
-                                      : options.Quiet) = true;
-            continue;
-        }
-        bool matched = false;
-        std::string value;
-        if (!Take_Value(arguments, at, "-k", "--key", value, error, matched))
+        case CheckOption:
+            options.Check = true;
+            break;
+        case DitherOption:
+            options.Dither = true;
+            break;
+        case ForceOption:
+            options.Force = true;
+            break;
+        case ShowOption:
+            show = true;
+            break;
+        case PngOption:
+            png = true;
+            break;
+        case ':':
+            error = "option " + Written(argv, optind, optopt, true) + " needs a value";
             return std::nullopt;
-        if (matched) {
-            options.Key = value;
-            continue;
-        }
-        if (!Take_Value(arguments, at, "-o", "--output", value, error, matched))
+        default:  // '?': unknown, or a value given to an option that takes none
+            error = optopt >= CheckOption || optopt == 'q' || optopt == 'h'
+                        ? "option " + Written(argv, optind, 0, false) + " takes no value"
+                        : "unknown option " + Written(argv, optind, optopt, false);
             return std::nullopt;
-        if (matched) {
-            options.Output = Path_From_Argument(value);
-            continue;
         }
-        error = "unknown option " + argument;
-        return std::nullopt;
     }
-    if (modes > 1) {
+    for (int at = optind; at < argc; ++at)
+        options.Files.push_back(Path_From_Argument(argv[std::size_t(at)]));
+    if (show && png) {
         error = "--show and --png cannot be used together";
         return std::nullopt;
     }
+    options.Mode = show ? ConvertMode::Show : png ? ConvertMode::Preview : ConvertMode::Convert;
+    error = Conflict(options, keyGiven);
+    if (!error.empty())
+        return std::nullopt;
     if (options.Files.empty()) {
         error = options.Mode == ConvertMode::Convert ? "no picture given" : "no map given";
         return std::nullopt;
     }
     return options;
 }
-
 const char* Usage_Text()
 {
     return ("Usage: gridmosa-convert [options] PICTURE...\n"
@@ -117,13 +150,19 @@ const char* Usage_Text()
             "each map is written beside its picture, the extension replaced by .map.\n"
             "\n"
             "Options:\n"
-            "  -k, --key KEY      the transparent colour: #RRGGBB (or RRGGBB), reduced to\n"
-            "                     RGB565 as a picked colour is; @X,Y, the colour of pixel\n"
+            "  -k, --key KEY      the transparent colour: #RRGGBB (or RRGGBB) or #RGB,\n"
+            "                     reduced to RGB565 as a picked colour is; a colour's name:\n"
+            "                     black, white, red, lime, blue, yellow, cyan (aqua),\n"
+            "                     magenta (fuchsia), silver, gray (grey), maroon, olive,\n"
+            "                     green, purple, teal, navy; @X,Y, the colour of pixel\n"
             "                     (X, Y) of each picture; none, no pixel transparent\n"
             "                     (every pixel opaque, whatever colours the picture holds).\n"
             "                     Default: black.\n"
-            "  -o, --output PATH  the map's path for one picture; a folder for several\n"
-            "                     (created if missing). With --png, the preview's path or folder.\n"
+            "  -o, --output PATH  where the maps go: a PATH ending in .map is the map of the\n"
+            "                     one picture given; any other PATH is a folder (created if\n"
+            "                     missing), whatever the number of pictures; end it in /\n"
+            "                     to make that plain. With --png, the same with .png for\n"
+            "                     the preview.\n"
             "      --dither       spread each pixel's rounding error onto its neighbours\n"
             "                     (error diffusion), so that photographs and gradients keep\n"
             "                     their shades without bands; the transparent colour stays\n"
@@ -139,6 +178,14 @@ const char* Usage_Text()
             "  -h, --help         show this help\n"
             "      --version      show the version\n"
             "  --                 end of options: every later argument is a file\n"
+            "Short options may be grouped (-qk none); values may follow = (--key=none).\n"
+            "An option that would be ignored is an error (--check with --show, say).\n"
+            "\n"
+            "Examples:\n"
+            "  gridmosa-convert -k magenta sprites/*.png       maps beside the sprites\n"
+            "  gridmosa-convert -k none -o maps/ photos/*.jpg  maps in the folder maps\n"
+            "  gridmosa-convert --dither -o sky.map sky.jpg    one map, dithered\n"
+            "  gridmosa-convert --show sprites/*.map           size, key and colours\n"
             "\n"
             "Results go to standard output, errors to standard error, in the order the\n"
             "files were given. Exit status: 0 when every file succeeded, 1 when any failed\n"

@@ -48,7 +48,10 @@ void ConvertRun::Stop(int signal)
 }
 
 ConvertRun::ConvertRun(const ConvertOptions& options, const KeyChoice& key)
-    : options_(options), key_(key), several_(options.Files.size() > 1),
+    : options_(options), key_(key),
+      outputFolder_(
+          options.Output &&
+          Names_A_Folder(*options.Output, options.Mode == ConvertMode::Preview ? ".png" : ".map")),
       progress_(int(options.Files.size()), !options.Quiet),
       pictures_(options.Mode == ConvertMode::Convert ? options.Files
                                                      : std::vector<std::filesystem::path>())
@@ -113,11 +116,10 @@ void ConvertRun::Show_Or_Preview(const std::filesystem::path& file)
         return;
     }
     const std::filesystem::path preview =
-        Output_Path(Preview_Name_For(file), options_.Output, several_);
+        Output_Path(Preview_Name_For(file), options_.Output, outputFolder_);
     const std::string identity = File_Identity(preview);
     if (writtenOutputs_.count(identity))
-        throw Failure("its preview " + Path_Text(preview) +
-                         " was already written for another map");
+        throw Failure("its preview " + Path_Text(preview) + " was already written for another map");
     Succeed(Preview_Map(file, preview, options_.Force));
     writtenOutputs_.insert(identity);
     writtenOutputs_.insert(File_Identity(preview));
@@ -142,9 +144,9 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
             Outcome& outcome = outcomes[at];
             try {
                 const std::filesystem::path map =
-                    Output_Path(Map_Path_For(file), options_.Output, several_);
-                outcome.Staged = Stage_Picture(file, map, key_, options_.Dither, options_.Check,
-                                               pictures_);
+                    Output_Path(Map_Path_For(file), options_.Output, outputFolder_);
+                outcome.Staged =
+                    Stage_Picture(file, map, key_, options_.Dither, options_.Check, pictures_);
                 pixels += std::size_t(outcome.Staged->Width) * std::size_t(outcome.Staged->Height);
             } catch (const Failure& failure) {
                 outcome.Failure = failure.what();

@@ -73,7 +73,7 @@ private:
 
     const ConvertOptions& options_;
     const KeyChoice key_;
-    const bool several_;
+    const bool outputFolder_;  // -o names a folder
     std::mutex output_;  // the progress line and the printed results, used from several threads
     Progress progress_;
     bool failed_ = false;

@@ -1,5 +1,7 @@
 #include "FileJobs.h"
 
+#include <cstring>
+
 #include "ColourCodecs.h"
 #include "Dither.h"
 #include "MapFile.h"
@@ -176,17 +178,17 @@ std::string Finish_Map(const StagedMap& staged, bool check)
     if (check) {
         const MapContent words = Read_Words(staged.Map);
         if (words.Width != staged.Width || words.Height != staged.Height)
-            throw Failure("the written map's header says " + std::to_string(words.Width) +
-                             " x " + std::to_string(words.Height) + ", not " +
-                             std::to_string(staged.Width) + " x " + std::to_string(staged.Height));
+            throw Failure("the written map's header says " + std::to_string(words.Width) + " x " +
+                          std::to_string(words.Height) + ", not " + std::to_string(staged.Width) +
+                          " x " + std::to_string(staged.Height));
         const std::uint8_t* written = words.PixelBytes.get();
         const auto differs =
             std::mismatch(staged.Expected.begin(), staged.Expected.end(), written).first;
         if (differs != staged.Expected.end()) {
             const std::size_t at = std::size_t(differs - staged.Expected.begin()) / 2;
             throw Failure("the written map differs at pixel (" +
-                             std::to_string(at % std::size_t(staged.Width)) + ", " +
-                             std::to_string(at / std::size_t(staged.Width)) + ")");
+                          std::to_string(at % std::size_t(staged.Width)) + ", " +
+                          std::to_string(at / std::size_t(staged.Width)) + ")");
         }
     }
     return Path_Text(staged.Picture) + " -> " + Path_Text(staged.Map);
@@ -218,7 +220,7 @@ std::string Preview_Map(const fs::path& map, const fs::path& previewPath, bool f
     const MapContent words = Read_Words(map);
     if (words.Width == 0 || words.Height == 0)
         throw Failure("the map is " + std::to_string(words.Width) + " x " +
-                         std::to_string(words.Height) + ": there is no picture to preview");
+                      std::to_string(words.Height) + ": there is no picture to preview");
     if (Same_File(map, previewPath))
         throw Failure("the preview would replace the map");
     std::error_code error;
@@ -244,27 +246,37 @@ std::string Preview_Map(const fs::path& map, const fs::path& previewPath, bool f
     return Path_Text(map) + " -> " + Path_Text(previewPath);
 }
 
-fs::path Output_Path(const fs::path& derived, const std::optional<fs::path>& output, bool several)
+bool Names_A_Folder(const fs::path& output, const char* fileEnding)
+{
+    const fs::path::string_type& text = output.native();
+    if (!text.empty() && (text.back() == '/' || text.back() == fs::path::preferred_separator))
+        return true;
+    std::error_code error;
+    if (fs::is_directory(output, error))
+        return true;
+    // The name's ending, in ASCII letters of either case.
+    const std::size_t length = std::strlen(fileEnding);
+    if (text.size() < length)
+        return true;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned long>(text[text.size() - length + i]);
+        if (c >= 128 || std::tolower(int(c)) != fileEnding[i])
+            return true;
+    }
+    return false;
+}
+
+fs::path Output_Path(const fs::path& derived, const std::optional<fs::path>& output, bool folder)
 {
     if (!output)
         return derived;
-    std::error_code error;
-    if (several || fs::is_directory(*output, error))
-        return *output / derived.filename();
-    return *output;
+    return folder ? *output / derived.filename() : *output;
 }
 
 fs::path Preview_Name_For(const fs::path& map)
 {
     fs::path::string_type name = map.native();
-    const std::size_t length = name.size();
-    const char* const suffix = ".map";
-    bool mapSuffix = length >= 4;
-    for (std::size_t i = 0; mapSuffix && i < 4; ++i) {
-        const auto c = static_cast<unsigned long>(name[length - 4 + i]);
-        mapSuffix = c < 128 && std::tolower(int(c)) == suffix[i];
-    }
-    if (mapSuffix)
-        name.resize(length - 4);
+    if (!Names_A_Folder(map, ".map"))
+        name.resize(name.size() - 4);
     return fs::path(name) += ".preview.png";
 }

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-
 // The pictures among the files of one run (told by their content), so that
 // no map replaces any of them.
 class PictureSet {
@@ -55,10 +54,15 @@ std::string Show_Map(const std::filesystem::path& map);
 std::string Preview_Map(const std::filesystem::path& map, const std::filesystem::path& previewPath,
                         bool force);
 
-// Where a file's output goes: at derived (beside the input), at output for one
-// file (or inside it, when it is a folder), or inside the folder output for several.
+// Whether -o names a folder: it ends in a separator, is a folder already, or
+// its name does not end in fileEnding (".map", or ".png" for previews, in
+// either case), which names one file.
+bool Names_A_Folder(const std::filesystem::path& output, const char* fileEnding);
+
+// Where a file's output goes: at derived (beside the input) without -o,
+// inside the folder output, or at output itself.
 std::filesystem::path Output_Path(const std::filesystem::path& derived,
-                                  const std::optional<std::filesystem::path>& output, bool several);
+                                  const std::optional<std::filesystem::path>& output, bool folder);
 
 // "tile.map" gives "tile.preview.png".
 std::filesystem::path Preview_Name_For(const std::filesystem::path& map);

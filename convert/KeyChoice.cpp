@@ -13,6 +13,19 @@ bool All_Of(const std::string& text, int (*test)(int))
            std::all_of(text.begin(), text.end(), [test](unsigned char c) { return test(c) != 0; });
 }
 
+// The basic colour names of CSS (and X11, where they agree).
+struct NamedColour {
+    const char* name;
+    std::uint32_t rgb;
+};
+const NamedColour NamedColours[] = {
+    {"black", 0x000000},   {"white", 0xFFFFFF},   {"red", 0xFF0000},    {"lime", 0x00FF00},
+    {"blue", 0x0000FF},    {"yellow", 0xFFFF00},  {"cyan", 0x00FFFF},   {"aqua", 0x00FFFF},
+    {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF}, {"silver", 0xC0C0C0}, {"gray", 0x808080},
+    {"grey", 0x808080},    {"maroon", 0x800000},  {"olive", 0x808000},  {"green", 0x008000},
+    {"purple", 0x800080},  {"teal", 0x008080},    {"navy", 0x000080},
+};
+
 }  // namespace
 
 std::optional<KeyChoice> Parse_Key(const std::string& text)
@@ -25,7 +38,15 @@ std::optional<KeyChoice> Parse_Key(const std::string& text)
         choice.What = KeyChoice::Kind::None;
         return choice;
     }
-    const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    for (const NamedColour& named : NamedColours)
+        if (lower == named.name) {
+            choice.Colour = pack_rgb565(std::uint8_t(named.rgb >> 16), std::uint8_t(named.rgb >> 8),
+                                        std::uint8_t(named.rgb));
+            return choice;
+        }
+    std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (!text.empty() && text[0] == '#' && hex.size() == 3 && All_Of(hex, isxdigit))
+        hex = {hex[0], hex[0], hex[1], hex[1], hex[2], hex[2]};  // #RGB is #RRGGBB
     if (hex.size() == 6 && All_Of(hex, isxdigit)) {
         const unsigned long rgb = std::stoul(hex, nullptr, 16);
         // Reduced as a picked colour is: by truncation to RGB565.

@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "ConvertOptions.h"
 #include "ConvertRun.h"
+#include "FileJobs.h"
 #include "KeyChoice.h"
 #include "PathText.h"
 
@@ -67,19 +68,32 @@ int Convert(const std::vector<std::string>& arguments)
     }
     const std::optional<KeyChoice> key = Parse_Key(options->Key);
     if (!key)
-        return Usage_Error("the key " + options->Key + " is not #RRGGBB, RRGGBB, @X,Y or none");
-    if (options->Output && options->Mode == ConvertMode::Show)
-        return Usage_Error("--show writes no file; -o does not apply");
-    if (options->Dither && options->Mode != ConvertMode::Convert)
-        return Usage_Error("--dither converts pictures; it does not apply to --show or --png");
-
-    const bool several = options->Files.size() > 1;
-    std::error_code made;
-    if (options->Output && several &&
-        (std::filesystem::create_directories(*options->Output, made), made)) {
-        Print(stderr, std::string(Program) + ": " + Path_Text(*options->Output) +
-                          ": the folder cannot be created");
-        return 1;
+        return Usage_Error("the key " + options->Key +
+                           " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y or none");
+    // -o is a folder (created when missing) unless it names one file, and
+    // then only one file may be given.
+    if (options->Output) {
+        const char* ending = options->Mode == ConvertMode::Preview ? ".png" : ".map";
+        if (!Names_A_Folder(*options->Output, ending)) {
+            if (options->Files.size() > 1)
+                return Usage_Error("-o " + Path_Text(*options->Output) +
+                                   " names one file, for one " +
+                                   (options->Mode == ConvertMode::Preview ? "map" : "picture") +
+                                   "; a folder's name for several ends in /");
+        } else {
+            std::error_code made;
+            if (std::filesystem::exists(*options->Output, made) &&
+                !std::filesystem::is_directory(*options->Output, made))
+                return Usage_Error("-o " + Path_Text(*options->Output) +
+                                   ": is a file, not a folder, and does not end in " + ending);
+            std::filesystem::create_directories(*options->Output, made);
+            if (made || !std::filesystem::is_directory(*options->Output, made)) {
+                Print(stderr, std::string(Program) + ": " + Path_Text(*options->Output) +
+                                  ": the folder cannot be created" +
+                                  (made ? ": " + made.message() : ""));
+                return 1;
+            }
+        }
     }
 
     ConvertRun run(*options, *key);
