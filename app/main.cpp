@@ -3,8 +3,44 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char Help[] =
+    "Usage: gridmosa [--help] [--version]\n"
+    "\n"
+    "Opens the Gridmosa window: load a picture (BMP, JPEG, PNG or GIF, at most\n"
+    "5000 x 5000 pixels), click a pixel and Set Transparent to choose the\n"
+    "transparent colour, and Save ARGB to write its map file for MMBasic beside it.\n"
+    "gridmosa-convert does the same from the command line.\n"
+    "\n"
+    "  -h, --help     show this help\n"
+    "      --version  show the version\n";
+
+// --help and --version answer before any display is needed; other arguments
+// are the toolkit's (-platform, -style, ...).
+int Answer_Without_Window(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return std::fputs(Help, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+        if (std::strcmp(argv[i], "--version") == 0)
+            return std::printf("gridmosa %s\n", GRIDMOSA_FULL_VERSION) > 0 &&
+                           std::fflush(stdout) == 0
+                       ? 0
+                       : 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
+    if (const int status = Answer_Without_Window(argc, argv); status >= 0)
+        return status;
     QApplication application(argc, argv);
     QtDialogs dialogs;
     TForm1 Form1(dialogs);

@@ -63,7 +63,7 @@ int Convert(const std::vector<std::string>& arguments)
         return With_Output_Checked(0, printed ? "" : std::strerror(errno));
     }
     if (options->Mode == ConvertMode::Version) {
-        const bool printed = Print(stdout, std::string(Program) + " " + GRIDMOSA_VERSION);
+        const bool printed = Print(stdout, std::string(Program) + " " + GRIDMOSA_FULL_VERSION);
         return With_Output_Checked(0, printed ? "" : std::strerror(errno));
     }
     const std::optional<KeyChoice> key = Parse_Key(options->Key);

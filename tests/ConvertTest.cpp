@@ -163,7 +163,7 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
     }
     const Invocation cases[] = {
         {"help", {"--help"}, 0, QString(), "", {}, {}},
-        {"version", {"--version"}, 0, "gridmosa-convert 2.0\n", "", {}, {}},
+        {"version", {"--version"}, 0, "gridmosa-convert 2.0.0\n", "", {}, {}},
         {"nothing to do", {}, 2, "", "gridmosa-convert: no picture given", {}, {}},
         {"unknown option", {"--bogus", "a.png"}, 2, "", "unknown option --bogus", {}, {"a.map"}},
         {"bad key", {"-k", "#12345", "a.png"}, 2, "", "the key #12345 is not", {}, {"a.map"}},
