@@ -13,16 +13,48 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 #include <system_error>
 #include <utility>
 
 namespace {
 
 // Maps are committed in groups of up to this many files or pixels, so that a
-// batch of small pictures shares its flushes to the disk (and holds few files
-// open), while large pictures make small groups.
-constexpr std::size_t GroupFiles = 256;
+// batch of small pictures shares its flushes to the disk, while large pictures
+// make small groups.
+constexpr std::size_t MaxGroupFiles = 256;
 constexpr std::size_t GroupPixels = 4'000'000;
+// Files the run keeps open besides its staged maps: the standard streams, the
+// pictures being decoded, a preview, the library's own.
+constexpr std::size_t OtherOpenFiles = 64;
+
+// The most maps a group may stage: two groups are open at once (one staged
+// while the other commits), and on POSIX a staged map holds two descriptors,
+// its temporary and its folder. Under the default limit of 1,024 that is 240;
+// under 256 it is 48. The soft limit is raised to the hard one first.
+std::size_t Group_Files()
+{
+#ifdef _WIN32
+    return MaxGroupFiles;  // the C runtime's 2,048 descriptors, one a map
+#else
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return MaxGroupFiles;
+    if (limit.rlim_cur < limit.rlim_max) {
+        struct rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return MaxGroupFiles;
+    const std::size_t forMaps =
+        limit.rlim_cur > OtherOpenFiles ? std::size_t(limit.rlim_cur) - OtherOpenFiles : 0;
+    return std::clamp<std::size_t>(forMaps / 4, 1, MaxGroupFiles);
+#endif
+}
 // Pictures decoded at once: one per core, and not so many that several of the
 // largest pictures crowd the memory.
 constexpr unsigned MaxWorkers = 4;
@@ -128,7 +160,8 @@ void ConvertRun::Show_Or_Preview(const std::filesystem::path& file)
 std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
 {
     const std::vector<std::filesystem::path>& files = options_.Files;
-    std::vector<Outcome> outcomes(std::min(GroupFiles, std::size_t(files.size()) - first));
+    static const std::size_t groupFiles = Group_Files();
+    std::vector<Outcome> outcomes(std::min(groupFiles, std::size_t(files.size()) - first));
     std::atomic<std::size_t> next{0};    // the next picture to take, from first
     std::atomic<std::size_t> pixels{0};  // staged in this group so far
     std::mutex failing;                  // guards unexpected

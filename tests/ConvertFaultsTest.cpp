@@ -278,6 +278,28 @@ TEST_F(ConvertFaultsTest, RunningTheSameCommandTwiceWorks)
                      0x83, 0xE0, 0x83}));
 }
 
+// A batch larger than the open-file limit allows to stage at once: each group
+// is sized from the limit. 2,000 pictures under a limit of 256 descriptors.
+TEST_F(ConvertFaultsTest, ABatchOfThousandsConvertsUnderASmallOpenFileLimit)
+{
+    // A 24-bit BMP of 2 x 1: red, then blue.
+    const Bytes bmp = {0x42, 0x4D, 0x3E, 0, 0, 0, 0, 0, 0, 0, 0x36, 0,    0, 0,  // file header
+                       0x28, 0,    0,    0, 2, 0, 0, 0, 1, 0, 0,    0,    1, 0, 0x18, 0,
+                       0,    0,    0,    0, 8, 0, 0, 0, 0, 0, 0,    0,    0, 0, 0,    0,
+                       0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0,    0};
+    for (int i = 0; i < 2000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "s%04d.bmp", i);
+        Write_Bytes(folder / name, bmp);
+    }
+    const ProcessResult run = Convert_In_Shell("ulimit -n 256 && \"$CONVERT\" -q *.bmp", At());
+    EXPECT_EQ(run.status, 0) << run.err.left(300).toStdString();
+    EXPECT_EQ(run.err, "");
+    for (const char* map : {"s0000.map", "s0999.map", "s1999.map"})
+        EXPECT_EQ(Read_Bytes(folder / map), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x1F, 0x80}))
+            << map;
+}
+
 // A library loaded into the converter cannot come before a sanitizer's
 // runtime: a sanitizer build leaves these two tests out (and the
 // ThreadSanitizer run of the converter's tests filters them out).
