@@ -1,10 +1,16 @@
 #include "RowPipeline.h"
 
+#include <system_error>
+
 RowPipeline::RowPipeline(int width, std::function<void(long long, std::uint32_t*)> consume)
     : width_(std::size_t(width)), consume_(std::move(consume)), rows_(std::size_t(Slots) * width_),
       ys_(std::size_t(Slots)), scratch_(width_)
 {
-    thread_ = std::thread([this] { Consume_All(); });
+    try {
+        thread_ = std::thread([this] { Consume_All(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: each row is consumed here (Consume_Given).
+    }
 }
 
 RowPipeline::~RowPipeline()
@@ -14,7 +20,20 @@ RowPipeline::~RowPipeline()
         ending_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void RowPipeline::Consume_Given()
+{
+    if (given_ == consumed_ || failure_)
+        return;
+    try {
+        consume_(ys_[0], rows_.data());
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+    consumed_ = given_;
 }
 
 void RowPipeline::Hand_Over()
@@ -28,6 +47,14 @@ void RowPipeline::Hand_Over()
 
 std::uint32_t* RowPipeline::Row(long long y)
 {
+    if (!thread_.joinable()) {
+        Consume_Given();
+        if (failure_)
+            return scratch_.data();  // the map has failed: the rest goes nowhere
+        ys_[0] = y;
+        ++given_;
+        return rows_.data();
+    }
     if (given_ > handed_)
         Hand_Over();
     std::unique_lock<std::mutex> guard(lock_);
@@ -42,6 +69,12 @@ std::uint32_t* RowPipeline::Row(long long y)
 
 void RowPipeline::Finish()
 {
+    if (!thread_.joinable()) {
+        Consume_Given();
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return;
+    }
     if (given_ > handed_)
         Hand_Over();
     std::unique_lock<std::mutex> guard(lock_);

@@ -1,6 +1,8 @@
 #pragma once
 // Rows from a decoder handed to a second thread as they come, so that what is
 // done with each row (dithering it, writing it) runs beside the decoding.
+// Where no thread can be started, each row is done on the decoder's thread
+// once it is complete: slower, the same result.
 
 #include "PixelRows.h"
 
@@ -29,7 +31,8 @@ public:
 
 private:
     void Consume_All();
-    void Hand_Over();  // the row last given out is complete
+    void Hand_Over();      // the row last given out is complete
+    void Consume_Given();  // without a second thread: the row given out, now complete
 
     static constexpr long long Slots = 64;
     const std::size_t width_;
@@ -45,5 +48,5 @@ private:
     long long consumed_ = 0;  // of those, the consumed ones
     bool ending_ = false;
     std::exception_ptr failure_;
-    std::thread thread_;
+    std::thread thread_;  // none where it could not be started
 };

@@ -301,7 +301,7 @@ TEST_F(ConvertFaultsTest, ABatchOfThousandsConvertsUnderASmallOpenFileLimit)
 }
 
 // A library loaded into the converter cannot come before a sanitizer's
-// runtime: a sanitizer build leaves these two tests out (and the
+// runtime: a sanitizer build leaves these tests out (and the
 // ThreadSanitizer run of the converter's tests filters them out).
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 
@@ -321,6 +321,30 @@ TEST_F(ConvertFaultsTest, MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "small.png -> small.map\n");
     EXPECT_EQ(run.err, "gridmosa-convert: big.map: Not enough memory\n");
+}
+
+// Where no thread can be started, a run goes on without the extra ones: a
+// batch, dithering beside the decoding and the flushes give the same maps.
+TEST_F(ConvertFaultsTest, ARunWithoutThreadsGivesTheSameMaps)
+{
+    Save_Picture(Photo(64, 48), Path("photo.png"), "PNG");
+    Save_Picture(Photo(32, 20), Path("small.jpg"), "JPG");
+    const QStringList arguments = {"--dither", "-k", "none", "photo.png", "small.jpg"};
+    const ProcessResult threaded = Run(arguments);
+    ASSERT_EQ(threaded.status, 0) << threaded.err.toStdString();
+    const Bytes photo = Read_Bytes(folder / "photo.map"), small = Read_Bytes(folder / "small.map");
+    fs::remove(folder / "photo.map");
+    fs::remove(folder / "small.map");
+
+    QProcess process;
+    process.setProcessEnvironment(Converter_Environment({"LD_PRELOAD=" NO_THREADS}));
+    process.setWorkingDirectory(At());
+    process.start(Converter(), arguments);
+    const ProcessResult alone = Finished(process);
+    EXPECT_EQ(alone.status, 0) << alone.err.toStdString();
+    EXPECT_EQ(alone.out, threaded.out);
+    EXPECT_EQ(Read_Bytes(folder / "photo.map"), photo);
+    EXPECT_EQ(Read_Bytes(folder / "small.map"), small);
 }
 
 TEST_F(ConvertFaultsTest, CheckComparesWithWhatTheMapMustHoldAndReportsAChangedMap)
