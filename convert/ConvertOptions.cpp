@@ -4,9 +4,19 @@
 
 #include <getopt.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 enum LongOnly : int {
+    FilesFromOption = 250,
     CheckOption = 256,
     DitherOption,
     ForceOption,
@@ -26,6 +36,8 @@ const option LongOptions[] = {
     {"show", no_argument, nullptr, ShowOption},
     {"png", no_argument, nullptr, PngOption},
     {"version", no_argument, nullptr, VersionOption},
+    {"files-from", required_argument, nullptr, FilesFromOption},
+    {"null", no_argument, nullptr, '0'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -54,7 +66,19 @@ std::string Conflict(const ConvertOptions& options, bool keyGiven)
         return "--show writes no file; -o does not apply";
     if (options.Force && options.Mode != ConvertMode::Preview)
         return "--force lets --png replace a preview; it does not apply without --png";
+    if (options.NulSeparated && !options.FilesFrom)
+        return "-0 reads the --files-from list; it does not apply without --files-from";
     return "";
+}
+
+// A file by its UTF-8 name, on Windows too.
+std::FILE* Open_For_Reading(const std::string& name)
+{
+#ifdef _WIN32
+    return _wfopen(Path_From_Argument(name).c_str(), L"rb");
+#else
+    return std::fopen(name.c_str(), "rb");
+#endif
 }
 
 }  // namespace
@@ -78,7 +102,7 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
     opterr = 0;  // its own messages never reach standard error
     optind = 0;  // a fresh start, as for a new process
     for (;;) {
-        const int option = getopt_long(argc, argv.data(), ":k:o:qh", LongOptions, nullptr);
+        const int option = getopt_long(argc, argv.data(), ":k:o:qh0", LongOptions, nullptr);
         if (option == -1)
             break;
         switch (option) {
@@ -101,6 +125,12 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
         case CheckOption:
             options.Check = true;
             break;
+        case FilesFromOption:
+            options.FilesFrom = optarg;
+            break;
+        case '0':
+            options.NulSeparated = true;
+            break;
         case DitherOption:
             options.Dither = true;
             break;
@@ -117,7 +147,7 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
             error = "option " + Written(argv, optind, optopt, true) + " needs a value";
             return std::nullopt;
         default:  // '?': unknown, or a value given to an option that takes none
-            error = optopt >= CheckOption || optopt == 'q' || optopt == 'h'
+            error = optopt >= CheckOption || optopt == 'q' || optopt == 'h' || optopt == '0'
                         ? "option " + Written(argv, optind, 0, false) + " takes no value"
                         : "unknown option " + Written(argv, optind, optopt, false);
             return std::nullopt;
@@ -133,11 +163,60 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
     error = Conflict(options, keyGiven);
     if (!error.empty())
         return std::nullopt;
-    if (options.Files.empty()) {
-        error = options.Mode == ConvertMode::Convert ? "no picture given" : "no map given";
+    if (options.Files.empty() && !options.FilesFrom) {
+        error = No_Files_Error(options);
         return std::nullopt;
     }
     return options;
+}
+
+std::string No_Files_Error(const ConvertOptions& options)
+{
+    return options.Mode == ConvertMode::Convert ? "no picture given" : "no map given";
+}
+
+bool Read_Listed_Files(ConvertOptions& options, std::string& error)
+{
+    const bool standardInput = *options.FilesFrom == "-";
+    std::FILE* list = standardInput ? stdin : Open_For_Reading(*options.FilesFrom);
+    if (!list) {
+        error = Path_Text(Path_From_Argument(*options.FilesFrom)) + ": " + std::strerror(errno);
+        return false;
+    }
+#ifdef _WIN32
+    if (standardInput)
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    const char end = options.NulSeparated ? '\0' : '\n';
+    std::string name;
+    auto take = [&] {
+        // A list written on Windows ends its lines in CR LF.
+        if (!options.NulSeparated && !name.empty() && name.back() == '\r')
+            name.pop_back();
+        if (!name.empty())
+            options.Files.push_back(Path_From_Argument(name));
+        name.clear();
+    };
+    char block[64 * 1024];
+    std::size_t count;
+    while ((count = std::fread(block, 1, sizeof block, list)) > 0)
+        for (std::size_t i = 0; i < count; ++i) {
+            if (block[i] == end)
+                take();
+            else
+                name.push_back(block[i]);
+        }
+    take();
+    const bool failed = std::ferror(list) != 0;
+    const int reason = errno;
+    if (!standardInput)
+        std::fclose(list);
+    if (failed) {
+        error = (standardInput ? std::string("standard input") : *options.FilesFrom) + ": " +
+                std::strerror(reason);
+        return false;
+    }
+    return true;
 }
 const char* Usage_Text()
 {
@@ -177,6 +256,9 @@ const char* Usage_Text()
             "                     still prints what it shows: that is its result)\n"
             "  -h, --help         show this help\n"
             "      --version      show the version\n"
+            "      --files-from LIST  also the files that LIST names, one a line (- reads\n"
+            "                     standard input): find ... | gridmosa-convert --files-from -\n"
+            "  -0, --null         the names in LIST each end in a NUL byte (find -print0)\n"
             "  --                 end of options: every later argument is a file\n"
             "Short options may be grouped (-qk none); values may follow = (--key=none).\n"
             "An option that would be ignored is an error (--check with --show, say).\n"

@@ -17,12 +17,24 @@ struct ConvertOptions {
     bool Force = false;
     bool Quiet = false;
     std::vector<std::filesystem::path> Files;  // pictures, or maps with --show and --png
+    // --files-from: a file ("-": standard input) naming more files, one a line,
+    // or each ended by a NUL byte with -0/--null. Read by Read_Listed_Files.
+    std::optional<std::string> FilesFrom;
+    bool NulSeparated = false;
 };
 
 // Parses arguments (without the program's name), each as the system's bytes.
 // A usage error is returned as its message in error, with nullopt.
 std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& arguments,
                                             std::string& error);
+
+// Adds the names that the --files-from list holds to options.Files, in their
+// order (empty lines are skipped). False with error set where the list cannot
+// be read.
+bool Read_Listed_Files(ConvertOptions& options, std::string& error);
+
+// "no picture given", or "no map given" with --show and --png.
+std::string No_Files_Error(const ConvertOptions& options);
 
 // The text of --help.
 const char* Usage_Text();

@@ -55,9 +55,18 @@ int Convert(const std::vector<std::string>& arguments)
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 #endif
     std::string error;
-    const std::optional<ConvertOptions> options = Parse_Options(arguments, error);
+    std::optional<ConvertOptions> options = Parse_Options(arguments, error);
     if (!options)
         return Usage_Error(error);
+    if (options->FilesFrom && options->Mode != ConvertMode::Help &&
+        options->Mode != ConvertMode::Version) {
+        if (!Read_Listed_Files(*options, error)) {
+            Print(stderr, std::string(Program) + ": " + error);
+            return 1;
+        }
+        if (options->Files.empty())
+            return Usage_Error(No_Files_Error(*options));
+    }
     if (options->Mode == ConvertMode::Help) {
         const bool printed = std::fputs(Usage_Text(), stdout) >= 0;
         return With_Output_Checked(0, printed ? "" : std::strerror(errno));

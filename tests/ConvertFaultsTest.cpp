@@ -278,6 +278,41 @@ TEST_F(ConvertFaultsTest, RunningTheSameCommandTwiceWorks)
                      0x83, 0xE0, 0x83}));
 }
 
+// Names from a list, as find and xargs give them: one a line (LF or CR LF),
+// or NUL-separated with -0, from a file or standard input, after the
+// arguments' own.
+TEST_F(ConvertFaultsTest, FilesFromAListOrStandardInput)
+{
+    Picture("a.png");
+    Picture("b c.png");
+    Picture("d.png");
+    const struct {
+        const char* name;
+        QString script;
+        int status;
+        QString out, err;
+    } cases[] = {
+        {"lines on standard input", "printf 'a.png\\nb c.png\\n' | \"$CONVERT\" --files-from -", 0,
+         "a.png -> a.map\nb c.png -> b c.map\n", ""},
+        {"NULs on standard input", "printf 'b c.png\\0a.png\\0' | \"$CONVERT\" -0 --files-from -",
+         0, "b c.png -> b c.map\na.png -> a.map\n", ""},
+        {"a file of CR LF lines, after an argument",
+         "printf 'a.png\\r\\n\\r\\nb c.png\\r\\n' > list && \"$CONVERT\" --files-from=list d.png",
+         0, "d.png -> d.map\na.png -> a.map\nb c.png -> b c.map\n", ""},
+        {"an empty list", "\"$CONVERT\" --files-from - < /dev/null", 2, "",
+         "gridmosa-convert: no picture given\nTry 'gridmosa-convert --help'.\n"},
+        {"a list that is missing", "\"$CONVERT\" --files-from missing a.png", 1, "",
+         "gridmosa-convert: missing: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult run = Convert_In_Shell(c.script, At());
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 // A batch larger than the open-file limit allows to stage at once: each group
 // is sized from the limit. 2,000 pictures under a limit of 256 descriptors.
 TEST_F(ConvertFaultsTest, ABatchOfThousandsConvertsUnderASmallOpenFileLimit)
