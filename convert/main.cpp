@@ -7,6 +7,9 @@
 #include "FileJobs.h"
 #include "KeyChoice.h"
 #include "PathText.h"
+#ifdef _WIN32
+#include "Wildcards.h"
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -124,7 +127,14 @@ int Convert(const std::vector<std::string>& arguments)
 #ifdef _WIN32
 int wmain(int argc, wchar_t* argv[])
 {
-    return Convert(Utf8_Arguments(argc, argv));
+    std::vector<std::string> unmatched;
+    const std::vector<std::string> arguments =
+        Expand_Wildcards(Utf8_Arguments(argc, argv), unmatched);
+    if (!unmatched.empty()) {
+        Prepare_Streams();
+        return Usage_Error(unmatched.front() + ": no file matches it");
+    }
+    return Convert(arguments);
 }
 #else
 int main(int argc, char* argv[])

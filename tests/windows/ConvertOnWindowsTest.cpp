@@ -153,6 +153,26 @@ TEST_F(ConvertOnWindows, PrintedNamesHaveBackslashes)
     EXPECT_EQ(Read(L"sub\\named.map"), Read(L"maps\\a.map"));
 }
 
+// cmd and PowerShell pass "*.png" as it stands: the converter expands it, in
+// name order, and names a pattern that matches nothing.
+TEST_F(ConvertOnWindows, WildcardsAreExpandedAsAShellWould)
+{
+    Picture(L"b.png");
+    Picture(L"A.png");
+    fs::create_directory(folder / L"sub");
+    Picture(L"sub\\t1.png");
+    Picture(L"sub\\t2.png");
+    Picture(L"sub\\other.bmp");
+    const Finished pngs = Convert({L"-k", L"magenta", L"*.png", L"sub\\t?.png"});
+    EXPECT_EQ(pngs.status, 0u) << pngs.err;
+    EXPECT_EQ(pngs.out, "A.png -> A.map\r\nb.png -> b.map\r\nsub\\t1.png -> sub\\t1.map\r\n"
+                        "sub\\t2.png -> sub\\t2.map\r\n");
+    const Finished none = Convert({L"*.gif"});
+    EXPECT_EQ(none.status, 2u);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("*.gif: no file matches it"), std::string::npos) << none.err;
+}
+
 // Windows finds a file whatever the case of its name, and a hard link is the
 // file itself: the converter's refusals see them so.
 TEST_F(ConvertOnWindows, NamesAreComparedAsWindowsComparesThem)
