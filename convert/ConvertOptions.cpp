@@ -264,14 +264,30 @@ const char* Usage_Text()
             "An option that would be ignored is an error (--check with --show, say).\n"
             "\n"
             "Examples:\n"
+#ifdef _WIN32
+            "  gridmosa-convert -k magenta sprites\\*.png        maps beside the sprites\n"
+            "  gridmosa-convert -k none -o maps\\ photos\\*.jpg  maps in the folder maps\n"
+            "  gridmosa-convert --dither -o sky.map sky.jpg     one map, dithered\n"
+            "  gridmosa-convert --show sprites\\*.map            size, key and colours\n"
+            "Names may hold * and ? (expanded here, as cmd and PowerShell leave them);\n"
+            "paths take \\ or /. Pictures dropped onto gridmosa-convert.exe are converted.\n"
+#else
             "  gridmosa-convert -k magenta sprites/*.png       maps beside the sprites\n"
             "  gridmosa-convert -k none -o maps/ photos/*.jpg  maps in the folder maps\n"
             "  gridmosa-convert --dither -o sky.map sky.jpg    one map, dithered\n"
             "  gridmosa-convert --show sprites/*.map           size, key and colours\n"
+#endif
             "\n"
             "Results go to standard output, errors to standard error, in the order the\n"
             "files were given. Exit status: 0 when every file succeeded, 1 when any failed\n"
+#ifdef _WIN32
+            "(or standard output could not be written), 2 for a usage error, 130 when\n"
+            "Ctrl-C or Ctrl-Break stopped the run, 143 when its console was closed or\n"
+            "Windows was shutting down: maps written by then are kept, the others are\n"
+            "not written.\n");
+#else
             "(or standard output could not be written), 2 for a usage error, 128 + N when\n"
             "signal N (Ctrl-C, a kill) stopped the run: maps written by then are kept,\n"
             "the others are not written.\n");
+#endif
 }

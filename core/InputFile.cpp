@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +49,24 @@ InputFile::~InputFile()
 
 #ifdef _WIN32
 
+namespace {
+
+// The last write and the last change (of the data or the metadata) of an
+// open file, in 100 ns steps.
+bool Write_And_Change_Times(int fd, std::int64_t& written, std::int64_t& changed)
+{
+    FILE_BASIC_INFO info{};
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE ||
+        !GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info))
+        return false;
+    written = info.LastWriteTime.QuadPart;
+    changed = info.ChangeTime.QuadPart;
+    return true;
+}
+
+}  // namespace
+
 bool InputFile::Open(const std::filesystem::path& path, const char* kindOfFile)
 {
     // Windows opens no FIFO by name through _wopen; a folder fails to open.
@@ -71,16 +90,22 @@ bool InputFile::Open(const std::filesystem::path& path, const char* kindOfFile)
         return false;
     }
     size_ = std::uint64_t(status.st_size);
-    modified_ = status.st_mtime;
-    changed_ = status.st_ctime;
+    if (!Write_And_Change_Times(fd_, modified_, changed_)) {
+        error_ = std::system_category().message(int(GetLastError()));
+        return false;
+    }
     return true;
 }
 
 bool InputFile::Changed() const
 {
+    // The handle's times in 100 ns: _stat64's are whole seconds, and its
+    // st_ctime is the creation time, which a rewrite does not move.
     struct _stat64 status;
+    std::int64_t modified = 0, changed = 0;
     return _fstat64(fd_, &status) != 0 || std::uint64_t(status.st_size) != size_ ||
-           status.st_mtime != modified_ || status.st_ctime != changed_;
+           !Write_And_Change_Times(fd_, modified, changed) || modified != modified_ ||
+           changed != changed_;
 }
 
 // One read call: the bytes read, 0 at the end, -1 with errno on an error.

@@ -12,7 +12,7 @@ jobs=$(nproc)
 # for the fuzzers, strace, script(1) for a terminal, the package's and the
 # desktop files' checkers. The Windows part installs its own (MinGW-w64, Wine).
 packages=(libgtest-dev xvfb xauth libxcb1-dev clang libclang-rt-14-dev strace bsdutils
-          desktop-file-utils appstream dpkg-dev file)
+          desktop-file-utils appstream dpkg-dev file man-db)
 bash scripts/install-packages.sh "${packages[@]}"
 
 # The build of scripts/setup.sh, with the tests and the benchmarks; in CI a

@@ -158,6 +158,18 @@ for field in "ProductName Gridmosa" "ProductVersion $project_version" "MIT Licen
     grep -q "$field" <<<"$version" || { echo "the version resource lacks: $field"; exit 1; }
 done
 echo "gridmosa.exe has its icon (16, 32, 48 and 256 pixels) and its version resource"
+# Both programs list an icon (3 and 14), a version (16) and a manifest (24).
+for program in "$folder/gridmosa.exe" "$folder/gridmosa-convert.exe"; do
+    listed=$(wrestool -l "$program")
+    for type in 3 14 16 24; do
+        grep -q -- "--type=$type " <<<"$listed" ||
+            { echo "$(basename "$program") has no resource of type $type:"; echo "$listed"; exit 1; }
+    done
+done
+grep -q "gridmosa-convert.exe" <<<"$(wrestool -x --raw --type=16 "$folder/gridmosa-convert.exe" |
+                                     iconv -f UTF-16LE -t UTF-8 -c | tr -d '\0')" ||
+    { echo "gridmosa-convert.exe's version resource does not name it"; exit 1; }
+echo "both programs list an icon, a version and a manifest (wrestool -l)"
 
 echo "== the zip's converter"
 cp "$corpus/linux/png-rgb8.png" "$unpacked/picture.png"

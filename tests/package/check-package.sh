@@ -31,6 +31,13 @@ summary=$(head -n 1 <<<"$description")
 [ "$(wc -l <<<"$description")" -gt 2 ] || { echo "no long description"; exit 1; }
 [ -f "$scratch/root/usr/share/doc/gridmosa/README.md" ] || { echo "no README in the package"; exit 1; }
 
+# The manual pages, as man shows them.
+for page in gridmosa gridmosa-convert; do
+    file="$scratch/root/usr/share/man/man1/$page.1"
+    [ -f "$file" ] || { echo "no manual page for $page"; exit 1; }
+    MANPAGER=cat MANWIDTH=80 man -l "$file" | grep -q "^NAME" || { echo "man cannot show $page.1"; exit 1; }
+done
+
 # The package holds exactly what the install rule puts in place.
 DESTDIR="$scratch/installed" cmake --install "$build" --prefix /usr >/dev/null
 diff <(cd "$scratch/root" && find . -type f | sort) <(cd "$scratch/installed" && find . -type f | sort)
