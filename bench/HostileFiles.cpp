@@ -57,6 +57,15 @@ Bytes Gif_With_Huge_Frame()
     return With_Frame_Size(Gif_File(1, 1, {0, 0, 0, 255, 255, 255}, 2, codes), 65535, 65535);
 }
 
+// A 5000 x 5000 GIF whose codes are a million clear codes: giflib empties
+// its table of 4,096 entries at each.
+Bytes Gif_Of_Clear_Codes()
+{
+    std::vector<LzwCode> codes(1000000, {4, 3});
+    codes.insert(codes.end(), {{0, 3}, {5, 3}});
+    return Gif_File(5000, 5000, {0, 0, 0, 255, 255, 255}, 2, codes);
+}
+
 void Write(const QString& path, const Bytes& bytes)
 {
     QFile file(path);
@@ -82,6 +91,7 @@ std::vector<HostileFile> Hostile_Files(const QString& folder)
     std::vector<HostileFile> files = {
         {"png 1 x 1, 2 GB of compressed surplus", folder + "/surplus.png", "png"},
         {"gif 1 x 1 screen, 65535 x 65535 frame", folder + "/huge-frame.gif", "gif"},
+        {"gif 5000 x 5000, a million clear codes", folder + "/clear-codes.gif", "gif"},
     };
     // The 5000 x 5000 pictures cut to their first 64 KB.
     for (const char* kind : {"png", "jpg", "bmp", "gif"})
@@ -96,6 +106,7 @@ void Make_Hostile_Files(const QString& folder)
                                                {"IDAT", Zlib_Of_Zeros_After_One_Row()},
                                                {"IEND", {}}}));
     Write(folder + "/huge-frame.gif", Gif_With_Huge_Frame());
+    Write(folder + "/clear-codes.gif", Gif_Of_Clear_Codes());
     for (const char* kind : {"png", "jpg", "bmp", "gif"}) {
         Bytes whole = Read(folder + "/photo." + kind);
         whole.resize(std::min<std::size_t>(whole.size(), 64 * 1024));

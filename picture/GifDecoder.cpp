@@ -18,6 +18,13 @@
 
 namespace {
 
+// Clear codes allowed beyond one each 64 pixels (an encoder that never lets
+// its codes grow past 8 bits writes one each 254). giflib empties its table
+// of 4,096 entries at each, about 0.3 microseconds here: the most allowed for
+// a 5000 x 5000 frame cost about a seventh of a second, while a file of
+// nothing but clear codes could cost minutes.
+constexpr std::uint64_t MaxClears = 1 << 16;
+
 int Read_Bytes(GifFileType* gif, GifByteType* out, int count)
 {
     return int(static_cast<PictureSource*>(gif->UserData)->Read(out, std::size_t(count)));
@@ -70,6 +77,7 @@ public:
         const ColorMapObject* table = frame.ColorMap ? frame.ColorMap : gif_->SColorMap;
         if (!table)
             throw Failure("it has no colour table");
+        Check_Codes();
         Fill_Around_Frame(rows);
 
         std::uint32_t colours[256];
@@ -99,14 +107,6 @@ public:
                     out[x] = colours[line[std::size_t(x)]];
             }
         }
-        // giflib has read through the frame's data blocks: they are read
-        // again, code by code.
-        const std::uint64_t end = file_.Position();
-        file_.Seek(dataAt_);
-        if (!Lzw_Ends_With_The_Pixels(file_, minimumCodeSize_,
-                                      std::uint64_t(frame.Width) * std::uint64_t(frame.Height)) ||
-            file_.Position() != end)
-            Refuse(file_, false);
     }
 
 private:
@@ -157,6 +157,24 @@ private:
         const std::uint32_t background = Xrgb_Of(screen->Colors[gif_->SBackGroundColor]);
         for (long long y = 0; y < height_; ++y)
             std::fill_n(rows.Row(y), width_, background);
+    }
+
+    // The frame's codes, walked before giflib decodes them: they must end
+    // where the pixels end, and restart the code table no more often than a
+    // picture needs (giflib empties its whole table at each clear code, so a
+    // stream of them would cost far more than any picture).
+    void Check_Codes()
+    {
+        const GifImageDesc& frame = gif_->Image;
+        const std::uint64_t pixels = std::uint64_t(frame.Width) * std::uint64_t(frame.Height);
+        const LzwWalk walk = Walk_Lzw(file_, minimumCodeSize_, pixels);
+        if (walk.endedEarly)
+            throw Failure(EndsEarly);
+        if (!walk.whole)
+            Refuse(file_, false);
+        if (walk.clears > MaxClears + pixels / 64)
+            throw Failure("its data restarts its code table more often than any picture needs");
+        file_.Seek(dataAt_);  // giflib reads them from here
     }
 
     // The byte before the data blocks, which giflib keeps to itself.

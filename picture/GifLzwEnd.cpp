@@ -69,21 +69,26 @@ private:
 
 }  // namespace
 
-bool Lzw_Ends_With_The_Pixels(PictureSource& source, int minimumCodeSize, std::uint64_t pixels)
+LzwWalk Walk_Lzw(PictureSource& source, int minimumCodeSize, std::uint64_t pixels)
 {
+    LzwWalk walk;
     const int clear = 1 << minimumCodeSize, end = clear + 1;
     // As giflib counts: runningCode - 2 is the entry that the current code
-    // defines; the width grows once runningCode passes maxCode1.
+    // defines, so the entries in the table are those between the end code and
+    // it; the width grows once runningCode passes maxCode1. A clear code
+    // empties the table by these counts alone: a file of clear codes costs
+    // no more than one of pixels.
     int runningCode = 0, runningBits = 0, maxCode1 = 0, lastCode = -1;
-    std::array<std::uint32_t, MaxCode + 1> lengths{};  // 0: not in the table
+    bool lastEntryMade = false;                      // the table is full and its last entry made
+    std::array<std::uint32_t, MaxCode + 1> lengths;  // pixels of each entry in the table
+    for (int literal = 0; literal < clear; ++literal)
+        lengths[std::size_t(literal)] = 1;
     auto reset = [&] {
         runningCode = end + 1;
         runningBits = minimumCodeSize + 1;
         maxCode1 = 1 << runningBits;
         lastCode = -1;
-        lengths.fill(0);
-        for (int literal = 0; literal < clear; ++literal)
-            lengths[std::size_t(literal)] = 1;
+        lastEntryMade = false;
     };
     reset();
     BlockBits bits(source);
@@ -91,31 +96,41 @@ bool Lzw_Ends_With_The_Pixels(PictureSource& source, int minimumCodeSize, std::u
     for (;;) {
         int code;
         if (!bits.Read(runningBits, code))
-            return false;
+            return walk;
         if (runningCode < MaxCode + 2 && ++runningCode > maxCode1 && runningBits < MaxCodeBits) {
             maxCode1 <<= 1;
             ++runningBits;
         }
-        if (code == end)
-            return done == pixels && bits.At_Terminator();
+        if (code == end) {
+            walk.endedEarly = done < pixels;
+            walk.whole = done == pixels && bits.At_Terminator();
+            return walk;
+        }
         if (code == clear) {
+            ++walk.clears;
             reset();
             continue;
         }
         const int defining = runningCode - 2;
-        std::uint32_t length = lengths[std::size_t(code)];
-        if (length == 0) {
+        const bool inTable =
+            code < clear || (code > end && code < defining) || (code == defining && lastEntryMade);
+        std::uint32_t length;
+        if (inTable) {
+            length = lengths[std::size_t(code)];
+        } else {
             // Only the entry this very code defines may be used before it is
             // in the table: the last code's string and its own first pixel.
             if (code != defining || lastCode < 0)
-                return false;
+                return walk;
             length = lengths[std::size_t(lastCode)] + 1;
         }
-        if (lastCode >= 0 && defining <= MaxCode && lengths[std::size_t(defining)] == 0)
+        if (lastCode >= 0 && defining <= MaxCode && !(defining == MaxCode && lastEntryMade)) {
             lengths[std::size_t(defining)] = lengths[std::size_t(lastCode)] + 1;
+            lastEntryMade = defining == MaxCode;
+        }
         done += length;
         if (done > pixels)
-            return false;  // a code past the last pixel
+            return walk;  // a code past the last pixel
         lastCode = code;
     }
 }

@@ -12,7 +12,12 @@
 
 #include <cstdint>
 
+struct LzwWalk {
+    bool whole = false;        // false where the data is damaged or ends early
+    bool endedEarly = false;   // the end code came before the last pixel
+    std::uint64_t clears = 0;  // clear codes met
+};
+
 // Reads the frame's data blocks from the source's position (just after the
-// minimum code size) through their terminator. False where the data is
-// damaged or ends early.
-bool Lzw_Ends_With_The_Pixels(PictureSource& source, int minimumCodeSize, std::uint64_t pixels);
+// minimum code size) through their terminator.
+LzwWalk Walk_Lzw(PictureSource& source, int minimumCodeSize, std::uint64_t pixels);

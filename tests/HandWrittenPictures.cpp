@@ -99,6 +99,14 @@ Bytes Jpeg_With_Bad_Huffman_Code()
          Bytes(1024, 0)});
 }
 
+// A 1 x 1 GIF (red) whose codes restart the table count times first.
+Bytes Gif_With_Clear_Codes(int count)
+{
+    std::vector<LzwCode> codes(std::size_t(count), {4, 3});
+    codes.insert(codes.end(), {{4, 3}, {0, 3}, {5, 3}});
+    return Gif_File(1, 1, {255, 0, 0, 0, 0, 255}, 2, codes);
+}
+
 }  // namespace
 
 std::vector<HandWrittenPicture> Hand_Written_Pictures()
@@ -222,6 +230,10 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          4,
          1,
          {0xFF0000, 0x0000FF, 0xFF0000, 0x0000FF}},
+        // giflib empties its table of 4,096 entries at each clear code.
+        {"GifSomeClearCodesFirst", Gif_With_Clear_Codes(100), "", 1, 1, {0xFF0000}},
+        {"GifFarMoreClearCodesThanPixels", Gif_With_Clear_Codes(70000),
+         "its data restarts its code table more often than any picture needs"},
         {"GifFrameFarLargerThanItsScreen",
          With_Frame_Size(Gif_File(1, 1, gifTable, 2, {{4, 3}, {5, 3}}), 65535, 65535),
          "its first frame reaches beyond 5000 x 5000 pixels"},
