@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <cwchar>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -171,6 +172,22 @@ TEST_F(ConvertOnWindows, WildcardsAreExpandedAsAShellWould)
     EXPECT_EQ(none.status, 2u);
     EXPECT_EQ(none.out, "");
     EXPECT_NE(none.err.find("*.gif: no file matches it"), std::string::npos) << none.err;
+}
+
+// A batch of 2,000 pictures, more than the C runtime holds descriptors for at
+// once, named by a pattern as cmd passes it.
+TEST_F(ConvertOnWindows, ABatchOfThousandsConverts)
+{
+    for (int i = 0; i < 2000; ++i) {
+        wchar_t name[32];
+        swprintf(name, 32, L"s%04d.png", i);
+        Picture(name);
+    }
+    const Finished run = Convert({L"-q", L"s*.png"});
+    EXPECT_EQ(run.status, 0u) << run.err.substr(0, 300);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Read(L"s1999.map"), Read(L"s0000.map"));
+    EXPECT_FALSE(Read(L"s0000.map").empty());
 }
 
 // Windows finds a file whatever the case of its name, and a hard link is the
