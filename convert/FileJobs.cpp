@@ -34,6 +34,19 @@ MapContent Read_Words(const fs::path& map)
     }
 }
 
+// 9950 as "9,950".
+std::string Grouped_Number(std::size_t number)
+{
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+        if (at > 0 && (digits.size() - at) % 3 == 0)
+            grouped += ',';
+        grouped += digits[at];
+    }
+    return grouped;
+}
+
 std::string Colour_Text(std::uint16_t cell)
 {
     // The cell, and the colour the window shows for it.
@@ -143,6 +156,7 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
                     rows.Flush();
                 }
                 staged.File = writer.Finish();
+                staged.Transparent = writer.Transparent();
             } catch (const FileError& error) {
                 Map_Failure(picture, mapPath, error);
             }
@@ -161,7 +175,11 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         if (dither)
             Dither_To_Map_Colours(pixels, staged.Width, staged.Height, colour);
         try {
-            staged.File = Stage_Map(mapPath, pixels, width, height, colour, picture);
+            MapRowWriter writer(mapPath, width, height, colour, picture);
+            for (int y = 0; y < staged.Height; ++y)
+                writer.Put_Row(y, pixels.pixels + y * pixels.wordsPerLine);
+            staged.File = writer.Finish();
+            staged.Transparent = writer.Transparent();
         } catch (const FileError& error) {
             Map_Failure(picture, mapPath, error);
         }
@@ -191,7 +209,9 @@ std::string Finish_Map(const StagedMap& staged, bool check)
                           std::to_string(at / std::size_t(staged.Width)) + ")");
         }
     }
-    return Path_Text(staged.Picture) + " -> " + Path_Text(staged.Map);
+    return Path_Text(staged.Picture) + " -> " + Path_Text(staged.Map) + " (" +
+           std::to_string(staged.Width) + " x " + std::to_string(staged.Height) + ", " +
+           Grouped_Number(staged.Transparent) + " transparent)";
 }
 
 std::string Show_Map(const fs::path& map)

@@ -33,6 +33,7 @@ struct StagedMap {
     std::filesystem::path Map;
     std::unique_ptr<ReplacingFile> File;
     int Width = 0, Height = 0;
+    std::size_t Transparent = 0;  // pixels the map makes transparent
     std::vector<std::uint8_t> Expected;  // the pixel bytes meant, kept for --check
 };
 
@@ -43,7 +44,7 @@ struct StagedMap {
 StagedMap Stage_Picture(const std::filesystem::path& picture, const std::filesystem::path& mapPath,
                         const KeyChoice& key, bool dither, bool check, const PictureSet& pictures);
 
-// The result line of a committed map; with check, it is read back first and
+// The result line of a committed map, "a.png -> a.map (W x H, N transparent)"; with check, it is read back first and
 // compared word for word with what was meant.
 std::string Finish_Map(const StagedMap& staged, bool check);
 

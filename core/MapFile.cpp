@@ -186,15 +186,6 @@ std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, std::uint16_t wid
     });
 }
 
-std::unique_ptr<ReplacingFile> Stage_Map(const fs::path& path, const XrgbCanvas& pixels,
-                                         std::uint16_t width, std::uint16_t height, MapKey key,
-                                         const fs::path& picture)
-{
-    return Stage_Rows(path, width, height, picture, [&](std::uint8_t* bytes, int y0, int y1) {
-        Encode_Canvas_Rows(bytes, pixels, width, y0, y1, key);
-    });
-}
-
 MapRowWriter::MapRowWriter(const fs::path& path, std::uint16_t width, std::uint16_t height,
                            MapKey key, const fs::path& picture)
     : path_(path), width_(width), height_(height), key_(key),
@@ -220,6 +211,10 @@ void MapRowWriter::Write_Block()
         return;
     const std::size_t rowBytes = std::size_t(width_) * 2;
     const int first = blockIndex_ * BlockRows, last = std::min(first + BlockRows, int(height_));
+    // Counted in the words written, so the count is the map's own.
+    const std::size_t words = std::size_t(width_) * std::size_t(last - first);
+    for (std::size_t at = 0; at < words; ++at)
+        transparent_ += (block_[at * 2 + 1] & 0x80) == 0;
     failed_ = !file_->Write_At(HeaderBytes + std::uint64_t(first) * rowBytes, block_.data(),
                                rowBytes * std::size_t(last - first));
 }

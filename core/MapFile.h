@@ -66,18 +66,10 @@ std::unique_ptr<ReplacingFile> Stage_Map(const std::filesystem::path& path, std:
                                          std::uint16_t height,
                                          const std::filesystem::path& picture = {});
 
-// Stage_Map for the cells that the canvas's pixels (0..width-1, 0..height-1)
-// pack to, as Pack_Xrgb_Image packs them, encoded against key: the same file,
-// without going through the working image. The canvas is left as it is.
-std::unique_ptr<ReplacingFile> Stage_Map(const std::filesystem::path& path,
-                                         const XrgbCanvas& pixels, std::uint16_t width,
-                                         std::uint16_t height, MapKey key,
-                                         const std::filesystem::path& picture = {});
-
-// Stage_Map for the cells that a picture's rows pack to, against key, written
-// as the rows come (a picture decoded row by row need not be held whole):
-// the same checks and the same file. Rows come in one direction, top-down or
-// bottom-up, each once.
+// Stage_Map for the cells that a picture's rows pack to (as Pack_Xrgb_Image
+// packs them), against key, written as the rows come (a picture decoded row by
+// row need not be held whole): the same checks and the same file. Rows come in
+// one direction, top-down or bottom-up, each once.
 class MapRowWriter {
 public:
     // Checks the size and the name and starts the temporary; throws FileError.
@@ -94,6 +86,9 @@ public:
     // is (or discarded with it). Throws FileError when a write failed.
     std::unique_ptr<ReplacingFile> Finish();
 
+    // The transparent pixels among those written so far.
+    std::size_t Transparent() const { return transparent_; }
+
 private:
     void Write_Block();  // the rows of the current block, at their place in the file
 
@@ -104,6 +99,7 @@ private:
     std::vector<std::uint8_t> block_;  // encoded rows of one block
     int blockIndex_ = -1;
     std::size_t rowsPut_ = 0;
+    std::size_t transparent_ = 0;
     bool failed_ = false;
 };
 

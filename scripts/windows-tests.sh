@@ -174,7 +174,7 @@ echo "both programs list an icon, a version and a manifest (wrestool -l)"
 echo "== the zip's converter"
 cp "$corpus/linux/png-rgb8.png" "$unpacked/picture.png"
 (cd "$unpacked" && "$wine" "$folder/gridmosa-convert.exe" picture.png | tr -d '\r') >"$unpacked/result"
-[ "$(cat "$unpacked/result")" = "picture.png -> picture.map" ] || { cat "$unpacked/result"; exit 1; }
+[ "$(cat "$unpacked/result")" = "picture.png -> picture.map (37 x 23, 0 transparent)" ] || { cat "$unpacked/result"; exit 1; }
 cmp "$unpacked/picture.map" "$corpus/linux/png-rgb8.map"
 echo "the zip's converter converts a picture to the same map as on Linux"
 echo "Windows part: $((SECONDS - start)) s"

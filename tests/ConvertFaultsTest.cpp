@@ -111,10 +111,10 @@ TEST_F(ConvertFaultsTest, ResultsAndErrorsComeInTheOrderOfThePicturesInOneLog)
     const ProcessResult run = Finished(process);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "gridmosa-convert: bad1.png: it is not a BMP, JPEG, PNG or GIF picture\n"
-                       "ok1.png -> ok1.map\n"
+                       "ok1.png -> ok1.map (3 x 2, 0 transparent)\n"
                        "gridmosa-convert: bad2.png: it is not a BMP, JPEG, PNG or GIF picture\n"
-                       "ok2.png -> ok2.map\n"
-                       "ok3.png -> ok3.map\n");
+                       "ok2.png -> ok2.map (3 x 2, 0 transparent)\n"
+                       "ok3.png -> ok3.map (3 x 2, 0 transparent)\n");
 }
 
 TEST_F(ConvertFaultsTest, StandardOutputThatCannotBeWrittenIsAnError)
@@ -187,7 +187,7 @@ TEST_F(ConvertFaultsTest, NamesThatAreNotUtf8Work)
     const ProcessResult run = Convert_In_Shell(
         "name=$(printf 'caf\\351.png'); cp a.png \"$name\" && \"$CONVERT\" \"$name\"", At());
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "caf\\xE9.png -> caf\\xE9.map\n");
+    EXPECT_EQ(run.out, "caf\\xE9.png -> caf\\xE9.map (3 x 2, 0 transparent)\n");
     EXPECT_EQ(fs::file_size(folder / std::string("caf\xE9.map")), 4u + 2 * 6);
 }
 
@@ -270,7 +270,7 @@ TEST_F(ConvertFaultsTest, RunningTheSameCommandTwiceWorks)
     Picture("a.png", qRgb(0, 255, 0));  // changed since: the second run must take it
     const ProcessResult second = Convert_In_Shell("\"$CONVERT\" *", At());
     EXPECT_EQ(second.status, 1);
-    EXPECT_EQ(second.out, "a.png -> a.map\nb.png -> b.map\n");
+    EXPECT_EQ(second.out, "a.png -> a.map (3 x 2, 0 transparent)\nb.png -> b.map (3 x 2, 0 transparent)\n");
     EXPECT_EQ(second.err, "gridmosa-convert: a.map: it is not a BMP, JPEG, PNG or GIF picture\n"
                           "gridmosa-convert: b.map: it is not a BMP, JPEG, PNG or GIF picture\n");
     EXPECT_EQ(Read_Bytes(folder / "a.map"),
@@ -293,12 +293,12 @@ TEST_F(ConvertFaultsTest, FilesFromAListOrStandardInput)
         QString out, err;
     } cases[] = {
         {"lines on standard input", "printf 'a.png\\nb c.png\\n' | \"$CONVERT\" --files-from -", 0,
-         "a.png -> a.map\nb c.png -> b c.map\n", ""},
+         "a.png -> a.map (3 x 2, 0 transparent)\nb c.png -> b c.map (3 x 2, 0 transparent)\n", ""},
         {"NULs on standard input", "printf 'b c.png\\0a.png\\0' | \"$CONVERT\" -0 --files-from -",
-         0, "b c.png -> b c.map\na.png -> a.map\n", ""},
+         0, "b c.png -> b c.map (3 x 2, 0 transparent)\na.png -> a.map (3 x 2, 0 transparent)\n", ""},
         {"a file of CR LF lines, after an argument",
          "printf 'a.png\\r\\n\\r\\nb c.png\\r\\n' > list && \"$CONVERT\" --files-from=list d.png",
-         0, "d.png -> d.map\na.png -> a.map\nb c.png -> b c.map\n", ""},
+         0, "d.png -> d.map (3 x 2, 0 transparent)\na.png -> a.map (3 x 2, 0 transparent)\nb c.png -> b c.map (3 x 2, 0 transparent)\n", ""},
         {"an empty list", "\"$CONVERT\" --files-from - < /dev/null", 2, "",
          "gridmosa-convert: no picture given\nTry 'gridmosa-convert --help'.\n"},
         {"a list that is missing", "\"$CONVERT\" --files-from missing a.png", 1, "",
@@ -354,7 +354,7 @@ TEST_F(ConvertFaultsTest, MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly)
     process.start(Converter(), {"--check", "big.png", "small.png"});
     const ProcessResult run = Finished(process);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "small.png -> small.map\n");
+    EXPECT_EQ(run.out, "small.png -> small.map (3 x 2, 0 transparent)\n");
     EXPECT_EQ(run.err, "gridmosa-convert: big.map: Not enough memory\n");
 }
 
@@ -387,7 +387,7 @@ TEST_F(ConvertFaultsTest, CheckComparesWithWhatTheMapMustHoldAndReportsAChangedM
     Save_Picture(Red_Black(), Path("a.png"), "PNG");
     const ProcessResult checked = Run({"--check", "a.png"});
     EXPECT_EQ(checked.status, 0) << checked.err.toStdString();
-    EXPECT_EQ(checked.out, "a.png -> a.map\n");
+    EXPECT_EQ(checked.out, "a.png -> a.map (2 x 1, 1 transparent)\n");
     // 2 x 1: opaque red, then black (the default key): transparent.
     EXPECT_EQ(Read_Bytes(folder / "a.map"),
               (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));

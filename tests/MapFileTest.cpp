@@ -6,6 +6,7 @@
 #include "RefusedMaps.h"
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -159,9 +160,10 @@ TEST_F(MapFileTest, RoundTripsTheLargestImage)
             ASSERT_EQ(PixArray[x][y], (x * 31 + y * 17) & 0xFFDF) << x << "," << y;
 }
 
-// The converter writes maps straight from a decoded picture's pixels; the file
-// must be the one the window writes after packing the same pixels. Odd widths
-// reach the ends of the vector loop; the large case is split between threads.
+// The converter writes maps straight from a decoded picture's rows; the file
+// must be the one the window writes after packing the same pixels, and the
+// count of transparent pixels the map's own. Odd widths reach the ends of the
+// vector loop; the large case spans several blocks of rows.
 TEST_F(MapFileTest, MapOfPixelsEqualsMapOfThePackedWorkingImage)
 {
     constexpr std::uint32_t Padding = 0x5A5A5A5A;
@@ -181,16 +183,14 @@ TEST_F(MapFileTest, MapOfPixelsEqualsMapOfThePackedWorkingImage)
         for (std::uint16_t key : {present, absent}) {
             SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", key " +
                          std::to_string(key));
-            const XrgbCanvas canvas{pixels.data(), wordsPerLine};
-            const auto staged = Stage_Map(folder / "direct.map", canvas, std::uint16_t(width),
-                                          std::uint16_t(height), key);
-            ASSERT_TRUE(staged->Commit());
-            EXPECT_EQ(pixels, original);  // the picture is only read
-
             std::vector<std::uint32_t> packed = pixels;
             Pack_Xrgb_Image({packed.data(), wordsPerLine}, width, height);
             TranspColor = key;
             Write_Map(folder / "window.map", std::uint16_t(width), std::uint16_t(height));
+            const Bytes window = Read_Bytes(folder / "window.map");
+            std::size_t keyCells = 0;
+            for (int x = 0; x < width; ++x)
+                keyCells += std::size_t(std::count(PixArray[x], PixArray[x] + height, key));
 
             // Row by row as a decoder hands them over, top-down and bottom-up.
             for (const bool upwards : {false, true}) {
@@ -200,18 +200,19 @@ TEST_F(MapFileTest, MapOfPixelsEqualsMapOfThePackedWorkingImage)
                     rows.Put_Row(y, pixels.data() + y * wordsPerLine);
                 }
                 ASSERT_TRUE(rows.Finish()->Commit());
-                EXPECT_EQ(Read_Bytes(folder / "rows.map"), Read_Bytes(folder / "direct.map"))
-                    << (upwards ? "bottom-up" : "top-down");
+                EXPECT_EQ(rows.Transparent(), keyCells);
+                EXPECT_EQ(Read_Bytes(folder / "rows.map"), window) << (upwards ? "bottom-up" : "top-down");
             }
-
-            const Bytes direct = Read_Bytes(folder / "direct.map");
-            ASSERT_EQ(direct, Read_Bytes(folder / "window.map"));
-            EXPECT_EQ(Bytes(direct.begin() + 4, direct.end()),
-                      Map_Pixel_Bytes(canvas, std::uint16_t(width), std::uint16_t(height), key));
+            EXPECT_EQ(pixels, original);  // the picture is only read
+            EXPECT_EQ(Bytes(window.begin() + 4, window.end()),
+                      Map_Pixel_Bytes({pixels.data(), wordsPerLine}, std::uint16_t(width),
+                                      std::uint16_t(height), key));
             // Pixel (0, 0) has the shared colour: 0x7E88 when it is the key
             // (alpha clear), 0xFE88 when not.
-            EXPECT_EQ(direct[4], 0x88);
-            EXPECT_EQ(direct[5], key == present ? 0x7E : 0xFE);
+            EXPECT_EQ(window[4], 0x88);
+            EXPECT_EQ(window[5], key == present ? 0x7E : 0xFE);
+            if (key == present)
+                EXPECT_GE(keyCells, std::size_t(width) * height / 5);
         }
     }
 }

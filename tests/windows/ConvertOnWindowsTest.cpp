@@ -134,7 +134,7 @@ TEST_F(ConvertOnWindows, NamesInAnyScriptArriveAndPrintAsUtf8)
     Picture(name);
     const Finished run = Convert({name, L"missing \u00FC.png"});
     EXPECT_EQ(run.status, 1u);
-    EXPECT_EQ(run.out, Utf8(name) + " -> " + Utf8(map) + "\r\n");
+    EXPECT_EQ(run.out, Utf8(name) + " -> " + Utf8(map) + " (3 x 2, 2 transparent)\r\n");
     EXPECT_EQ(run.err, "gridmosa-convert: " + Utf8(L"missing \u00FC.png") +
                            ": No such file or directory\r\n");
     EXPECT_EQ(Read(map).size(), 4u + 2 * 6);
@@ -147,10 +147,11 @@ TEST_F(ConvertOnWindows, PrintedNamesHaveBackslashes)
     fs::create_directory(folder / L"sub");
     const Finished several = Convert({L"-o", L"maps", L"a.png", L"b.png"});
     EXPECT_EQ(several.status, 0u) << several.err;
-    EXPECT_EQ(several.out, "a.png -> maps\\a.map\r\nb.png -> maps\\b.map\r\n");
+    EXPECT_EQ(several.out, "a.png -> maps\\a.map (3 x 2, 2 transparent)\r\nb.png -> maps\\b.map (3 "
+                           "x 2, 2 transparent)\r\n");
     const Finished one = Convert({L"-o", L"sub/named.map", L"a.png"});
     EXPECT_EQ(one.status, 0u) << one.err;
-    EXPECT_EQ(one.out, "a.png -> sub\\named.map\r\n");
+    EXPECT_EQ(one.out, "a.png -> sub\\named.map (3 x 2, 2 transparent)\r\n");
     EXPECT_EQ(Read(L"sub\\named.map"), Read(L"maps\\a.map"));
 }
 
@@ -166,8 +167,9 @@ TEST_F(ConvertOnWindows, WildcardsAreExpandedAsAShellWould)
     Picture(L"sub\\other.bmp");
     const Finished pngs = Convert({L"-k", L"magenta", L"*.png", L"sub\\t?.png"});
     EXPECT_EQ(pngs.status, 0u) << pngs.err;
-    EXPECT_EQ(pngs.out, "A.png -> A.map\r\nb.png -> b.map\r\nsub\\t1.png -> sub\\t1.map\r\n"
-                        "sub\\t2.png -> sub\\t2.map\r\n");
+    EXPECT_EQ(pngs.out, "A.png -> A.map (3 x 2, 2 transparent)\r\nb.png -> b.map (3 x 2, 2 "
+                        "transparent)\r\nsub\\t1.png -> sub\\t1.map (3 x 2, 2 transparent)\r\n"
+                        "sub\\t2.png -> sub\\t2.map (3 x 2, 2 transparent)\r\n");
     const Finished none = Convert({L"*.gif"});
     EXPECT_EQ(none.status, 2u);
     EXPECT_EQ(none.out, "");
@@ -201,11 +203,11 @@ TEST_F(ConvertOnWindows, NamesAreComparedAsWindowsComparesThem)
     } cases[] = {
         {"the same picture in other letters",
          {L"Pic.png", L"PIC.PNG"},
-         "Pic.png -> Pic.map\r\n",
+         "Pic.png -> Pic.map (3 x 2, 2 transparent)\r\n",
          "gridmosa-convert: PIC.PNG: this picture was given before\r\n"},
         {"a hard link to a given picture",
          {L"Pic.png", L"link.png"},
-         "Pic.png -> Pic.map\r\n",
+         "Pic.png -> Pic.map (3 x 2, 2 transparent)\r\n",
          "gridmosa-convert: link.png: this picture was given before\r\n"},
         {"the map is a picture in other letters",
          {L"d.png", L"D.MAP"},
@@ -214,11 +216,11 @@ TEST_F(ConvertOnWindows, NamesAreComparedAsWindowsComparesThem)
          "gridmosa-convert: D.MAP: the map would replace the picture D.map\r\n"},
         {"the map is a hard link to a picture",
          {L"e.png", L"other.png"},
-         "other.png -> other.map\r\n",
+         "other.png -> other.map (3 x 2, 2 transparent)\r\n",
          "gridmosa-convert: e.png: the map would replace the picture e.map\r\n"},
         {"two pictures, one map in other letters",
          {L"Pic.png", L"PIC.bmp"},
-         "Pic.png -> Pic.map\r\n",
+         "Pic.png -> Pic.map (3 x 2, 2 transparent)\r\n",
          "gridmosa-convert: PIC.bmp: its map PIC.map was already written for another picture\r\n"},
     };
     for (const auto& c : cases) {
