@@ -239,6 +239,14 @@ int main(int argc, char* argv[])
             times["dithered png"].push_back(
                 Process_Seconds(convert, QStringList{"-q", "--dither"} + pictures));
             times["plain png"].push_back(Process_Seconds(convert, QStringList{"-q"} + pictures));
+            // Fitted to the board's screen: the whole picture is decoded
+            // (not streamed), then shrunk; the map is small.
+            times["fitted png (area)"].push_back(
+                Process_Seconds(convert, QStringList{"-q", "--fit", "480x272"} + pictures));
+            times["fitted png (nearest)"].push_back(Process_Seconds(
+                convert, QStringList{"-q", "--fit", "480x272", "--fit-filter", "nearest"} + pictures));
+            times["fitted png (area, dithered)"].push_back(Process_Seconds(
+                convert, QStringList{"-q", "--fit", "480x272", "--dither"} + pictures));
         }
     };
     for (int rep = 0; rep < repetitions; ++rep) {
@@ -271,6 +279,9 @@ int main(int argc, char* argv[])
         row("replacing " + name, "floor replacing " + name);
     }
     row("dithered png", "plain png");
+    row("fitted png (area)", "plain png");
+    row("fitted png (nearest)", "plain png");
+    row("fitted png (area, dithered)", "plain png");
     std::printf("converted sprites per second: %.0f new, %.0f replacing\n",
                 1000 / bench::Median(times["new maps 1000 sprites"]),
                 1000 / bench::Median(times["replacing 1000 sprites"]));

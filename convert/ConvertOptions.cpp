@@ -17,6 +17,8 @@ namespace {
 
 enum LongOnly : int {
     FilesFromOption = 250,
+    FitOption,
+    FitFilterOption,
     CheckOption = 256,
     DitherOption,
     ForceOption,
@@ -38,6 +40,8 @@ const option LongOptions[] = {
     {"version", no_argument, nullptr, VersionOption},
     {"files-from", required_argument, nullptr, FilesFromOption},
     {"null", no_argument, nullptr, '0'},
+    {"fit", required_argument, nullptr, FitOption},
+    {"fit-filter", required_argument, nullptr, FitFilterOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -52,10 +56,38 @@ std::string Written(const std::vector<char*>& argv, int index, int shortOption, 
     return last.substr(0, last.find('='));
 }
 
+// "480x272": a box of 1 to 5000 pixels a side.
+std::optional<FitSize> Parse_Box(const std::string& text)
+{
+    FitSize box;
+    const char* at = text.c_str();
+    for (int* side : {&box.Width, &box.Height}) {
+        if (*at < '0' || *at > '9')
+            return std::nullopt;
+        long value = 0;
+        while (*at >= '0' && *at <= '9' && value <= 5000)
+            value = value * 10 + (*at++ - '0');
+        if (value < 1 || value > 5000)
+            return std::nullopt;
+        *side = int(value);
+        if (side == &box.Width && *at != 'x' && *at != 'X')
+            return std::nullopt;
+        if (side == &box.Width)
+            ++at;
+    }
+    if (*at != '\0')
+        return std::nullopt;
+    return box;
+}
+
 // Options that would be ignored in the mode given are usage errors.
-std::string Conflict(const ConvertOptions& options, bool keyGiven)
+std::string Conflict(const ConvertOptions& options, bool keyGiven, bool filterGiven)
 {
     const bool converting = options.Mode == ConvertMode::Convert;
+    if (!converting && options.Fit)
+        return "--fit scales pictures; it does not apply to --show or --png";
+    if (filterGiven && !options.Fit)
+        return "--fit-filter chooses how --fit scales; it does not apply without --fit";
     if (!converting && options.Dither)
         return "--dither converts pictures; it does not apply to --show or --png";
     if (!converting && options.Check)
@@ -98,7 +130,7 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
     const int argc = int(words.size());
 
     ConvertOptions options;
-    bool keyGiven = false, show = false, png = false;
+    bool keyGiven = false, filterGiven = false, show = false, png = false;
     opterr = 0;  // its own messages never reach standard error
     optind = 0;  // a fresh start, as for a new process
     for (;;) {
@@ -131,6 +163,25 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
         case '0':
             options.NulSeparated = true;
             break;
+        case FitOption:
+            options.Fit = Parse_Box(optarg);
+            if (!options.Fit) {
+                error = "--fit " + std::string(optarg) +
+                        " is not a size WxH of 1 to 5000 pixels a side (480x272, say)";
+                return std::nullopt;
+            }
+            break;
+        case FitFilterOption:
+            filterGiven = true;
+            if (std::strcmp(optarg, "area") == 0) {
+                options.Filter = FitFilter::Area;
+            } else if (std::strcmp(optarg, "nearest") == 0) {
+                options.Filter = FitFilter::Nearest;
+            } else {
+                error = "--fit-filter " + std::string(optarg) + " is not area or nearest";
+                return std::nullopt;
+            }
+            break;
         case DitherOption:
             options.Dither = true;
             break;
@@ -160,7 +211,7 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
         return std::nullopt;
     }
     options.Mode = show ? ConvertMode::Show : png ? ConvertMode::Preview : ConvertMode::Convert;
-    error = Conflict(options, keyGiven);
+    error = Conflict(options, keyGiven, filterGiven);
     if (!error.empty())
         return std::nullopt;
     if (options.Files.empty() && !options.FilesFrom) {
@@ -246,6 +297,16 @@ const char* Usage_Text()
             "                     (error diffusion), so that photographs and gradients keep\n"
             "                     their shades without bands; the transparent colour stays\n"
             "                     exact. Default: plain reduction, as the window does.\n"
+            "      --fit WxH      scale each picture larger than W x H down to fit inside it,\n"
+            "                     keeping its proportions (never up): --fit 480x272 for the\n"
+            "                     board's screen. The key stays exact: a block of pixels of\n"
+            "                     which more than half are the key becomes the key; any\n"
+            "                     other takes the colours of its pixels that are not the\n"
+            "                     key only, so no key colour fringes a sprite's edge.\n"
+            "                     Before --dither; @X,Y is a pixel of the picture as given.\n"
+            "      --fit-filter F area (default): each pixel the mean of its block, for\n"
+            "                     photographs; nearest: the block's centre pixel, for\n"
+            "                     pixel art and sprites\n"
             "      --check        read each written map back and compare it with what was meant\n"
             "      --show         print each map's size, key, number of transparent pixels\n"
             "                     and number of colours\n"
@@ -268,6 +329,7 @@ const char* Usage_Text()
             "  gridmosa-convert -k magenta sprites\\*.png        maps beside the sprites\n"
             "  gridmosa-convert -k none -o maps\\ photos\\*.jpg  maps in the folder maps\n"
             "  gridmosa-convert --dither -o sky.map sky.jpg     one map, dithered\n"
+            "  gridmosa-convert --fit 480x272 --dither photo.jpg  a photo for the screen\n"
             "  gridmosa-convert --show sprites\\*.map            size, key and colours\n"
             "Names may hold * and ? (expanded here, as cmd and PowerShell leave them);\n"
             "paths take \\ or /. Pictures dropped onto gridmosa-convert.exe are converted.\n"
@@ -275,9 +337,12 @@ const char* Usage_Text()
             "  gridmosa-convert -k magenta sprites/*.png       maps beside the sprites\n"
             "  gridmosa-convert -k none -o maps/ photos/*.jpg  maps in the folder maps\n"
             "  gridmosa-convert --dither -o sky.map sky.jpg    one map, dithered\n"
+            "  gridmosa-convert --fit 480x272 --dither photo.jpg  a photo for the screen\n"
             "  gridmosa-convert --show sprites/*.map           size, key and colours\n"
 #endif
             "\n"
+            "Each map's line gives its size and its transparent pixels:\n"
+            "  photo.jpg -> photo.map (480 x 360, 9,950 transparent)\n"
             "Results go to standard output, errors to standard error, in the order the\n"
             "files were given. Exit status: 0 when every file succeeded, 1 when any failed\n"
 #ifdef _WIN32

@@ -1,6 +1,8 @@
 #pragma once
 // The command line of gridmosa-convert, parsed.
 
+#include "Fitting.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +16,8 @@ struct ConvertOptions {
     std::optional<std::filesystem::path> Output;  // -o/--output
     bool Check = false;
     bool Dither = false;  // error diffusion instead of plain reduction
+    std::optional<FitSize> Fit;  // --fit WxH: larger pictures scaled down into it
+    FitFilter Filter = FitFilter::Area;
     bool Force = false;
     bool Quiet = false;
     std::vector<std::filesystem::path> Files;  // pictures, or maps with --show and --png

@@ -80,7 +80,8 @@ void ConvertRun::Stop(int signal)
 }
 
 ConvertRun::ConvertRun(const ConvertOptions& options, const KeyChoice& key)
-    : options_(options), key_(key),
+    : options_(options),
+      choices_{key, options.Dither, options.Check, options.Fit, options.Filter},
       outputFolder_(
           options.Output &&
           Names_A_Folder(*options.Output, options.Mode == ConvertMode::Preview ? ".png" : ".map")),
@@ -178,8 +179,7 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
             try {
                 const std::filesystem::path map =
                     Output_Path(Map_Path_For(file), options_.Output, outputFolder_);
-                outcome.Staged =
-                    Stage_Picture(file, map, key_, options_.Dither, options_.Check, pictures_);
+                outcome.Staged = Stage_Picture(file, map, choices_, pictures_);
                 pixels += std::size_t(outcome.Staged->Width) * std::size_t(outcome.Staged->Height);
             } catch (const Failure& failure) {
                 outcome.Failure = failure.what();

@@ -72,7 +72,7 @@ private:
     static std::atomic<int> stopSignal_;
 
     const ConvertOptions& options_;
-    const KeyChoice key_;
+    const MapChoices choices_;
     const bool outputFolder_;  // -o names a folder
     std::mutex output_;  // the progress line and the printed results, used from several threads
     Progress progress_;

@@ -113,9 +113,11 @@ private:
 
 }  // namespace
 
-StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const KeyChoice& key,
-                        bool dither, bool check, const PictureSet& pictures)
+StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const MapChoices& choices,
+                        const PictureSet& pictures)
 {
+    const KeyChoice& key = choices.Key;
+    const bool dither = choices.Dither, check = choices.Check;
     StagedMap staged;
     staged.Picture = picture;
     staged.Map = mapPath;
@@ -125,13 +127,16 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
             throw Failure("Wrong Image size");
         staged.Width = file.Width();
         staged.Height = file.Height();
-        const auto width = std::uint16_t(staged.Width), height = std::uint16_t(staged.Height);
+        const FitSize fitted = choices.Fit ? Fitted_Size(staged.Width, staged.Height, *choices.Fit)
+                                           : FitSize{staged.Width, staged.Height};
+        const bool fitting = fitted.Width != staged.Width || fitted.Height != staged.Height;
 
         // A colour key, or none, is known before the pixels: a picture whose
         // decoder hands over its rows one by one is written to its map as it
         // is decoded. --check keeps the picture to compare the map with;
-        // dithering takes the rows from the top down.
-        if (Known_Before_Pixels(key) && !check &&
+        // dithering takes the rows from the top down; fitting takes the
+        // whole picture.
+        if (Known_Before_Pixels(key) && !check && !fitting &&
             (dither ? file.Streams_From_The_Top() : file.Streams())) {
             if (pictures.Contains(mapPath))
                 throw Failure("the map would replace the picture " + Path_Text(mapPath));
@@ -139,7 +144,8 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
                 MapKey mapKey;
                 std::string unused;
                 Resolve_Key(key, {}, staged.Width, staged.Height, mapKey, unused);
-                MapRowWriter writer(mapPath, width, height, mapKey, picture);
+                MapRowWriter writer(mapPath, std::uint16_t(staged.Width), std::uint16_t(staged.Height),
+                                    mapKey, picture);
                 if (dither) {
                     // Dithered and written on a second thread while the
                     // decoder goes on: dithering costs about what decoding does.
@@ -164,16 +170,28 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         }
 
         Picture decoded = file.Decode();
-        const XrgbCanvas pixels = decoded.Canvas();
+        XrgbCanvas pixels = decoded.Canvas();
         std::string reason;
         MapKey colour;
+        // @X,Y names a pixel of the picture as given, before any fitting.
         if (!Resolve_Key(key, pixels, staged.Width, staged.Height, colour, reason))
             throw Failure(reason);
         // No map replaces a picture given in the same run, even one not read yet.
         if (pictures.Contains(mapPath))
             throw Failure("the map would replace the picture " + Path_Text(mapPath));
+        std::vector<std::uint32_t> fittedPixels;
+        if (fitting) {
+            fittedPixels.resize(std::size_t(fitted.Width) * std::size_t(fitted.Height));
+            const XrgbCanvas out{fittedPixels.data(), fitted.Width};
+            Fit_Pixels(pixels, staged.Width, staged.Height, out, fitted, choices.Filter, colour);
+            decoded = Picture{};  // the decoded copy is no longer needed
+            pixels = out;
+            staged.Width = fitted.Width;
+            staged.Height = fitted.Height;
+        }
         if (dither)
             Dither_To_Map_Colours(pixels, staged.Width, staged.Height, colour);
+        const auto width = std::uint16_t(staged.Width), height = std::uint16_t(staged.Height);
         try {
             MapRowWriter writer(mapPath, width, height, colour, picture);
             for (int y = 0; y < staged.Height; ++y)

@@ -3,6 +3,7 @@
 // output, or throws Failure with the reason.
 
 #include "Errors.h"
+#include "Fitting.h"
 #include "KeyChoice.h"
 #include "Picture.h"
 #include "ReplacingFile.h"
@@ -37,12 +38,21 @@ struct StagedMap {
     std::vector<std::uint8_t> Expected;  // the pixel bytes meant, kept for --check
 };
 
-// Converts a picture as Load Image then Save ARGB do (with dither, by error
-// diffusion) and writes its map for mapPath, to be committed with
-// ReplacingFile::Commit_All. A map that would be one of the run's pictures is
-// refused.
+// How each picture becomes its map.
+struct MapChoices {
+    KeyChoice Key;
+    bool Dither = false;         // error diffusion instead of plain reduction
+    bool Check = false;          // keep what the map must hold, for Finish_Map
+    std::optional<FitSize> Fit;  // scale larger pictures down to fit this box
+    FitFilter Filter = FitFilter::Area;
+};
+
+// Converts a picture as Load Image then Save ARGB do (fitted first, and
+// dithered, where the choices say) and writes its map for mapPath, to be
+// committed with ReplacingFile::Commit_All. A map that would be one of the
+// run's pictures is refused.
 StagedMap Stage_Picture(const std::filesystem::path& picture, const std::filesystem::path& mapPath,
-                        const KeyChoice& key, bool dither, bool check, const PictureSet& pictures);
+                        const MapChoices& choices, const PictureSet& pictures);
 
 // The result line of a committed map, "a.png -> a.map (W x H, N transparent)"; with check, it is read back first and
 // compared word for word with what was meant.

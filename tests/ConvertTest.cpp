@@ -210,6 +210,30 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
          "gridmosa-convert: c.png: the map would replace the picture c.map", {"b.map"}, {}},
         {"two pictures, one map name", {"a.png", "a.bmp"}, 1, "a.png -> a.map (3 x 2, 3 transparent)\n",
          "gridmosa-convert: a.bmp: its map a.map was already written for another picture", {"a.map"}, {}},
+        // --fit: a: red, black, blue over (1, 2, 3), white, black; the key is
+        // black. Area: blocks of one column and two: red beside a key pixel
+        // stays red, the other block is half key and takes blue and white.
+        // Nearest: the lower row's (1, 2, 3) and black, both key.
+        {"fitted by area", {"--fit", "2x1", "a.png"}, 0, "a.png -> a.map (2 x 1, 0 transparent)\n", "",
+         {"a.map"}, {}},
+        {"fitted by nearest", {"--fit=2X1", "--fit-filter", "nearest", "a.png"}, 0,
+         "a.png -> a.map (2 x 1, 2 transparent)\n", "", {"a.map"}, {}},
+        {"fitted, keyed by a pixel as given, dithered, checked",
+         {"--fit", "2x1", "-k", "@2,0", "--dither", "--check", "a.png"}, 0,
+         "a.png -> a.map (2 x 1, 0 transparent)\n", "", {"a.map"}, {}},
+        {"fits already", {"--fit", "480x272", "a.png"}, 0, "a.png -> a.map (3 x 2, 3 transparent)\n", "",
+         {"a.map"}, {}},
+        {"fit without a height", {"--fit", "480", "a.png"}, 2, "",
+         "--fit 480 is not a size WxH of 1 to 5000 pixels a side", {}, {"a.map"}},
+        {"fit of nothing", {"--fit", "0x10", "a.png"}, 2, "", "--fit 0x10 is not a size", {}, {"a.map"}},
+        {"fit beyond the largest map", {"--fit", "5001x10", "a.png"}, 2, "", "--fit 5001x10 is not", {},
+         {"a.map"}},
+        {"fit filter alone", {"--fit-filter", "nearest", "a.png"}, 2, "",
+         "--fit-filter chooses how --fit scales; it does not apply without --fit", {}, {"a.map"}},
+        {"unknown fit filter", {"--fit", "2x1", "--fit-filter", "bicubic", "a.png"}, 2, "",
+         "--fit-filter bicubic is not area or nearest", {}, {"a.map"}},
+        {"fit with show", {"--show", "--fit", "2x1", "x.map"}, 2, "",
+         "--fit scales pictures; it does not apply to --show or --png", {}, {}},
         {"every colour, no key", {"-k", "none", "every.png"}, 0, "every.png -> every.map (256 x 256, 0 transparent)\n", "",
          {"every.map"}, {}},
     };

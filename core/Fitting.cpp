@@ -1,0 +1,112 @@
+#include "Fitting.h"
+
+#include "ColourCodecs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Where block i of count starts among length pixels: blocks of whole pixels,
+// each at least one wide since count <= length.
+int Block_Start(int i, int count, int length)
+{
+    return int(std::int64_t(i) * length / count);
+}
+
+// A mean whose cell is the key, moved to the nearest cell that is not: one
+// step of green, the channel with the finest steps.
+std::uint32_t Away_From_Key(std::uint16_t keyCell)
+{
+    const int green = (keyCell >> 5) & 0x3F;
+    const int other = green < 0x3F ? green + 1 : green - 1;
+    return rgb565_to_xrgb32(std::uint16_t((keyCell & ~0x07E0) | (other << 5)));
+}
+
+void Fit_Nearest(const XrgbCanvas& picture, int width, int height, const XrgbCanvas& out,
+                 FitSize size)
+{
+    std::vector<int> columns(std::size_t(size.Width));
+    for (int x = 0; x < size.Width; ++x)
+        columns[std::size_t(x)] = int((2 * std::int64_t(x) + 1) * width / (2 * size.Width));
+    for (int y = 0; y < size.Height; ++y) {
+        const int from = int((2 * std::int64_t(y) + 1) * height / (2 * size.Height));
+        const std::uint32_t* row = picture.pixels + from * picture.wordsPerLine;
+        std::uint32_t* target = out.pixels + y * out.wordsPerLine;
+        for (int x = 0; x < size.Width; ++x)
+            target[x] = row[columns[std::size_t(x)]];
+    }
+}
+
+void Fit_Area(const XrgbCanvas& picture, int width, int height, const XrgbCanvas& out,
+              FitSize size, MapKey key)
+{
+    // Sums for one row of blocks, filled a picture row at a time.
+    struct Sum {
+        std::uint64_t Red = 0, Green = 0, Blue = 0;
+        std::uint32_t Plain = 0, Keyed = 0;  // pixels that are not the key, and that are
+    };
+    std::vector<Sum> sums(std::size_t(size.Width));
+    std::vector<int> blockOf(static_cast<std::size_t>(width));
+    for (int x = 0, block = 0; x < width; ++x) {
+        while (block + 1 < size.Width && x >= Block_Start(block + 1, size.Width, width))
+            ++block;
+        blockOf[std::size_t(x)] = block;
+    }
+    for (int y = 0; y < size.Height; ++y) {
+        std::fill(sums.begin(), sums.end(), Sum{});
+        const int y1 = Block_Start(y + 1, size.Height, height);
+        for (int from = Block_Start(y, size.Height, height); from < y1; ++from) {
+            const std::uint32_t* row = picture.pixels + from * picture.wordsPerLine;
+            for (int x = 0; x < width; ++x) {
+                Sum& sum = sums[std::size_t(blockOf[std::size_t(x)])];
+                const std::uint32_t pixel = row[x];
+                if (key && xrgb32_to_rgb565(pixel) == *key) {
+                    ++sum.Keyed;
+                    continue;
+                }
+                sum.Red += (pixel >> 16) & 0xFF;
+                sum.Green += (pixel >> 8) & 0xFF;
+                sum.Blue += pixel & 0xFF;
+                ++sum.Plain;
+            }
+        }
+        std::uint32_t* target = out.pixels + y * out.wordsPerLine;
+        for (int x = 0; x < size.Width; ++x) {
+            const Sum& sum = sums[std::size_t(x)];
+            if (sum.Keyed > sum.Plain) {
+                target[x] = rgb565_to_xrgb32(*key);
+                continue;
+            }
+            const std::uint64_t half = sum.Plain / 2;
+            const auto mean = [&](std::uint64_t total) { return std::uint32_t((total + half) / sum.Plain); };
+            const std::uint32_t pixel = mean(sum.Red) << 16 | mean(sum.Green) << 8 | mean(sum.Blue);
+            target[x] = key && xrgb32_to_rgb565(pixel) == *key ? Away_From_Key(*key) : pixel;
+        }
+    }
+}
+
+}  // namespace
+
+FitSize Fitted_Size(int width, int height, FitSize box)
+{
+    if (width <= box.Width && height <= box.Height)
+        return {width, height};
+    // Whichever side meets the box first sets the scale; the other is rounded.
+    const std::int64_t w = width, h = height;
+    if (w * box.Height >= h * box.Width)
+        return {box.Width, int(std::max<std::int64_t>(1, (2 * h * box.Width + w) / (2 * w)))};
+    return {int(std::max<std::int64_t>(1, (2 * w * box.Height + h) / (2 * h))), box.Height};
+}
+
+void Fit_Pixels(const XrgbCanvas& picture, int width, int height, const XrgbCanvas& out,
+                FitSize size, FitFilter filter, MapKey key)
+{
+    if (size.Width <= 0 || size.Height <= 0)
+        return;
+    if (filter == FitFilter::Nearest)
+        Fit_Nearest(picture, width, height, out, size);
+    else
+        Fit_Area(picture, width, height, out, size, key);
+}
