@@ -69,6 +69,28 @@ void Finished_Stopping()
     finished = true;
 }
 
+bool Alone_In_Its_Own_Console()
+{
+    // A console of its own, that the user types into: started by a
+    // double-click or by pictures dropped onto it, not from a Command Prompt
+    // (which shares its console) and not with standard input redirected.
+    DWORD processes[2];
+    DWORD mode = 0;
+    return GetConsoleProcessList(processes, 2) == 1 &&
+           GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
+}
+
+void Wait_For_A_Key()
+{
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    FlushConsoleInputBuffer(input);
+    INPUT_RECORD record;
+    DWORD read = 0;
+    while (ReadConsoleInputW(input, &record, 1, &read) && read == 1)
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown)
+            return;
+}
+
 #else
 
 void Prepare_Streams()

@@ -20,3 +20,11 @@ void Stop_On_Signals(void (*stop)(int signal));
 
 // Tells a console that is closing, waiting for the program, that it may end it.
 void Finished_Stopping();
+
+#ifdef _WIN32
+// Whether the program has a console window to itself (a double-click, or
+// pictures dropped onto it), which closes the moment it ends.
+bool Alone_In_Its_Own_Console();
+// Waits until a key is pressed in that console.
+void Wait_For_A_Key();
+#endif

@@ -125,16 +125,38 @@ int Convert(const std::vector<std::string>& arguments)
 }  // namespace
 
 #ifdef _WIN32
+// Said in a console of its own, which would close before it could be read.
+const char DoubleClickText[] =
+    "gridmosa-convert turns pictures (BMP, JPEG, PNG, GIF) into map files for the\n"
+    "STM32F7 board's MMBasic.\n"
+    "\n"
+    "To convert pictures, drop them onto gridmosa-convert.exe in Explorer: each map\n"
+    "is written beside its picture, with black as the transparent colour.\n"
+    "For other choices (the key, a folder for the maps, fitting to the screen),\n"
+    "open a Command Prompt in this folder and type:  gridmosa-convert --help\n";
+
 int wmain(int argc, wchar_t* argv[])
 {
+    const bool ownConsole = Alone_In_Its_Own_Console();
     std::vector<std::string> unmatched;
     const std::vector<std::string> arguments =
         Expand_Wildcards(Utf8_Arguments(argc, argv), unmatched);
+    int status = 0;
     if (!unmatched.empty()) {
         Prepare_Streams();
-        return Usage_Error(unmatched.front() + ": no file matches it");
+        status = Usage_Error(unmatched.front() + ": no file matches it");
+    } else if (ownConsole && arguments.empty()) {
+        Prepare_Streams();
+        std::fputs(DoubleClickText, stdout);
+    } else {
+        status = Convert(arguments);
     }
-    return Convert(arguments);
+    if (ownConsole) {
+        std::fputs("\nPress any key to close this window.\n", stdout);
+        std::fflush(stdout);
+        Wait_For_A_Key();
+    }
+    return status;
 }
 #else
 int main(int argc, char* argv[])

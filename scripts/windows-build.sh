@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake make g++-mingw-w64-x86-64-posix nasm googletest dpkg-dev librsvg2-bin icoutils)
+packages=(cmake make g++-mingw-w64-x86-64-posix nasm googletest dpkg-dev librsvg2-bin icoutils groff-base)
 bash scripts/install-packages.sh "${packages[@]}"
 
 bash scripts/windows-deps.sh build-windows/deps/prefix

@@ -21,9 +21,12 @@ unpacked="$windows/unpacked"
 rm -rf "$unpacked" && mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
 folder=$(ls -d "$unpacked"/gridmosa-*-windows-x64)
-for file in gridmosa.exe gridmosa-convert.exe LICENSE README.txt; do
+for file in gridmosa.exe gridmosa-convert.exe LICENSE README.txt gridmosa.txt gridmosa-convert.txt; do
     [ -f "$folder/$file" ] || { echo "the zip lacks $file"; exit 1; }
 done
+grep -q -- "--fit-filter" "$folder/gridmosa-convert.txt" && [ "$(head -c 1 "$folder/gridmosa-convert.txt")" = G ] &&
+    ! grep -q $'\e\|\b' "$folder/gridmosa-convert.txt" && grep -q $'\r$' "$folder/gridmosa-convert.txt" ||
+    { echo "gridmosa-convert.txt is not the manual as plain CR LF text"; exit 1; }
 # Only DLLs that every Windows 10 and 11 has: no C++ runtime, no decoder DLL.
 system_dlls='^(KERNEL32|msvcrt|USER32|GDI32|COMDLG32|COMCTL32|SHELL32|OLE32|ADVAPI32|UxTheme|SHLWAPI)\.dll$'
 for program in "$folder"/*.exe; do
@@ -113,9 +116,11 @@ convert_both --check
 convert_both --check -k @1,0 -o keyed
 convert_both --check --dither -o dithered
 convert_both --dither -k none -o streamed
+convert_both --check --fit 24x16 -k magenta -o fitted
+convert_both --fit 24x16 --fit-filter nearest --dither -o fitted-nearest
 diff -r "$corpus/linux" "$corpus/windows" || { echo "the maps differ"; exit 1; }
 echo "$(find "$corpus/linux" -name '*.map' | wc -l) maps alike and every refusal alike, for" \
-     "$(find "$corpus/linux" -maxdepth 1 -type f ! -name '*.map' | wc -l) pictures: plain, keyed and dithered"
+     "$(find "$corpus/linux" -maxdepth 1 -type f ! -name '*.map' | wc -l) pictures: plain, keyed, dithered and fitted"
 
 echo "== the converter's table of invocations and its dithering, run against the Windows build"
 cat >"$windows/gridmosa-convert-under-wine" <<EOF
@@ -177,4 +182,38 @@ cp "$corpus/linux/png-rgb8.png" "$unpacked/picture.png"
 [ "$(cat "$unpacked/result")" = "picture.png -> picture.map (37 x 23, 0 transparent)" ] || { cat "$unpacked/result"; exit 1; }
 cmp "$unpacked/picture.map" "$corpus/linux/png-rgb8.map"
 echo "the zip's converter converts a picture to the same map as on Linux"
+
+echo "== the converter in cmd, and in a console of its own"
+console="$windows/console"
+rm -rf "$console" && mkdir -p "$console"
+cp "$corpus/linux/png-rgb8.png" "$console/one.png"
+cp "$corpus/linux/png-rgb8.png" "$console/two.png"
+cp "$corpus/linux/png-rgb8.png" "$console/three.jpg"  # matches no *.png
+cp "$folder/gridmosa-convert.exe" "$console/"  # as a user keeps it beside the pictures
+(cd "$console" && "$wine" cmd /c "gridmosa-convert.exe -k magenta *.png" </dev/null |
+    tr -d '\r') >"$console/cmd.out"
+[ "$(cat "$console/cmd.out")" = "$(printf 'one.png -> one.map (37 x 23, 0 transparent)\ntwo.png -> two.map (37 x 23, 0 transparent)')" ] ||
+    { echo "cmd: gridmosa-convert -k magenta *.png:"; cat "$console/cmd.out"; exit 1; }
+cmp "$console/one.map" "$corpus/linux/png-rgb8.map"
+echo "in cmd, -k magenta *.png converts the two pictures that match"
+# A console of its own, as a double-click or pictures dropped onto the
+# program give: Wine makes one on the terminal that script(1) provides. The
+# program must say how to use it and wait for a key before its window closes.
+own_console() {
+    local began=$SECONDS
+    (sleep 3; printf x) | (cd "$console" && timeout 60 script -qec "$*" /dev/null) >"$console/own.raw"
+    waited=$((SECONDS - began))
+    # The console's cursor moves stand for spaces; other escapes are dropped.
+    sed -e 's/\x1b\[1C/ /g' -e 's/\x1b\[[?0-9;]*[a-zA-Z]//g' -e 's/\r$//' "$console/own.raw" >"$console/own.txt"
+}
+own_console "$wine" "$folder/gridmosa-convert.exe"
+grep -q "drop them onto gridmosa-convert.exe" "$console/own.txt" && grep -q "gridmosa-convert --help" "$console/own.txt" &&
+    grep -q "Press any key to close this window." "$console/own.txt" && [ "$waited" -ge 3 ] ||
+    { echo "double-click: no message, or no wait for a key ($waited s):"; cat "$console/own.txt"; exit 1; }
+rm "$console"/*.map
+own_console "$wine" "$folder/gridmosa-convert.exe" two.png
+grep -q "two.png -> two.map (37 x 23, 0 transparent)" "$console/own.txt" && [ -f "$console/two.map" ] &&
+    [ ! -f "$console/one.map" ] && [ "$waited" -ge 3 ] ||
+    { echo "a dropped picture: not converted, or no wait for a key ($waited s):"; cat "$console/own.txt"; exit 1; }
+echo "double-clicked, it says how to use it and waits for a key; a dropped picture is converted"
 echo "Windows part: $((SECONDS - start)) s"

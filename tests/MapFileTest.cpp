@@ -211,8 +211,9 @@ TEST_F(MapFileTest, MapOfPixelsEqualsMapOfThePackedWorkingImage)
             // (alpha clear), 0xFE88 when not.
             EXPECT_EQ(window[4], 0x88);
             EXPECT_EQ(window[5], key == present ? 0x7E : 0xFE);
-            if (key == present)
+            if (key == present) {
                 EXPECT_GE(keyCells, std::size_t(width) * height / 5);
+            }
         }
     }
 }

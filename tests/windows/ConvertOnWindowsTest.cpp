@@ -167,9 +167,11 @@ TEST_F(ConvertOnWindows, WildcardsAreExpandedAsAShellWould)
     Picture(L"sub\\other.bmp");
     const Finished pngs = Convert({L"-k", L"magenta", L"*.png", L"sub\\t?.png"});
     EXPECT_EQ(pngs.status, 0u) << pngs.err;
-    EXPECT_EQ(pngs.out, "A.png -> A.map (3 x 2, 2 transparent)\r\nb.png -> b.map (3 x 2, 2 "
-                        "transparent)\r\nsub\\t1.png -> sub\\t1.map (3 x 2, 2 transparent)\r\n"
-                        "sub\\t2.png -> sub\\t2.map (3 x 2, 2 transparent)\r\n");
+    // Magenta is no pixel of these pictures.
+    EXPECT_EQ(pngs.out, "A.png -> A.map (3 x 2, 0 transparent)\r\n"
+                        "b.png -> b.map (3 x 2, 0 transparent)\r\n"
+                        "sub\\t1.png -> sub\\t1.map (3 x 2, 0 transparent)\r\n"
+                        "sub\\t2.png -> sub\\t2.map (3 x 2, 0 transparent)\r\n");
     const Finished none = Convert({L"*.gif"});
     EXPECT_EQ(none.status, 2u);
     EXPECT_EQ(none.out, "");
