@@ -39,8 +39,8 @@ void Fit_Nearest(const XrgbCanvas& picture, int width, int height, const XrgbCan
     }
 }
 
-void Fit_Area(const XrgbCanvas& picture, int width, int height, const XrgbCanvas& out,
-              FitSize size, MapKey key)
+void Fit_Area(const XrgbCanvas& picture, int width, int height, const XrgbCanvas& out, FitSize size,
+              MapKey key)
 {
     // Sums for one row of blocks, filled a picture row at a time.
     struct Sum {
@@ -80,7 +80,9 @@ void Fit_Area(const XrgbCanvas& picture, int width, int height, const XrgbCanvas
                 continue;
             }
             const std::uint64_t half = sum.Plain / 2;
-            const auto mean = [&](std::uint64_t total) { return std::uint32_t((total + half) / sum.Plain); };
+            const auto mean = [&](std::uint64_t total) {
+                return std::uint32_t((total + half) / sum.Plain);
+            };
             const std::uint32_t pixel = mean(sum.Red) << 16 | mean(sum.Green) << 8 | mean(sum.Blue);
             target[x] = key && xrgb32_to_rgb565(pixel) == *key ? Away_From_Key(*key) : pixel;
         }

@@ -119,6 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"DitherWithPng",
                    {"--png", "--dither", "a.map"},
                    "--dither converts pictures; it does not apply to --show or --png"},
+        OptionCase{"FitWithTrailingText",
+                   {"--fit", "480x272px", "a.png"},
+                   "--fit 480x272px is not a size WxH of 1 to 5000 pixels a side (480x272, say)"},
+        OptionCase{"FitOfManyDigits",
+                   {"--fit=99999999999999999999x1", "a.png"},
+                   "--fit 99999999999999999999x1 is not a size WxH of 1 to 5000 pixels a side "
+                   "(480x272, say)"},
+        OptionCase{"FitWithASign",
+                   {"--fit", "+480x272", "a.png"},
+                   "--fit +480x272 is not a size WxH of 1 to 5000 pixels a side (480x272, say)"},
+        OptionCase{"FitSizeAtTheLimit", {"--fit", "5000x1", "a.png"}, "", "#000000", {}, {"a.png"}},
         OptionCase{"Show", {"--show", "a.map"}, "", "#000000", {}, {"a.map"}, ConvertMode::Show}),
     [](const testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
 

@@ -61,8 +61,9 @@ TEST(FittingTest, AreaKeepsTheKeyOutOfEveryMean)
     EXPECT_EQ(Fit(sprite, 4, {2, 1}, FitFilter::Area, std::nullopt),
               (std::vector<std::uint32_t>{0xFF00BF, 0xBF40FF}));
     // A key that no pixel has changes nothing.
-    EXPECT_EQ(Fit({Black, White, Red, Blue}, 2, {1, 1}, FitFilter::Area, xrgb32_to_rgb565(0x00FF00)),
-              (std::vector<std::uint32_t>{0x804080}));
+    EXPECT_EQ(
+        Fit({Black, White, Red, Blue}, 2, {1, 1}, FitFilter::Area, xrgb32_to_rgb565(0x00FF00)),
+        (std::vector<std::uint32_t>{0x804080}));
 }
 
 TEST(FittingTest, AMeanThatWouldBeTheKeyIsMovedOffIt)
@@ -87,8 +88,9 @@ TEST(FittingTest, NearestTakesEachBlocksCentrePixel)
     std::vector<std::uint32_t> picture(16);
     for (int i = 0; i < 16; ++i)
         picture[std::size_t(i)] = std::uint32_t(i * 0x0F0F0F);
-    EXPECT_EQ(Fit(picture, 4, {2, 2}, FitFilter::Nearest, xrgb32_to_rgb565(0)),
-              (std::vector<std::uint32_t>{5 * 0x0F0F0Fu, 7 * 0x0F0F0Fu, 13 * 0x0F0F0Fu, 15 * 0x0F0F0Fu}));
+    EXPECT_EQ(
+        Fit(picture, 4, {2, 2}, FitFilter::Nearest, xrgb32_to_rgb565(0)),
+        (std::vector<std::uint32_t>{5 * 0x0F0F0Fu, 7 * 0x0F0F0Fu, 13 * 0x0F0F0Fu, 15 * 0x0F0F0Fu}));
     // 3 x 1 to 2 x 1: blocks [0, 1) and [1, 3); centres 0 and 2.
     EXPECT_EQ(Fit({Red, Magenta, Blue}, 3, {2, 1}, FitFilter::Nearest, std::nullopt),
               (std::vector<std::uint32_t>{Red, Blue}));
@@ -107,7 +109,8 @@ TEST(FittingTest, LargeUnevenShrinkLeavesNoKeyFringe)
         for (int x = 0; x < Width; ++x) {
             const int dx = x - Width / 2, dy = y - Height / 2;
             picture[std::size_t(y) * Width + x] =
-                dx * dx + dy * dy < 250 * 250 ? std::uint32_t((x * 3) % 256 << 8 | (y % 200)) : Magenta;
+                dx * dx + dy * dy < 250 * 250 ? std::uint32_t((x * 3) % 256 << 8 | (y % 200))
+                                              : Magenta;
         }
     const std::uint16_t key = xrgb32_to_rgb565(Magenta);
     const std::vector<std::uint32_t> fitted = Fit(picture, Width, size, FitFilter::Area, key);
