@@ -3,6 +3,7 @@
 // so that each window (Qt, Win32) supplies its platform's own and tests answer
 // them without a screen. Text is UTF-8.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -31,4 +32,7 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // The error dialog for a failed command.
     virtual void ShowError(const std::string& text) = 0;
+    // The platform's colour dialog, starting at colour (a platform colour
+    // value: red in bits 0-7); true with colour set when the user chose one.
+    virtual bool ChooseColour(std::uint32_t& colour) = 0;
 };

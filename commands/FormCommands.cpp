@@ -15,8 +15,16 @@ FormCommands::FormCommands(FormView& view, TDialogs& dialogs) : view_(view), dia
 
 void FormCommands::Run(void (FormCommands::*command)())
 {
+    Run([this, command] { (this->*command)(); });
+}
+
+void FormCommands::Run(const std::function<void()>& command)
+{
+    // While a long load paints its progress, the window takes no command.
+    if (busy_)
+        return;
     try {
-        (this->*command)();
+        command();
     } catch (const std::bad_alloc&) {
         dialogs_.ShowError("Not enough memory: the command was stopped.");
     } catch (const std::exception& error) {
@@ -46,6 +54,10 @@ void FormCommands::Reinit()
     ImgTransparent.Fill(expand_rgb565(TranspColor));
     view_.Swatch_Changed();
     view_.Show_Caption(AppTitle);
+    Showing = false;
+    TransparentCells = 0;
+    lastDone_.clear();
+    Update_Status();
 }
 
 bool FormCommands::Open_File(const char* filter)

@@ -4,10 +4,14 @@
 // each supply only widgets, dialogs and painting (FormView, TDialogs).
 
 #include "Dialogs.h"
+#include "DisplayZoom.h"
 #include "FormView.h"
 #include "PixelBuffer.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 class FormCommands {
@@ -23,6 +27,7 @@ public:
 
     // Runs a command; an error it raises ends it and is shown in the error dialog.
     void Run(void (FormCommands::*command)());
+    void Run(const std::function<void()>& command);
 
     // The open dialogs start in programFolder; then Reinit.
     void FormCreate(const std::filesystem::path& programFolder);
@@ -47,11 +52,59 @@ public:
     // The caption for a file: its path with the platform's separators.
     void Set_Caption(const std::filesystem::path& file);
 
+    // ---- Around the form: the view, the status bar, files given directly.
+
+    // How the display is shown; the cells and the map never change with it.
+    Zoom DisplayZoom;
+    // The display's cells equal to the key shown as a checkerboard.
+    bool ShowTransparent = false;
+    // The cells equal to the key: the map's transparent pixels.
+    std::size_t TransparentCells = 0;
+    // A picture or a map is shown (not the blank display of a new window or
+    // of a refused picture).
+    bool Showing = false;
+
+    // The pointer at screen position (x, y) over the display, at the zoom:
+    // the cell under it becomes the one a click picks, and the status bar
+    // tells about it.
+    void Pointer_At(int x, int y);
+    // Zooms by steps along the zooms offered (0: back to 1:1).
+    void Zoom_By(int steps);
+    void Zoom_Reset();
+    // The zoom at which the whole picture fits a view of that size.
+    void Zoom_To_Fit(int viewWidth, int viewHeight);
+    void Toggle_Show_Transparent();
+    // The swatch double-clicked: the platform's colour dialog; the colour
+    // chosen is reduced to RGB565 as a picked one is and shown in the swatch.
+    void Choose_Swatch_Colour();
+    // A file dropped on the window or named on the command line: a .map runs
+    // Load ARGB's steps on it, anything else Load Image's.
+    void Open_File_Given(const std::filesystem::path& file);
+    // The key to show as a checkerboard, if it is shown.
+    std::optional<std::uint16_t> Shown_Key() const;
+    // Paints the display's screen pixels at the zoom (see Render_Display).
+    void Render(int left, int top, int width, int height, std::uint32_t* out,
+                std::ptrdiff_t stride) const;
+    // Whether a long load is under way: the window takes no command meanwhile.
+    bool Busy() const { return busy_; }
+
 private:
+    void Count_Transparent_Cells();
+    // The status bar: the pointer's cell, then the picture's size, the zoom
+    // and the transparent pixels; after a save or a map read, what it was.
+    void Update_Status();
+    std::string Cell_Text() const;
+    std::string Picture_Text() const;
+    // "Saved tile.map: W x H, N transparent pixels".
+    std::string Done_Text(const char* verb, const std::filesystem::path& map) const;
+
     // Shows F_Open in WorkDir with filter, its first entry chosen; false, after
     // the cancel message, when the user cancels.
     bool Open_File(const char* filter);
 
     FormView& view_;
     TDialogs& dialogs_;
+    bool busy_ = false;
+    bool pointerOver_ = false;  // the pointer is over a cell
+    std::string lastDone_;      // what the last save or map read did
 };

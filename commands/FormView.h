@@ -16,4 +16,10 @@ public:
     // Shows the display as it is now, then waits: the pause before a save,
     // during which the window does not respond.
     virtual void Pause(int milliseconds) = 0;
+    // The status bar's text, UTF-8.
+    virtual void Show_Status(const std::string& text) = 0;
+    // A long load is under way (percent 0 to 100): the window shows it and
+    // paints, with a busy pointer, but takes no command until Work_Done.
+    virtual void Show_Progress(int percent) = 0;
+    virtual void Work_Done() = 0;
 };

@@ -18,10 +18,39 @@ void FormCommands::ButtLoadClick()
     Set_Caption(ImageFileName);
 }
 
+namespace {
+
+// Pictures larger than this show their progress while they load.
+constexpr long long LargePicture = 4'000'000;
+
+}  // namespace
+
 void FormCommands::Convert_to_16bits()
 {
     Reinit();
-    Picture picture = Read_Picture(ImageFileName);
+    // A large picture: the window keeps painting and shows how far the
+    // decoder has come, and takes no command until it is done.
+    struct Work {
+        FormCommands& commands;
+        bool started = false;
+        ~Work()
+        {
+            if (started) {
+                commands.busy_ = false;
+                commands.view_.Work_Done();
+            }
+        }
+    } work{*this};
+    Picture picture = Read_Picture(
+        ImageFileName,
+        [&](const PictureFile& file) {
+            work.started = (long long)file.Width() * file.Height() > LargePicture;
+            busy_ = work.started;
+        },
+        [&](int percent) {
+            if (work.started)
+                view_.Show_Progress(percent);
+        });
     if (picture.TooLarge) {
         dialogs_.ShowMessage("Wrong Image size");
         return;
@@ -34,6 +63,9 @@ void FormCommands::Convert_to_16bits()
     ImgWidth = ImgPix.Width();
     ImgHeight = ImgPix.Height();
     PictureLoaded = true;
+    Showing = true;
+    Count_Transparent_Cells();
+    Update_Status();
 }
 
 void FormCommands::Redraw_Image()

@@ -29,6 +29,8 @@ void FormCommands::Save_Binary_argb()
     view_.Pause(500);
     Write_Map(MapFileName, static_cast<std::uint16_t>(ImgPix.Width()),
               static_cast<std::uint16_t>(ImgPix.Height()), ImageFileName);
+    lastDone_ = Done_Text("Saved", MapFileName);
+    Update_Status();
 }
 
 void FormCommands::ButtLoadargbClick()
@@ -51,4 +53,8 @@ void FormCommands::Load_Binary_argb()
         return ImgPix.Canvas();
     });
     view_.Display_Changed(resized);
+    Showing = true;
+    Count_Transparent_Cells();
+    lastDone_ = Done_Text("Read", MapFileName);
+    Update_Status();
 }

@@ -26,6 +26,10 @@ void FormCommands::ButtSetTransparentClick()
 {
     const std::uint32_t colour = ImgTransparent.Pixel(10, 10);
     TranspColor = pack_rgb565(GetRvalue(colour), GetGvalue(colour), GetBvalue(colour));
+    Count_Transparent_Cells();
+    if (ShowTransparent)
+        view_.Display_Changed(false);
+    Update_Status();
 }
 
 void FormCommands::ButtSelectDirClick()

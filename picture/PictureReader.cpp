@@ -54,8 +54,31 @@ PictureSize Checked_Size(PictureDecoder& decoder)
     return size;
 }
 
+// Rows of a canvas that say how far the decoder has come, in whole percent,
+// each time that changes (rows asked for again count once more: a rough guide).
+class ProgressRows final : public CanvasRows {
+public:
+    ProgressRows(std::uint32_t* pixels, int width, int height, const std::function<void(int)>& progress)
+        : CanvasRows(pixels, width), height_(height), progress_(progress)
+    {
+    }
+    std::uint32_t* Row(long long y) override
+    {
+        const int percent = int(std::min<long long>(99, ++asked_ * 100 / std::max(height_, 1LL)));
+        if (percent != shown_)
+            progress_(shown_ = percent);
+        return CanvasRows::Row(y);
+    }
+
+private:
+    long long height_, asked_ = 0;
+    int shown_ = -1;
+    const std::function<void(int)>& progress_;
+};
+
 // A picture of width x height whose pixels decode writes.
-Picture Decoded(int width, int height, const std::function<void(PixelRows&)>& decode)
+Picture Decoded(int width, int height, const std::function<void(PixelRows&)>& decode,
+                const std::function<void(int)>& progress = {})
 {
     Picture picture;
     picture.Width = width;
@@ -66,8 +89,13 @@ Picture Decoded(int width, int height, const std::function<void(PixelRows&)>& de
         static_cast<std::uint32_t*>(std::calloc(std::size_t(width) * std::size_t(height), 4)));
     if (!picture.Pixels)
         throw std::bad_alloc();
-    CanvasRows rows(picture.Pixels.get(), width);
-    decode(rows);
+    if (progress) {
+        ProgressRows rows(picture.Pixels.get(), width, height, progress);
+        decode(rows);
+    } else {
+        CanvasRows rows(picture.Pixels.get(), width);
+        decode(rows);
+    }
     return picture;
 }
 
@@ -150,9 +178,9 @@ void PictureFile::Decode(PixelRows& rows)
         Fail("the file changed while it was read");
 }
 
-Picture PictureFile::Decode()
+Picture PictureFile::Decode(const std::function<void(int percent)>& progress)
 {
-    return Decoded(Width(), Height(), [this](PixelRows& rows) { Decode(rows); });
+    return Decoded(Width(), Height(), [this](PixelRows& rows) { Decode(rows); }, progress);
 }
 
 void PictureFile::Fail(const std::string& reason) const
@@ -174,7 +202,9 @@ bool Is_Picture_File(const std::filesystem::path& path)
     return count > 0 && Sniff_Picture(start, std::size_t(count)) != PictureKind::Unknown;
 }
 
-Picture Read_Picture(const std::filesystem::path& path)
+Picture Read_Picture(const std::filesystem::path& path,
+                     const std::function<void(const PictureFile&)>& beforeDecode,
+                     const std::function<void(int percent)>& progress)
 {
     PictureFile file(path);
     if (file.Too_Large()) {
@@ -182,7 +212,9 @@ Picture Read_Picture(const std::filesystem::path& path)
         picture.TooLarge = true;
         return picture;
     }
-    return file.Decode();
+    if (beforeDecode)
+        beforeDecode(file);
+    return file.Decode(progress);
 }
 
 Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode,

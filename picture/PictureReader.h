@@ -39,8 +39,9 @@ public:
 
     // Decodes every pixel into rows. A file that shrinks meanwhile is refused.
     void Decode(PixelRows& rows);
-    // Decodes into a picture of its own.
-    Picture Decode();
+    // Decodes into a picture of its own; progress, when set, is told how far
+    // the decoder has come (0 to 99 percent) each time that changes.
+    Picture Decode(const std::function<void(int percent)>& progress = {});
 
 private:
     [[noreturn]] void Fail(const std::string& reason) const;
@@ -54,8 +55,11 @@ private:
 bool Is_Picture_File(const std::filesystem::path& path);
 
 // Decodes the picture at path; a picture larger than the working image is
-// not decoded (TooLarge). Throws as PictureFile does.
-Picture Read_Picture(const std::filesystem::path& path);
+// not decoded (TooLarge). beforeDecode, when set, sees the file once its size
+// is known; progress is passed to Decode. Throws as PictureFile does.
+Picture Read_Picture(const std::filesystem::path& path,
+                     const std::function<void(const PictureFile&)>& beforeDecode = {},
+                     const std::function<void(int percent)>& progress = {});
 
 // Decodes the picture whose bytes source gives (the fuzzers and tests);
 // beforeDecode, when set, is called once the size is known and before the

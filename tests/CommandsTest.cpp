@@ -30,6 +30,12 @@ public:
     void Display_Changed(bool resized) override { Resizes += resized; }
     void Swatch_Changed() override {}
     void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
+    void Show_Status(const std::string& text) override { Status = text; }
+    void Show_Progress(int percent) override { Progress.push_back(percent); }
+    void Work_Done() override { Progress.push_back(-1); }
+
+    std::string Status;
+    std::vector<int> Progress;  // -1: done
 };
 
 std::string Utf8(const fs::path& path)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -21,6 +22,7 @@ public:
     std::vector<TSelectDirectoryDialog> DirectoryRequests;
     QStringList Messages;
     QStringList Errors;
+    std::deque<std::optional<std::uint32_t>> ColourAnswers;  // nullopt: Cancel
 
     bool Execute(TOpenDialog& dialog) override
     {
@@ -34,6 +36,16 @@ public:
     }
     void ShowMessage(const std::string& text) override { Messages << QString::fromStdString(text); }
     void ShowError(const std::string& text) override { Errors << QString::fromStdString(text); }
+    bool ChooseColour(std::uint32_t& colour) override
+    {
+        if (ColourAnswers.empty())
+            return false;
+        const std::optional<std::uint32_t> answer = ColourAnswers.front();
+        ColourAnswers.pop_front();
+        if (answer)
+            colour = *answer;
+        return answer.has_value();
+    }
 
 private:
     static bool Answer(std::deque<std::optional<QString>>& answers, std::filesystem::path& fileName)

@@ -3,6 +3,7 @@
 
 #include "Dialogs.h"
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,8 @@ public:
     std::deque<std::optional<std::filesystem::path>> Answers;  // nullopt: Cancel
     std::vector<TOpenDialog> Opened;
     std::vector<std::string> Messages, Errors;
+    std::deque<std::optional<std::uint32_t>> Colours;  // the colour dialog's answers
+    std::vector<std::uint32_t> ColoursOffered;         // the colour each one started at
 
     bool Execute(TOpenDialog& dialog) override
     {
@@ -23,6 +26,16 @@ public:
     bool Execute(TSelectDirectoryDialog& dialog) override { return Answer(dialog.FileName); }
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     void ShowError(const std::string& text) override { Errors.push_back(text); }
+    bool ChooseColour(std::uint32_t& colour) override
+    {
+        ColoursOffered.push_back(colour);
+        const std::optional<std::uint32_t> answer = Colours.empty() ? std::nullopt : Colours.front();
+        if (!Colours.empty())
+            Colours.pop_front();
+        if (answer)
+            colour = *answer;
+        return answer.has_value();
+    }
 
 private:
     bool Answer(std::filesystem::path& chosen)

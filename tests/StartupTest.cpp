@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QFile>
@@ -19,7 +20,14 @@ TEST_F(StartupTest, OpensWithTitleBlackDisplayAndBlackSwatch)
 {
     EXPECT_EQ(Caption(), QString(Title));
     EXPECT_EQ(QString::fromStdString(AppTitle), QString(Title));
-    EXPECT_EQ(form->geometry(), QRect(186, 129, 799, 566));
+    // The form's place and size, with the status bar below the scroll box,
+    // moved in only where the screen is too small to hold it there.
+    const QRect placed(186, 129, 799, 588), room = form->screen()->availableGeometry();
+    EXPECT_EQ(form->size(), placed.size());
+    EXPECT_TRUE(room.contains(form->geometry())) << room.width() << " x " << room.height();
+    if (room.contains(placed)) {
+        EXPECT_EQ(form->geometry(), placed);
+    }
 
     EXPECT_EQ(form->ImgPix->Width(), 740);
     EXPECT_EQ(form->ImgPix->Height(), 460);

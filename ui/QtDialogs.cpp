@@ -2,6 +2,7 @@
 
 #include "FilePath.h"
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -47,4 +48,15 @@ void QtDialogs::ShowMessage(const std::string& text)
 void QtDialogs::ShowError(const std::string& text)
 {
     QMessageBox::critical(parent_, QStringLiteral("Error"), QString::fromStdString(text));
+}
+
+bool QtDialogs::ChooseColour(std::uint32_t& colour)
+{
+    const QColor start(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+    const QColor chosen = QColorDialog::getColor(start, parent_, QStringLiteral("Transparent colour"));
+    if (!chosen.isValid())
+        return false;
+    colour = std::uint32_t(chosen.red()) | std::uint32_t(chosen.green()) << 8 |
+             std::uint32_t(chosen.blue()) << 16;
+    return true;
 }

@@ -1,18 +1,34 @@
 #include "TForm1.h"
 
 #include "FilePath.h"
+#include "FormState.h"
 #include "PinnedScrollBar.h"
 #include "TImage.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
+
+// Below the scroll box: the status bar's height and the margins around it.
+constexpr int StatusHeight = 22, BelowBox = 31;
+// Where the display sits inside the scroll box's content.
+constexpr int DisplayLeft = 9, DisplayTop = 10;
 
 QPushButton* Make_Button(QWidget* parent, const char* caption, int left)
 {
@@ -33,6 +49,7 @@ TForm1::TForm1(TDialogs& dialogs, QWidget* parent) : QWidget(parent), Commands(*
     Build_Layout();
     Connect_Handlers();
     Commands.FormCreate(To_Path(QCoreApplication::applicationDirPath()));
+    Place_On_Screen();
 }
 
 void TForm1::Build_Layout()
@@ -43,7 +60,10 @@ void TForm1::Build_Layout()
     // the program when closed.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setGeometry(186, 129, 799, 566);
+    setGeometry(186, 129, 799, 557 + BelowBox);
+    // Every button and the switch stay reachable.
+    setMinimumSize(700, 200);
+    setAcceptDrops(true);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -63,6 +83,11 @@ void TForm1::Build_Layout()
 
     ImgTransparent = new TImage(Commands.ImgTransparent, Panel1);
     ImgTransparent->move(528, 8);
+    ImgTransparent->setToolTip(QStringLiteral("Double-click to choose a colour"));
+
+    ShowTransparent = new QCheckBox(QStringLiteral("Show transparent"), Panel1);
+    ShowTransparent->setObjectName(QStringLiteral("ShowTransparent"));
+    ShowTransparent->setGeometry(568, 12, 140, 21);
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
@@ -75,19 +100,27 @@ void TForm1::Build_Layout()
     // The display sits at (9, 10) inside the box; the content follows its size.
     auto* content = new QWidget;
     auto* margin = new QVBoxLayout(content);
-    margin->setContentsMargins(9, 10, 0, 0);
+    margin->setContentsMargins(DisplayLeft, DisplayTop, 0, 0);
     margin->setSizeConstraint(QLayout::SetFixedSize);
     ImgPix = new TImage(Commands.ImgPix, content);
     ImgPix->setObjectName(QStringLiteral("ImgPix"));
+    ImgPix->Show_As_Display(&Commands);
     margin->addWidget(ImgPix);
     ScrollBox1->setWidget(content);
+    ScrollBox1->viewport()->installEventFilter(this);
+
+    StatusBar = new QLabel(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setTextFormat(Qt::PlainText);
+    StatusBar->setGeometry(8, 557 + BelowBox - StatusHeight - 4, 789, StatusHeight);
 
     // Tab order: the panel before the box; in the panel, Load Image first.
     setTabOrder(ButtLoad, ButtSelectDir);
     setTabOrder(ButtSelectDir, ButtLoadargb);
     setTabOrder(ButtLoadargb, ButtSaveargb);
     setTabOrder(ButtSaveargb, ButtSetTransparent);
-    setTabOrder(ButtSetTransparent, ScrollBox1);
+    setTabOrder(ButtSetTransparent, ShowTransparent);
+    setTabOrder(ShowTransparent, ScrollBox1);
 }
 
 void TForm1::Connect_Handlers()
@@ -102,6 +135,109 @@ void TForm1::Connect_Handlers()
     on(ButtSetTransparent, &FormCommands::ButtSetTransparentClick);
     connect(ImgPix, &TImage::Clicked, this, [this] { Commands.Run(&FormCommands::ImgPixClick); });
     connect(ImgPix, &TImage::MouseMoved, this, &TForm1::ImgPixMouseMove);
+    connect(ImgTransparent, &TImage::DoubleClicked, this,
+            [this] { Commands.Run(&FormCommands::Choose_Swatch_Colour); });
+    connect(ShowTransparent, &QCheckBox::toggled, this,
+            [this] { Commands.Run(&FormCommands::Toggle_Show_Transparent); });
+
+    // Zoom about the middle of the view from the keyboard.
+    auto key = [this](const QKeySequence& keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    const auto middle = [this] { return ScrollBox1->viewport()->rect().center(); };
+    for (const QKeySequence& in : {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+        key(in, [this, middle] { Zoom_About(1, middle()); });
+    key(QKeySequence(QKeySequence::ZoomOut), [this, middle] { Zoom_About(-1, middle()); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_0), [this, middle] { Zoom_About(0, middle()); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_9), [this] { Zoom_To_Fit(); });
+}
+
+void TForm1::Place_On_Screen()
+{
+    // Opens whole on the screen at any scaling: smaller where it must be,
+    // moved in where it would reach past an edge.
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QRect room = shown->availableGeometry();
+    QRect placed = geometry();
+    placed.setSize(placed.size().boundedTo(room.size()).expandedTo(minimumSize()));
+    placed.moveRight(std::min(placed.right(), room.right()));
+    placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+    placed.moveLeft(std::max(placed.left(), room.left()));
+    placed.moveTop(std::max(placed.top(), room.top()));
+    setGeometry(placed);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The panel, the scroll box and the status bar follow the window.
+    Panel1->resize(width() - 10, Panel1->height());
+    ScrollBox1->resize(width() - 10, std::max(0, height() - 57 - BelowBox));
+    StatusBar->setGeometry(8, height() - StatusHeight - 4, width() - 16, StatusHeight);
+}
+
+void TForm1::Zoom_About(int steps, QPoint at)
+{
+    QScrollBar* across = ScrollBox1->horizontalScrollBar();
+    QScrollBar* down = ScrollBox1->verticalScrollBar();
+    const Zoom from = Commands.DisplayZoom;
+    const int x = across->value() - DisplayLeft, y = down->value() - DisplayTop;
+    Commands.Run([&] {
+        if (steps == 0)
+            Commands.Zoom_Reset();
+        else
+            Commands.Zoom_By(steps);
+    });
+    const Zoom to = Commands.DisplayZoom;
+    // The scroll bars take the new size at once, then keep the point.
+    ScrollBox1->widget()->layout()->activate();
+    across->setValue(Scroll_Keeping(x, at.x(), from, to) + DisplayLeft);
+    down->setValue(Scroll_Keeping(y, at.y(), from, to) + DisplayTop);
+}
+
+void TForm1::Zoom_To_Fit()
+{
+    const QSize room = ScrollBox1->viewport()->size();
+    Commands.Run([&] { Commands.Zoom_To_Fit(room.width() - DisplayLeft, room.height() - DisplayTop); });
+    ScrollBox1->widget()->layout()->activate();
+}
+
+void TForm1::Open_File(const QString& file)
+{
+    Commands.Run([&] { Commands.Open_File_Given(To_Path(QDir::toNativeSeparators(file))); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int notches = wheel->angleDelta().y() / 120;
+            if (notches != 0)
+                Zoom_About(notches, wheel->position().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile() && !Commands.Busy())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    Open_File(urls.front().toLocalFile());
 }
 
 void TForm1::Show_Caption(const std::string& caption)
@@ -128,4 +264,30 @@ void TForm1::Swatch_Changed()
 {
     if (ImgTransparent)
         ImgTransparent->update();
+}
+
+void TForm1::Show_Status(const std::string& text)
+{
+    if (StatusBar)
+        StatusBar->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+void TForm1::Show_Progress(int percent)
+{
+    if (!busyCursor_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        busyCursor_ = true;
+    }
+    StatusBar->setText(QStringLiteral("Loading %1: %2 %")
+                           .arg(QFileInfo(From_Path(ImageFileName)).fileName())
+                           .arg(percent));
+    // The window paints and follows the screen, but takes no click or key.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::Work_Done()
+{
+    if (busyCursor_)
+        QApplication::restoreOverrideCursor();
+    busyCursor_ = false;
 }

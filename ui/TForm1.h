@@ -8,7 +8,9 @@
 
 #include <functional>
 
+class QCheckBox;
 class QFrame;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class TImage;
@@ -38,17 +40,38 @@ public:
     TImage* ImgTransparent = nullptr;  // the colour swatch
     QScrollArea* ScrollBox1;
     TImage* ImgPix = nullptr;  // the display of the working image
+    QCheckBox* ShowTransparent = nullptr;
+    QLabel* StatusBar = nullptr;
 
-    void ImgPixMouseMove(int x, int y) { Commands.ImgPixMouseMove(x, y); }
+    // The pointer at (x, y) over the display, in its screen pixels.
+    void ImgPixMouseMove(int x, int y) { Commands.Pointer_At(x, y); }
+    // Zooms by steps about the point at (x, y) of the scroll box's view
+    // (0 steps: 1:1).
+    void Zoom_About(int steps, QPoint at);
+    // The zoom at which the whole picture fits the scroll box.
+    void Zoom_To_Fit();
+    // A picture or map dropped or named on the command line.
+    void Open_File(const QString& file);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Build_Layout();
     void Connect_Handlers();
+    void Place_On_Screen();
 
     void Show_Caption(const std::string& caption) override;
     void Display_Changed(bool resized) override;
     void Swatch_Changed() override;
     void Pause(int milliseconds) override { pause_(milliseconds); }
+    void Show_Status(const std::string& text) override;
+    void Show_Progress(int percent) override;
+    void Work_Done() override;
 
     std::function<void(int)> pause_;
+    bool busyCursor_ = false;
 };

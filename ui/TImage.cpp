@@ -1,5 +1,7 @@
 #include "TImage.h"
 
+#include "FormCommands.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -19,9 +21,16 @@ void TImage::SetSize(int width, int height)
     update();
 }
 
+void TImage::Show_As_Display(const FormCommands* commands)
+{
+    display_ = commands;
+    Follow_Size();
+}
+
 void TImage::Follow_Size()
 {
-    setFixedSize(pixels_.Width(), pixels_.Height());
+    const Zoom zoom = display_ ? display_->DisplayZoom : Zoom{};
+    setFixedSize(Zoomed_Length(pixels_.Width(), zoom), Zoomed_Length(pixels_.Height(), zoom));
 }
 
 QImage TImage::Bitmap()
@@ -42,8 +51,24 @@ void TImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
+    if (display_ && (display_->DisplayZoom != Zoom{} || display_->Shown_Key())) {
+        // Zoomed, or with the key made visible: the screen pixels of the
+        // exposed area, painted one for one.
+        QImage shown(area.size(), QImage::Format_RGB32);
+        display_->Render(area.x(), area.y(), area.width(), area.height(),
+                         reinterpret_cast<std::uint32_t*>(shown.bits()), shown.bytesPerLine() / 4);
+        painter.drawImage(area.topLeft(), shown);
+        return;
+    }
     painter.fillRect(area, Qt::black);
     painter.drawImage(area.topLeft(), Bitmap(), area);
+}
+
+void TImage::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);  // the second press of a double-click is a press too
+    if (event->button() == Qt::LeftButton)
+        emit DoubleClicked();
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event)

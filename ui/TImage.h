@@ -2,6 +2,8 @@
 
 #include "PixelBuffer.h"
 
+class FormCommands;
+
 #include <QImage>
 #include <QWidget>
 
@@ -15,6 +17,10 @@ class TImage : public QWidget {
 
 public:
     explicit TImage(PixelBuffer& pixels, QWidget* parent = nullptr);
+    // Shows the buffer as the commands show the display: at their zoom, with
+    // the key made visible when they say so. Pointer positions stay screen
+    // pixels then; the commands turn them into cells.
+    void Show_As_Display(const FormCommands* commands);
 
     int Width() const { return pixels_.Width(); }
     int Height() const { return pixels_.Height(); }
@@ -36,16 +42,20 @@ public:
 signals:
     // A press and release of the left button inside the control.
     void Clicked();
-    // The pointer moved over the control (or while captured by it), in buffer pixels.
+    // The pointer moved over the control (or while captured by it), in its
+    // own pixels (buffer pixels unless shown as the display at a zoom).
     void MouseMoved(int x, int y);
+    void DoubleClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     PixelBuffer& pixels_;
+    const FormCommands* display_ = nullptr;
     bool pressed_ = false;
 };

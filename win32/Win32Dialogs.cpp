@@ -89,3 +89,19 @@ void Win32Dialogs::ShowError(const std::string& text)
 {
     MessageBoxW(owner_, Wide(text).c_str(), L"Error", MB_OK | MB_ICONERROR);
 }
+
+bool Win32Dialogs::ChooseColour(std::uint32_t& colour)
+{
+    // The dialog's own custom colours, kept while the program runs.
+    static COLORREF custom[16] = {};
+    CHOOSECOLORW choose{};
+    choose.lStructSize = sizeof choose;
+    choose.hwndOwner = owner_;
+    choose.rgbResult = COLORREF(colour & 0xFFFFFF);  // a COLORREF: red in bits 0-7
+    choose.lpCustColors = custom;
+    choose.Flags = CC_RGBINIT | CC_FULLOPEN;
+    if (!ChooseColorW(&choose))
+        return false;
+    colour = std::uint32_t(choose.rgbResult & 0xFFFFFF);
+    return true;
+}

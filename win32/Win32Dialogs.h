@@ -15,6 +15,7 @@ public:
     bool Execute(TSelectDirectoryDialog& dialog) override;
     void ShowMessage(const std::string& text) override;
     void ShowError(const std::string& text) override;
+    bool ChooseColour(std::uint32_t& colour) override;
 
 private:
     HWND owner_ = nullptr;

@@ -174,15 +174,15 @@ int main(int argc, char* argv[])
     for (int tries = 0; tries < 200; ++tries) {
         xcb_get_geometry_reply_t* geometry =
             xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
-        sized = geometry && geometry->width == 799 && geometry->height == 566;
+        sized = geometry && geometry->width == 799 && geometry->height == 588;
         std::free(geometry);
-        shot = sized ? Screenshot(x, window, 799, 566) : QImage();
-        if (!shot.isNull() && (shot.pixel(8 + 700, 8 + 30) & 0xFFFFFF) == 0xC0C0C0 &&
+        shot = sized ? Screenshot(x, window, 799, 588) : QImage();
+        if (!shot.isNull() && (shot.pixel(8 + 760, 8 + 30) & 0xFFFFFF) == 0xC0C0C0 &&
             Black_Box(shot, QRect(8, 57, 789, 500)).size() == QSize(740, 460))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    Expect(sized, "the client area is 799 x 566");
+    Expect(sized, "the client area is 799 x 588");
     Expect(!shot.isNull(), "a screenshot was taken");
     if (!shot.isNull()) {
         shot.save(QString::fromLocal8Bit(argv[2]));
@@ -192,12 +192,12 @@ int main(int argc, char* argv[])
         Expect(display.size() == QSize(740, 460) && Near(display.topLeft(), QPoint(8 + 9, 57 + 10)),
                "the black display is 740 x 460 at (9, 10) in the scroll box");
         Expect(All_Black(shot, display), "the whole display is black");
-        // Right of the last button, inside the panel's border.
-        const QRect swatch = Black_Box(shot, QRect(8 + 526, 8 + 2, 789 - 526 - 4, 47 - 4));
+        // Right of the last button, left of the switch, inside the panel's border.
+        const QRect swatch = Black_Box(shot, QRect(8 + 526, 8 + 2, 566 - 526, 47 - 4));
         Expect(swatch.size() == QSize(29, 28) && Near(swatch.topLeft(), QPoint(8 + 528, 8 + 8)),
                "the black swatch is 29 x 28 at (528, 8) in the panel");
         Expect(All_Black(shot, swatch), "the whole swatch is black");
-        Expect((shot.pixel(8 + 700, 8 + 30) & 0xFFFFFF) == 0xC0C0C0, "the panel is silver");
+        Expect((shot.pixel(8 + 760, 8 + 30) & 0xFFFFFF) == 0xC0C0C0, "the panel is silver");
     }
 
     // Close it as a window manager does: WM_DELETE_WINDOW.

@@ -1,0 +1,43 @@
+#pragma once
+// How the display shows the cells at a zoom: above 1:1 each cell is a square
+// of whole screen pixels (no smoothing); below, each screen pixel shows one
+// cell of every few (sampling). The display's pixels, the cells and the map
+// never change with it: only what reaches the screen.
+
+#include "PixelBuffer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct Zoom {
+    int In = 1;   // screen pixels a cell, across and down (1 to 32)
+    int Out = 1;  // cells a screen pixel, across and down (1 to 16)
+
+    bool operator==(const Zoom&) const = default;
+    // "400 %", "6.25 %".
+    std::string Percent() const;
+};
+
+// The zooms offered, from 1/16 to 32 x; Zoom_Step moves along them.
+Zoom Zoom_Step(Zoom zoom, int steps);
+// The largest zoom at which cells (width x height) fit in view (width x
+// height screen pixels): 1:1 or below for a large picture, up to 32 x for a
+// sprite. Never below 1/16.
+Zoom Zoom_To_Fit(int width, int height, int viewWidth, int viewHeight);
+
+// The screen length of cells at zoom (a partly shown last cell counts).
+int Zoomed_Length(int cells, Zoom zoom);
+// The cell under screen position at (0 at the display's edge; negative
+// before it).
+int Cell_At(int at, Zoom zoom);
+// The scroll offset that keeps under pointer (screen pixels from the view's
+// edge) the point of the picture it showed at scroll when the zoom was from.
+int Scroll_Keeping(int scroll, int pointer, Zoom from, Zoom to);
+
+// Paints the screen pixels [left, left + width) x [top, top + height) of the
+// display at zoom into out (rows of stride words). With key, the cells equal
+// to it show as a grey checkerboard of 8-pixel squares (fixed to the screen
+// pixels), for the display only. Screen pixels beyond the cells are black.
+void Render_Display(const PixelBuffer& display, Zoom zoom, std::optional<std::uint16_t> key, int left,
+                    int top, int width, int height, std::uint32_t* out, std::ptrdiff_t stride);
