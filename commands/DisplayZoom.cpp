@@ -65,7 +65,8 @@ Zoom Zoom_Step(Zoom zoom, int steps)
 Zoom Zoom_To_Fit(int width, int height, int viewWidth, int viewHeight)
 {
     for (std::size_t i = Zooms.size(); i-- > 1;)
-        if (Zoomed_Length(width, Zooms[i]) <= viewWidth && Zoomed_Length(height, Zooms[i]) <= viewHeight)
+        if (Zoomed_Length(width, Zooms[i]) <= viewWidth &&
+            Zoomed_Length(height, Zooms[i]) <= viewHeight)
             return Zooms[i];
     return Zooms[0];
 }
@@ -93,8 +94,9 @@ int Scroll_Keeping(int scroll, int pointer, Zoom from, Zoom to)
     return int(std::max(0LL, moved - pointer));
 }
 
-void Render_Display(const PixelBuffer& display, Zoom zoom, std::optional<std::uint16_t> key, int left,
-                    int top, int width, int height, std::uint32_t* out, std::ptrdiff_t stride)
+void Render_Display(const PixelBuffer& display, Zoom zoom, std::optional<std::uint16_t> key,
+                    int left, int top, int width, int height, std::uint32_t* out,
+                    std::ptrdiff_t stride)
 {
     // The cell column under each screen column, once for every row.
     std::vector<int> columns(static_cast<std::size_t>(std::max(width, 0)));

@@ -39,5 +39,6 @@ int Scroll_Keeping(int scroll, int pointer, Zoom from, Zoom to);
 // display at zoom into out (rows of stride words). With key, the cells equal
 // to it show as a grey checkerboard of 8-pixel squares (fixed to the screen
 // pixels), for the display only. Screen pixels beyond the cells are black.
-void Render_Display(const PixelBuffer& display, Zoom zoom, std::optional<std::uint16_t> key, int left,
-                    int top, int width, int height, std::uint32_t* out, std::ptrdiff_t stride);
+void Render_Display(const PixelBuffer& display, Zoom zoom, std::optional<std::uint16_t> key,
+                    int left, int top, int width, int height, std::uint32_t* out,
+                    std::ptrdiff_t stride);

@@ -53,7 +53,8 @@ void QtDialogs::ShowError(const std::string& text)
 bool QtDialogs::ChooseColour(std::uint32_t& colour)
 {
     const QColor start(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-    const QColor chosen = QColorDialog::getColor(start, parent_, QStringLiteral("Transparent colour"));
+    const QColor chosen =
+        QColorDialog::getColor(start, parent_, QStringLiteral("Transparent colour"));
     if (!chosen.isValid())
         return false;
     colour = std::uint32_t(chosen.red()) | std::uint32_t(chosen.green()) << 8 |

@@ -146,7 +146,8 @@ void TForm1::Connect_Handlers()
         connect(shortcut, &QShortcut::activated, this, action);
     };
     const auto middle = [this] { return ScrollBox1->viewport()->rect().center(); };
-    for (const QKeySequence& in : {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+    for (const QKeySequence& in :
+         {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
         key(in, [this, middle] { Zoom_About(1, middle()); });
     key(QKeySequence(QKeySequence::ZoomOut), [this, middle] { Zoom_About(-1, middle()); });
     key(QKeySequence(Qt::CTRL | Qt::Key_0), [this, middle] { Zoom_About(0, middle()); });
@@ -201,7 +202,8 @@ void TForm1::Zoom_About(int steps, QPoint at)
 void TForm1::Zoom_To_Fit()
 {
     const QSize room = ScrollBox1->viewport()->size();
-    Commands.Run([&] { Commands.Zoom_To_Fit(room.width() - DisplayLeft, room.height() - DisplayTop); });
+    Commands.Run(
+        [&] { Commands.Zoom_To_Fit(room.width() - DisplayLeft, room.height() - DisplayTop); });
     ScrollBox1->widget()->layout()->activate();
 }
 

@@ -1,0 +1,313 @@
+// What the window gains around the form, with no window: the zoom and the
+// cell a click picks at each zoom and scroll, the display painted zoomed or
+// with the key made visible (the cells and the map never change with it),
+// the status texts, a colour chosen in a dialog, files dropped, and a large
+// picture's progress. The same tests run on Linux and, cross-built, under Wine.
+
+#include "ColourCodecs.h"
+#include "DisplayZoom.h"
+#include "FormCommands.h"
+#include "FormState.h"
+#include "MapFile.h"
+#include "PictureFixtures.h"
+#include "ScriptedDialogs.h"
+#include "TempFolder.h"
+#include "WorkingImage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(DisplayZoomTest, StepsFitAndPercents)
+{
+    Zoom zoom;
+    std::vector<std::string> in, out;
+    for (int i = 0; i < 10; ++i)
+        in.push_back((zoom = Zoom_Step(zoom, 1)).Percent());
+    zoom = {};
+    for (int i = 0; i < 5; ++i)
+        out.push_back((zoom = Zoom_Step(zoom, -1)).Percent());
+    EXPECT_EQ(in, (std::vector<std::string>{"200 %", "300 %", "400 %", "600 %", "800 %", "1200 %",
+                                            "1600 %", "2400 %", "3200 %", "3200 %"}));
+    EXPECT_EQ(out, (std::vector<std::string>{"50 %", "25 %", "12.5 %", "6.25 %", "6.25 %"}));
+
+    const struct {
+        int width, height, viewWidth, viewHeight;
+        Zoom expected;
+    } fits[] = {
+        {16, 16, 749, 470, {24, 1}},      // a sprite: as large as fits
+        {740, 460, 749, 470, {1, 1}},     // the form's own display: 1:1
+        {4224, 3168, 749, 470, {1, 8}},   // a photo: 528 x 396
+        {5000, 5000, 100, 100, {1, 16}},  // never below 1/16
+        {100, 10, 749, 470, {6, 1}},      // width-bound
+    };
+    for (const auto& f : fits)
+        EXPECT_EQ(Zoom_To_Fit(f.width, f.height, f.viewWidth, f.viewHeight), f.expected)
+            << f.width << " x " << f.height;
+}
+
+TEST(DisplayZoomTest, CellUnderEveryScreenPixelAndTheScrollThatKeepsIt)
+{
+    const struct {
+        Zoom zoom;
+        int at, cell, length;  // length: of 5 cells
+    } cells[] = {
+        {{1, 1}, 3, 3, 5},    {{4, 1}, 0, 0, 20},   {{4, 1}, 3, 0, 20},     {{4, 1}, 4, 1, 20},
+        {{4, 1}, -1, -1, 20}, {{4, 1}, -4, -1, 20}, {{4, 1}, -5, -2, 20},   {{1, 2}, 1, 2, 3},
+        {{1, 2}, 2, 4, 3},    {{1, 16}, 1, 16, 1},  {{32, 1}, 159, 4, 160},
+    };
+    for (const auto& c : cells) {
+        EXPECT_EQ(Cell_At(c.at, c.zoom), c.cell) << c.zoom.Percent() << " at " << c.at;
+        EXPECT_EQ(Zoomed_Length(5, c.zoom), c.length) << c.zoom.Percent();
+    }
+    // Zooming about the pointer keeps the cell under it: from each zoom to
+    // each other, at several scrolls and pointers.
+    for (Zoom from = {1, 16};; from = Zoom_Step(from, 1)) {
+        for (Zoom to = {1, 16};; to = Zoom_Step(to, 1)) {
+            for (const auto [scroll, pointer] : {std::pair{0, 0}, {0, 37}, {160, 5}, {1003, 250}}) {
+                const int cell = Cell_At(scroll + pointer, from);
+                const int kept = Scroll_Keeping(scroll, pointer, from, to);
+                // Going down in zoom a cell may share a screen pixel with
+                // others: the pixel under the pointer holds it.
+                const int under = Cell_At(kept + pointer, to);
+                const int span = std::max(to.Out, 1);
+                EXPECT_TRUE(kept == 0 || (under <= cell && cell < under + span))
+                    << from.Percent() << " -> " << to.Percent() << ", scroll " << scroll
+                    << ", pointer " << pointer << ": cell " << cell << ", now " << under;
+            }
+            if (to == Zoom{32, 1})
+                break;
+        }
+        if (from == Zoom{32, 1})
+            break;
+    }
+}
+
+// A 3 x 2 display: the key's cells show a checkerboard, the others their
+// colour; each cell a 4 x 4 square at 400 %, every other cell at 50 %.
+TEST(DisplayZoomTest, RenderedSquaresSamplesAndCheckerboard)
+{
+    PixelBuffer display;
+    display.Resize(3, 2);
+    const std::uint32_t red = 0xF80000, key = 0x0000F8, white = 0xF8FCF8;
+    const std::uint32_t cells[2][3] = {{red, key, white}, {key, red, key}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            display.Row(y)[x] = cells[y][x];
+    const std::vector<std::uint32_t> before(display.Row(0), display.Row(0) + 6);
+
+    std::vector<std::uint32_t> out(12 * 8, 0x12345678);
+    Render_Display(display, {4, 1}, std::nullopt, 0, 0, 12, 8, out.data(), 12);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(out[std::size_t(y * 12 + x)], 0xFF000000u | cells[y / 4][x / 4])
+                << x << ", " << y;
+
+    // The key made visible, painted from screen pixel (8, 0): the
+    // checkerboard's 8-pixel squares are fixed to the screen.
+    std::vector<std::uint32_t> part(8 * 8);
+    Render_Display(display, {4, 1}, xrgb32_to_rgb565(key), 0, 0, 8, 8, part.data(), 8);
+    EXPECT_EQ(part[0], 0xFF000000u | red);
+    EXPECT_EQ(part[4], 0xFFCCCCCCu);          // cell (1, 0): key, in the light square
+    EXPECT_EQ(part[4 * 8 + 0], 0xFFCCCCCCu);  // cell (0, 1)
+    EXPECT_EQ(part[4 * 8 + 4], 0xFF000000u | red);
+    std::vector<std::uint32_t> dark(4);
+    Render_Display(display, {4, 1}, xrgb32_to_rgb565(key), 8, 4, 4, 1, dark.data(), 4);
+    EXPECT_EQ(dark, std::vector<std::uint32_t>(4, 0xFF999999u));  // cell (2, 1), the dark square
+
+    // 50 %: cells (0, 0) and (2, 0); beyond the cells, black.
+    std::vector<std::uint32_t> half(3);
+    Render_Display(display, {1, 2}, std::nullopt, 0, 0, 3, 1, half.data(), 3);
+    EXPECT_EQ(half,
+              (std::vector<std::uint32_t>{0xFF000000u | red, 0xFF000000u | white, 0xFF000000u}));
+
+    EXPECT_EQ(std::vector<std::uint32_t>(display.Row(0), display.Row(0) + 6), before);
+}
+
+class RecordingView final : public FormView {
+public:
+    std::string Status;
+    std::vector<int> Progress;  // -1: done
+    std::function<void()> DuringProgress;
+
+    void Show_Caption(const std::string&) override {}
+    void Display_Changed(bool) override {}
+    void Swatch_Changed() override {}
+    void Pause(int) override {}
+    void Show_Status(const std::string& text) override { Status = text; }
+    void Show_Progress(int percent) override
+    {
+        Progress.push_back(percent);
+        if (DuringProgress)
+            DuringProgress();
+    }
+    void Work_Done() override { Progress.push_back(-1); }
+};
+
+class ViewCommandsTest : public testing::Test {
+protected:
+    ViewCommandsTest()
+    {
+        ImageFileName.clear();
+        MapFileName.clear();
+        commands.FormCreate(folder.Path());
+    }
+    void Write(const std::string& name, const Bytes& bytes) { Write_Bytes(folder / name, bytes); }
+
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    RecordingView view;
+    FormCommands commands{view, dialogs};
+};
+
+// 3 x 2: red, black, blue over black, white, black.
+const Bytes Sprite = Png_File(3, 2, 8, 2, {0, 255, 0, 0, 0,   0,   0,   0, 0, 255,  //
+                                           0, 0,   0, 0, 255, 255, 255, 0, 0, 0});
+
+TEST_F(ViewCommandsTest, StatusTellsTheCellThePictureAndWhatWasSaved)
+{
+    EXPECT_EQ(view.Status, "");  // nothing shown yet
+    Write("sprite.png", Sprite);
+    commands.Run([&] { commands.Open_File_Given(folder / "sprite.png"); });
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    EXPECT_EQ(view.Status, "3 x 2, 3 transparent, zoom 100 %");
+
+    commands.Run([&] { commands.Zoom_By(2); });  // 300 %
+    commands.Pointer_At(3, 2);                   // cell (1, 0): black, the key
+    EXPECT_EQ(view.Status, "(1, 0)  RGB565 0x0000  shown #000000  map 0x0000 transparent    "
+                           "3 x 2, 3 transparent, zoom 300 %");
+    commands.Pointer_At(2, 2);  // cell (0, 0): red
+    EXPECT_EQ(view.Status, "(0, 0)  RGB565 0xF800  shown #F80000  map 0xFC00    "
+                           "3 x 2, 3 transparent, zoom 300 %");
+    commands.Run(&FormCommands::ImgPixClick);
+    commands.Run(&FormCommands::ButtSetTransparentClick);
+    EXPECT_EQ(commands.TransparentCells, 1u);
+    commands.Pointer_At(9, 0);  // beyond the picture
+    EXPECT_EQ(view.Status, "3 x 2, 1 transparent, zoom 300 %");
+
+    commands.Run(&FormCommands::ButtSaveargbClick);
+    EXPECT_EQ(view.Status,
+              "3 x 2, 1 transparent, zoom 300 %    Saved sprite.map: 3 x 2, 1 transparent pixel");
+    // The count is the map's own.
+    const MapContent map = Read_Map_Content(folder / "sprite.map");
+    std::size_t transparent = 0;
+    for (std::size_t i = 0; i < map.Count(); ++i)
+        transparent += argb1555_is_transparent(map.Pixel(i));
+    EXPECT_EQ(transparent, 1u);
+
+    // A map dropped: read as Load ARGB reads it, its key its last transparent pixel's.
+    commands.Run(&FormCommands::Reinit);
+    EXPECT_EQ(view.Status, "");
+    commands.Run([&] { commands.Open_File_Given(folder / "SPRITE.MAP"); });
+    if (!dialogs.Errors.empty())  // a file system that tells case apart
+        commands.Run([&] { commands.Open_File_Given(folder / "sprite.map"); });
+    EXPECT_EQ(MapFileName.filename(), fs::path("sprite.map").filename()) << MapFileName;
+    EXPECT_EQ(TranspColor, 0xF800);
+    EXPECT_EQ(view.Status,
+              "3 x 2, 1 transparent, zoom 300 %    Read sprite.map: 3 x 2, 1 transparent pixel");
+}
+
+TEST_F(ViewCommandsTest, ShowingTheKeyChangesNeitherCellsNorDisplayNorMap)
+{
+    Write("sprite.png", Sprite);
+    commands.Run([&] { commands.Open_File_Given(folder / "sprite.png"); });
+    const std::vector<std::uint32_t> display(commands.ImgPix.Row(0), commands.ImgPix.Row(0) + 6);
+    commands.Run(&FormCommands::Toggle_Show_Transparent);
+    ASSERT_EQ(commands.Shown_Key(), std::optional<std::uint16_t>(0));
+    std::vector<std::uint32_t> shown(3 * 2);
+    commands.Render(0, 0, 3, 2, shown.data(), 3);
+    EXPECT_EQ(shown[0], 0xFFF80000u);
+    EXPECT_EQ(shown[1], 0xFFCCCCCCu);  // black: the key
+    EXPECT_EQ(std::vector<std::uint32_t>(commands.ImgPix.Row(0), commands.ImgPix.Row(0) + 6),
+              display);
+    EXPECT_EQ(PixArray[1][0], 0);
+    commands.Run(&FormCommands::ButtSaveargbClick);
+    EXPECT_EQ(Read_Bytes(folder / "sprite.map"), (Bytes{3, 0, 2, 0, 0x00, 0xFC, 0x00, 0x00, 0x1F,
+                                                        0x80, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}));
+    // Off again: the colours as they are.
+    commands.Run(&FormCommands::Toggle_Show_Transparent);
+    commands.Render(0, 0, 3, 2, shown.data(), 3);
+    EXPECT_EQ(shown[1], 0xFF000000u);
+}
+
+TEST_F(ViewCommandsTest, ColourChosenInTheDialogIsReducedAsAPickedOne)
+{
+    dialogs.Colours = {0x00274813u, std::nullopt};  // red 0x13, green 0x48, blue 0x27
+    commands.Run(&FormCommands::Choose_Swatch_Colour);
+    EXPECT_EQ(dialogs.ColoursOffered, std::vector<std::uint32_t>{0});  // the black swatch
+    const std::uint16_t cell = pack_rgb565(0x13, 0x48, 0x27);
+    EXPECT_EQ(commands.ImgTransparent.Pixel(10, 10), expand_rgb565(cell));
+    commands.Run(&FormCommands::ButtSetTransparentClick);
+    EXPECT_EQ(TranspColor, cell);
+    // Cancelled: the swatch keeps its colour.
+    commands.Run(&FormCommands::Choose_Swatch_Colour);
+    EXPECT_EQ(commands.ImgTransparent.Pixel(10, 10), expand_rgb565(cell));
+}
+
+TEST_F(ViewCommandsTest, DroppedFilesRunLoadImageAndLoadArgb)
+{
+    Write("sprite.png", Sprite);
+    Write("tile.map", {2, 0, 1, 0, 0x1F, 0x00, 0x00, 0xFC});  // blue transparent, red
+    commands.Run([&] { commands.Open_File_Given(folder / "tile.map"); });
+    EXPECT_EQ(commands.ImgPix.Width(), 2);
+    EXPECT_EQ(TranspColor, 0x001F);
+    EXPECT_TRUE(dialogs.Opened.empty());  // no dialog
+    commands.Run([&] { commands.Open_File_Given(folder / "sprite.png"); });
+    EXPECT_EQ(commands.ImgPix.Width(), 3);
+    EXPECT_EQ(TranspColor, 0);
+    EXPECT_TRUE(PictureLoaded);
+    // A file that is neither: Load Image's message names it.
+    Write("notes.txt", {'h', 'i'});
+    commands.Run([&] { commands.Open_File_Given(folder / "notes.txt"); });
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_NE(dialogs.Errors[0].find("notes.txt"), std::string::npos) << dialogs.Errors[0];
+    EXPECT_FALSE(PictureLoaded);
+}
+
+TEST_F(ViewCommandsTest, LargePictureShowsItsProgressAndTakesNoCommandMeanwhile)
+{
+    // 2100 x 2000 pixels, over the size that shows progress.
+    constexpr int Width = 2100, Height = 2000;
+    Bytes pixels(std::size_t(Width) * 3 * Height, 0x40);
+    Write("large.bmp", Bmp_File(Bmp_Info(Width, Height, 24), {}, pixels));
+    bool triedDuring = false;
+    view.DuringProgress = [&] {
+        if (triedDuring)
+            return;
+        triedDuring = true;
+        commands.Run(&FormCommands::ButtLoadClick);  // no dialog opens
+        commands.Run([&] { commands.Zoom_By(1); });
+    };
+    commands.Run([&] { commands.Open_File_Given(folder / "large.bmp"); });
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    EXPECT_TRUE(triedDuring);
+    EXPECT_TRUE(dialogs.Opened.empty());
+    EXPECT_EQ(commands.DisplayZoom, Zoom{});
+    ASSERT_GE(view.Progress.size(), 3u);
+    EXPECT_EQ(view.Progress.back(), -1);
+    EXPECT_TRUE(std::is_sorted(view.Progress.begin(), view.Progress.end() - 1));
+    EXPECT_GT(view.Progress[view.Progress.size() - 2], 90);
+    EXPECT_FALSE(commands.Busy());
+    EXPECT_EQ(commands.ImgPix.Width(), Width);
+    // A small picture shows none; a refused one still ends the work.
+    view.Progress.clear();
+    Write("sprite.png", Sprite);
+    commands.Run([&] { commands.Open_File_Given(folder / "sprite.png"); });
+    EXPECT_TRUE(view.Progress.empty());
+    Bytes cut = Bmp_File(Bmp_Info(Width, Height, 24), {}, pixels);
+    cut.resize(cut.size() / 2);
+    Write("cut.bmp", cut);
+    commands.Run([&] { commands.Open_File_Given(folder / "cut.bmp"); });
+    EXPECT_EQ(dialogs.Errors.size(), 1u);
+    ASSERT_FALSE(view.Progress.empty());
+    EXPECT_EQ(view.Progress.back(), -1);
+    EXPECT_FALSE(commands.Busy());
+}
+
+}  // namespace
