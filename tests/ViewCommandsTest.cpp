@@ -70,7 +70,7 @@ TEST(DisplayZoomTest, CellUnderEveryScreenPixelAndTheScrollThatKeepsIt)
     // each other, at several scrolls and pointers.
     for (Zoom from = {1, 16};; from = Zoom_Step(from, 1)) {
         for (Zoom to = {1, 16};; to = Zoom_Step(to, 1)) {
-            for (const auto [scroll, pointer] : {std::pair{0, 0}, {0, 37}, {160, 5}, {1003, 250}}) {
+            for (const auto& [scroll, pointer] : {std::pair{0, 0}, {0, 37}, {160, 5}, {1003, 250}}) {
                 const int cell = Cell_At(scroll + pointer, from);
                 const int kept = Scroll_Keeping(scroll, pointer, from, to);
                 // Going down in zoom a cell may share a screen pixel with
