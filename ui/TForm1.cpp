@@ -62,7 +62,7 @@ void TForm1::Build_Layout()
                    Qt::WindowCloseButtonHint);
     setGeometry(186, 129, 799, 557 + BelowBox);
     // Every button and the switch stay reachable.
-    setMinimumSize(700, 200);
+    setMinimumSize(720, 200);
     setAcceptDrops(true);
 
     Panel1 = new QFrame(this);
@@ -87,7 +87,7 @@ void TForm1::Build_Layout()
 
     ShowTransparent = new QCheckBox(QStringLiteral("Show transparent"), Panel1);
     ShowTransparent->setObjectName(QStringLiteral("ShowTransparent"));
-    ShowTransparent->setGeometry(568, 12, 140, 21);
+    ShowTransparent->setGeometry(568, 12, 130, 21);
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));

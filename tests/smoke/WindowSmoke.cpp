@@ -1,9 +1,11 @@
 // Starts the real program on an X server (Qt's xcb platform), finds its window by
 // its title, checks a screenshot of it for the black display and the black swatch
 // at their places, then closes the window as a window manager would and expects
-// the program to end cleanly.
+// the program to end cleanly. Given a picture, it starts the program with it,
+// as a file manager's "Open with" does, and expects the window to show it.
 //
-//   window_smoke <gridmosa executable> <screenshot.png>     (DISPLAY must be set)
+//   window_smoke <gridmosa executable> <screenshot.png> [<red picture to write>]
+//   (DISPLAY must be set)
 
 #include <QImage>
 
@@ -55,8 +57,8 @@ std::string Window_Name(xcb_connection_t* x, xcb_window_t window, xcb_atom_t pro
     return name;
 }
 
-// A mapped top-level window whose title is Title, or 0.
-xcb_window_t Find_Window(xcb_connection_t* x, xcb_window_t root)
+// A mapped top-level window whose title is title, or 0.
+xcb_window_t Find_Window(xcb_connection_t* x, xcb_window_t root, const std::string& title)
 {
     const xcb_atom_t netName = Atom(x, "_NET_WM_NAME"), utf8 = Atom(x, "UTF8_STRING");
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
@@ -69,8 +71,8 @@ xcb_window_t Find_Window(xcb_connection_t* x, xcb_window_t root)
             x, xcb_get_window_attributes(x, children[i]), nullptr);
         const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
-        if (viewable && (Window_Name(x, children[i], netName, utf8) == Title ||
-                         Window_Name(x, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == Title))
+        if (viewable && (Window_Name(x, children[i], netName, utf8) == title ||
+                         Window_Name(x, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == title))
             found = children[i];
     }
     std::free(tree);
@@ -139,9 +141,18 @@ bool Wait_For_Exit(pid_t child, int& status, std::chrono::seconds limit)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <gridmosa> <screenshot.png>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <gridmosa> <screenshot.png> [<red picture>]\n", argv[0]);
         return 2;
+    }
+    const char* picture = argc == 4 ? argv[3] : nullptr;
+    if (picture) {
+        QImage red(20, 10, QImage::Format_RGB32);
+        red.fill(qRgb(255, 0, 0));
+        if (!red.save(QString::fromLocal8Bit(picture), "PNG")) {
+            std::fprintf(stderr, "%s cannot be written\n", picture);
+            return 2;
+        }
     }
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x)) {
@@ -153,16 +164,17 @@ int main(int argc, char* argv[])
     const pid_t child = fork();
     if (child == 0) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        execl(argv[1], argv[1], static_cast<char*>(nullptr));
+        execl(argv[1], argv[1], picture, static_cast<char*>(nullptr));
         _exit(127);
     }
 
     xcb_window_t window = 0;
     for (int tries = 0; tries < 400 && !window; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        window = Find_Window(x, root);
+        window = Find_Window(x, root, picture ? picture : Title);
     }
-    Expect(window != 0, "the window appears with the title");
+    Expect(window != 0, picture ? "the window appears with the picture's path as its title"
+                                : "the window appears with the title");
     if (!window) {
         kill(child, SIGKILL);
         return 1;
@@ -171,7 +183,18 @@ int main(int argc, char* argv[])
     // at most ten seconds: a slow machine gets its time, a fast one no wait.
     bool sized = false;
     QImage shot;
-    for (int tries = 0; tries < 200; ++tries) {
+    for (int tries = 0; picture && tries < 200; ++tries) {
+        shot = Screenshot(x, window, 799, 588);
+        if (!shot.isNull() && (shot.pixel(8 + 9 + 2, 57 + 10 + 2) & 0xFFFFFF) == 0xF80000)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (picture) {
+        Expect(!shot.isNull() && (shot.pixel(8 + 9 + 2, 57 + 10 + 2) & 0xFFFFFF) == 0xF80000,
+               "the display shows the red picture");
+        sized = true;
+    }
+    for (int tries = 0; !picture && tries < 200; ++tries) {
         xcb_get_geometry_reply_t* geometry =
             xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
         sized = geometry && geometry->width == 799 && geometry->height == 588;
@@ -184,7 +207,7 @@ int main(int argc, char* argv[])
     }
     Expect(sized, "the client area is 799 x 588");
     Expect(!shot.isNull(), "a screenshot was taken");
-    if (!shot.isNull()) {
+    if (!shot.isNull() && !picture) {
         shot.save(QString::fromLocal8Bit(argv[2]));
         // The display: scroll box at (8, 57) with a thin frame, display at (9, 10)
         // inside it, 740 x 460. The swatch: panel at (8, 8), swatch at (528, 8) in it.

@@ -1,0 +1,154 @@
+// The Qt window around the form: a view that follows the window, the zoom by
+// wheel and keys with the click still picking the cell under the pointer,
+// the display painted zoomed and with the key made visible, the status bar,
+// the colour dialog from the swatch, and files dropped on the window.
+
+#include "ColourCodecs.h"
+#include "Pictures.h"
+#include "WindowFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUrl>
+#include <QWheelEvent>
+
+namespace {
+
+class WindowViewTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        // Shown, so that it is laid out and takes the pointer as a user's window does.
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    // 4 x 3: a different colour in each cell, black at (1, 1) and (3, 2).
+    void Load_Cells()
+    {
+        std::vector<std::vector<QRgb>> rows(3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                rows[std::size_t(y)].push_back(qRgb(8 + x * 64, 4 + y * 80, 200));
+        rows[1][1] = rows[2][3] = qRgb(0, 0, 0);
+        Save_Picture(From_Rows(rows), Path("cells.png"), "PNG");
+        Load_Image(Path("cells.png"));
+        ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.front().toStdString();
+    }
+    QString Status() const { return form->StatusBar->text(); }
+    // Ctrl and the wheel over the scroll box's view at (x, y).
+    void Ctrl_Wheel(int notches, QPoint at)
+    {
+        QWidget* view = form->ScrollBox1->viewport();
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &wheel);
+    }
+};
+
+TEST_F(WindowViewTest, ViewFollowsTheWindowDownToAMinimumThatKeepsEveryButton)
+{
+    form->resize(1200, 900);
+    EXPECT_EQ(form->ScrollBox1->geometry(), QRect(8, 57, 1190, 900 - 57 - 31));
+    EXPECT_EQ(form->StatusBar->geometry().bottom(), 900 - 5);
+    EXPECT_EQ(form->Panel1->width(), 1190);
+    form->resize(100, 100);
+    EXPECT_EQ(form->size(), form->minimumSize());
+    for (QWidget* control : std::initializer_list<QWidget*>{form->ButtSetTransparent, form->ShowTransparent})
+        EXPECT_LE(form->Panel1->mapTo(form.get(), control->geometry().bottomRight()).x(), form->width())
+            << control->objectName().toStdString();
+}
+
+TEST_F(WindowViewTest, ZoomedByWheelTheClickStillPicksTheCellUnderThePointer)
+{
+    Load_Cells();
+    EXPECT_EQ(Status(), "4 x 3, 2 transparent, zoom 100 %");
+    // Two notches at the view's (9 + 2, 10 + 1): cell (2, 1) stays under the pointer.
+    Ctrl_Wheel(2, QPoint(11, 11));
+    EXPECT_EQ(form->Commands.DisplayZoom, (Zoom{3, 1}));
+    EXPECT_EQ(form->ImgPix->size(), QSize(12, 9));
+    // Cell (2, 1) is screen pixels 6-8 across and 3-5 down at 300 %.
+    for (const auto& [x, y, cellX, cellY] :
+         {std::tuple{6, 3, 2, 1}, {8, 5, 2, 1}, {9, 5, 3, 1}, {1, 2, 0, 0}, {11, 8, 3, 2}}) {
+        form->ImgTransparent->Fill(0x123456);
+        Click_At(x, y);
+        EXPECT_EQ(Swatch(), expand_rgb565(PixArray[cellX][cellY])) << x << ", " << y;
+        EXPECT_EQ(MouseX, cellX);
+        EXPECT_EQ(MouseY, cellY);
+    }
+    EXPECT_TRUE(Status().startsWith("(3, 2)  RGB565 0x0000  shown #000000  map 0x0000 transparent"))
+        << Status().toStdString();
+
+    // The screen at 300 %, cell by cell: each cell a 3 x 3 square of its colour.
+    const QImage shot = form->ImgPix->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(12, 9));
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(shot.pixel(x, y) & 0xFFFFFF, rgb565_to_xrgb32(PixArray[x / 3][y / 3]) & 0xFFFFFF)
+                << x << ", " << y;
+
+    // Ctrl+0: 1:1 again, one screen pixel a cell.
+    QTest::keyClick(form.get(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(form->ImgPix->size(), QSize(4, 3));
+    EXPECT_EQ(form->ImgPix->grab().toImage().convertToFormat(QImage::Format_RGB32), form->ImgPix->Bitmap());
+    // Ctrl+9: as large as the view holds.
+    QTest::keyClick(form.get(), Qt::Key_9, Qt::ControlModifier);
+    EXPECT_EQ(form->Commands.DisplayZoom, (Zoom{32, 1}));
+}
+
+TEST_F(WindowViewTest, ShowTransparentPaintsACheckerboardOverTheKeyOnly)
+{
+    Load_Cells();
+    const QImage before = form->ImgPix->Bitmap().copy();
+    form->ShowTransparent->setChecked(true);
+    const QImage shot = form->ImgPix->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shot.pixel(1, 1) & 0xFFFFFF, 0xCCCCCCu);
+    EXPECT_EQ(shot.pixel(3, 2) & 0xFFFFFF, 0xCCCCCCu);
+    EXPECT_EQ(shot.pixel(0, 0), before.pixel(0, 0));
+    EXPECT_EQ(form->ImgPix->Bitmap(), before);  // the display's pixels are unchanged
+    // Another key: the checkerboard follows it, and the count. (Not at
+    // (0, 0): QTest takes a null point for the widget's middle.)
+    Click_At(0, 1);
+    form->ButtSetTransparent->click();
+    EXPECT_TRUE(Status().endsWith("4 x 3, 1 transparent, zoom 100 %")) << Status().toStdString();
+    const QImage again = form->ImgPix->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(again.pixel(0, 1) & 0xFFFFFF, 0xCCCCCCu);
+    EXPECT_EQ(again.pixel(1, 1), before.pixel(1, 1));
+}
+
+TEST_F(WindowViewTest, DoubleClickedSwatchOpensTheColourDialog)
+{
+    dialogs.ColourAnswers.push_back(0x00FF00FFu);  // magenta
+    QTest::mouseDClick(form->ImgTransparent, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(Swatch(), expand_rgb565(0xF81F));
+    form->ButtSetTransparent->click();
+    EXPECT_EQ(TranspColor, 0xF81F);
+}
+
+TEST_F(WindowViewTest, DroppedPictureAndMapAreOpened)
+{
+    Save_Picture(Filled(5, 4, qRgb(255, 0, 0)), Path("red.png"), "PNG");
+    auto drop = [&](const QString& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &dropped);
+    };
+    drop(Path("red.png"));
+    EXPECT_EQ(form->ImgPix->Width(), 5);
+    EXPECT_EQ(Caption(), Path("red.png"));
+    Save_Map();
+    Load_Cells();
+    drop(Path("red.map"));
+    EXPECT_EQ(form->ImgPix->Width(), 5);
+    EXPECT_EQ(Shown(0, 0), expand_rgb565(0xF800));
+    EXPECT_EQ(Caption(), Path("red.map"));
+    EXPECT_TRUE(dialogs.OpenRequests.size() == 1);  // only Load_Cells' dialog
+}
+
+}  // namespace
