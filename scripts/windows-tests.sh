@@ -152,6 +152,26 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run_tests)"'
 "$wineserver" -p 2>/dev/null || true
 echo "the real window under Wine: its screenshot is build-windows/window-smoke.png"
 
+# At 150 % and 200 %: Wine takes the display's scaling from LogPixels when its
+# server starts. Each caption must fit its button, the display stay one
+# screen pixel a cell, the zoom and the key made visible work.
+set_dpi() {
+    "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+}
+trap 'set_dpi 96' EXIT
+for dpi in 144 192; do
+    set_dpi "$dpi"
+    xvfb-run -a -s "-screen 0 1920x1440x24" bash -c "$(declare -f run_tests)"'
+        set -euo pipefail
+        run_tests "$wine" "$windows/tests/win32_tests.exe" --gtest_color=no \
+            --gtest_filter="*CaptionsFit*:*ZoomTheKey*:*DoubleClicked*"'
+    echo "at $dpi dpi: the captions fit their buttons"
+done
+set_dpi 96
+trap - EXIT
+
 # The window's resources: the icon at its four sizes (256 is stored as 0), and the version.
 icons=$(wrestool -x --raw --type=14 "$windows/win32/gridmosa.exe" |
         od -A n -t u1 -j 6 -w14 -v | awk '{ printf "%s ", $1 }')

@@ -70,7 +70,8 @@ TEST(DisplayZoomTest, CellUnderEveryScreenPixelAndTheScrollThatKeepsIt)
     // each other, at several scrolls and pointers.
     for (Zoom from = {1, 16};; from = Zoom_Step(from, 1)) {
         for (Zoom to = {1, 16};; to = Zoom_Step(to, 1)) {
-            for (const auto& [scroll, pointer] : {std::pair{0, 0}, {0, 37}, {160, 5}, {1003, 250}}) {
+            for (const auto& [scroll, pointer] :
+                 {std::pair{0, 0}, {0, 37}, {160, 5}, {1003, 250}}) {
                 const int cell = Cell_At(scroll + pointer, from);
                 const int kept = Scroll_Keeping(scroll, pointer, from, to);
                 // Going down in zoom a cell may share a screen pixel with
@@ -201,16 +202,16 @@ TEST_F(ViewCommandsTest, StatusTellsTheCellThePictureAndWhatWasSaved)
         transparent += argb1555_is_transparent(map.Pixel(i));
     EXPECT_EQ(transparent, 1u);
 
-    // A map dropped: read as Load ARGB reads it, its key its last transparent pixel's.
+    // A map dropped (its ending in capitals): read as Load ARGB reads it,
+    // its key its last transparent pixel's.
+    fs::copy_file(folder / "sprite.map", folder / "COPY.MAP");
     commands.Run(&FormCommands::Reinit);
     EXPECT_EQ(view.Status, "");
-    commands.Run([&] { commands.Open_File_Given(folder / "SPRITE.MAP"); });
-    if (!dialogs.Errors.empty())  // a file system that tells case apart
-        commands.Run([&] { commands.Open_File_Given(folder / "sprite.map"); });
-    EXPECT_EQ(MapFileName.filename(), fs::path("sprite.map").filename()) << MapFileName;
+    commands.Run([&] { commands.Open_File_Given(folder / "COPY.MAP"); });
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
     EXPECT_EQ(TranspColor, 0xF800);
     EXPECT_EQ(view.Status,
-              "3 x 2, 1 transparent, zoom 300 %    Read sprite.map: 3 x 2, 1 transparent pixel");
+              "3 x 2, 1 transparent, zoom 300 %    Read COPY.MAP: 3 x 2, 1 transparent pixel");
 }
 
 TEST_F(ViewCommandsTest, ShowingTheKeyChangesNeitherCellsNorDisplayNorMap)

@@ -1,10 +1,12 @@
 #include "ImageControl.h"
 
+#include "FormCommands.h"
 #include "WindowClass.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -15,7 +17,7 @@ const wchar_t ClassName[] = L"GridmosaImage";
 ImageControl::ImageControl(HWND parent, PixelBuffer& pixels, int left, int top, ImageEvents events)
     : pixels_(pixels), events_(std::move(events))
 {
-    Register_Window_Class(ClassName, nullptr);
+    Register_Window_Class(ClassName, nullptr, nullptr, CS_DBLCLKS);
     window_ = CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE, left, top, pixels.Width(),
                               pixels.Height(), parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     Attach(window_, this);
@@ -26,10 +28,17 @@ ImageControl::~ImageControl()
     Detach_And_Destroy(window_);
 }
 
+void ImageControl::Show_As_Display(const FormCommands* commands)
+{
+    display_ = commands;
+    Follow_Size();
+}
+
 void ImageControl::Follow_Size()
 {
-    SetWindowPos(window_, nullptr, 0, 0, pixels_.Width(), pixels_.Height(),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const Zoom zoom = display_ ? display_->DisplayZoom : Zoom{};
+    SetWindowPos(window_, nullptr, 0, 0, Zoomed_Length(pixels_.Width(), zoom),
+                 Zoomed_Length(pixels_.Height(), zoom), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ImageControl::Repaint()
@@ -74,6 +83,13 @@ LRESULT ImageControl::Handle_Message(UINT message, WPARAM w, LPARAM l)
             events_.Clicked();
         return 0;
     }
+    case WM_LBUTTONDBLCLK:
+        // The second press of a double-click is a press too.
+        pressed_ = true;
+        SetCapture(window_);
+        if (events_.DoubleClicked)
+            events_.DoubleClicked();
+        return 0;
     case WM_CAPTURECHANGED:
         pressed_ = false;
         return 0;
@@ -84,6 +100,25 @@ LRESULT ImageControl::Handle_Message(UINT message, WPARAM w, LPARAM l)
 
 void ImageControl::Paint(HDC dc, const RECT& area) const
 {
+    if (display_ && (display_->DisplayZoom != Zoom{} || display_->Shown_Key())) {
+        // Zoomed, or with the key made visible: the screen pixels of the
+        // area, painted one for one.
+        const int width = area.right - area.left, height = area.bottom - area.top;
+        if (width <= 0 || height <= 0)
+            return;
+        std::vector<std::uint32_t> shown(std::size_t(width) * std::size_t(height));
+        display_->Render(area.left, area.top, width, height, shown.data(), width);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, area.left, area.top, DWORD(width), DWORD(height), 0, 0, 0,
+                          UINT(height), shown.data(), &info, DIB_RGB_COLORS);
+        return;
+    }
     const int top = std::max<int>(area.top, 0),
               bottom = std::min<int>(area.bottom, pixels_.Height());
     const int left = std::max<int>(area.left, 0),

@@ -5,6 +5,8 @@
 
 #include "PixelBuffer.h"
 
+class FormCommands;
+
 #include <functional>
 
 #include <windows.h>
@@ -12,6 +14,7 @@
 struct ImageEvents {
     std::function<void(int x, int y)> Moved;  // over the control, or while captured by it
     std::function<void()> Clicked;            // the left button pressed and released inside
+    std::function<void()> DoubleClicked;      // the left button double-clicked inside
 };
 
 class ImageControl {
@@ -22,6 +25,10 @@ public:
     ImageControl& operator=(const ImageControl&) = delete;
 
     HWND Handle() const { return window_; }
+    // Shows the buffer as the commands show the display: at their zoom, with
+    // the key made visible when they say so. Pointer positions stay device
+    // pixels then; the commands turn them into cells.
+    void Show_As_Display(const FormCommands* commands);
     // Takes the buffer's size, after the commands changed it.
     void Follow_Size();
     // Shows the buffer's pixels as they are now.
@@ -35,6 +42,7 @@ private:
 
     HWND window_ = nullptr;
     PixelBuffer& pixels_;
+    const FormCommands* display_ = nullptr;
     ImageEvents events_;
     bool pressed_ = false;
 };

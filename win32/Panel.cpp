@@ -38,6 +38,13 @@ LRESULT Panel::Handle_Message(UINT message, WPARAM w, LPARAM l)
     }
     case WM_CTLCOLORBTN:
         return LRESULT(brush_);  // the buttons' corners in the panel's colour
+    case WM_CTLCOLORSTATIC: {
+        // A check box's background and text cell in the panel's colour.
+        LOGBRUSH colour{};
+        GetObjectW(brush_, sizeof colour, &colour);
+        SetBkColor(HDC(w), colour.lbColor);
+        return LRESULT(brush_);
+    }
     case WM_COMMAND:
         // The buttons are the panel's: their clicks are the parent's to handle.
         return SendMessageW(GetParent(window_), message, w, l);

@@ -2,6 +2,8 @@
 
 #include "WindowClass.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 namespace {
@@ -147,6 +149,13 @@ LRESULT ScrollBox::Handle_Message(UINT message, WPARAM w, LPARAM l)
         wheelRest_ += GET_WHEEL_DELTA_WPARAM(w) * (message == WM_MOUSEHWHEEL ? -1 : 1);
         const int notches = wheelRest_ / WHEEL_DELTA;
         wheelRest_ -= notches * WHEEL_DELTA;
+        if (message == WM_MOUSEWHEEL && (GET_KEYSTATE_WPARAM(w) & MK_CONTROL) && Ctrl_Wheel) {
+            POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};  // on the screen
+            ScreenToClient(window_, &at);
+            if (notches != 0)
+                Ctrl_Wheel(notches, at);
+            return 0;
+        }
         const int step =
             lines == WHEEL_PAGESCROLL ? (sideways ? pageX_ : pageY_) : int(lines) * LineStep;
         if (sideways)

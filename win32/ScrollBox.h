@@ -4,6 +4,8 @@
 // bars track while dragged, and a click beside the thumb moves by a page of
 // the box's own size), the mouse wheel and the keyboard.
 
+#include <functional>
+
 #include <windows.h>
 
 class ScrollBox {
@@ -21,6 +23,11 @@ public:
     void Follow_Child();
     int Position_X() const { return x_; }
     int Position_Y() const { return y_; }
+    // Scrolls to (x, y), kept inside the range.
+    void Scroll_To(int x, int y);
+    // The wheel turned with Ctrl held: notches (positive away from the user)
+    // at a point of the box's client area. Plain turns scroll.
+    std::function<void(int notches, POINT at)> Ctrl_Wheel;
 
 private:
     template <class Owner>
@@ -28,7 +35,6 @@ private:
     LRESULT Handle_Message(UINT message, WPARAM w, LPARAM l);
     // Scrolls by a bar's request; bar is SB_HORZ or SB_VERT.
     void Scroll(int bar, int request);
-    void Scroll_To(int x, int y);
     void Set_Bars();
 
     HWND window_ = nullptr;

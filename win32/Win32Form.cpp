@@ -1,8 +1,13 @@
 #include "Win32Form.h"
 
+#include "FormState.h"
 #include "Text.h"
 #include "WindowClass.h"
 
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -14,7 +19,20 @@ constexpr COLORREF Silver = RGB(192, 192, 192);
 constexpr DWORD FormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
 
-enum ButtonId { SelectDirId = 101, LoadId, LoadargbId, SaveargbId, SetTransparentId };
+enum ButtonId {
+    SelectDirId = 101,
+    LoadId,
+    LoadargbId,
+    SaveargbId,
+    SetTransparentId,
+    ShowTransparentId
+};
+
+// The client area at 100 %, and its parts below the scroll box.
+constexpr int ClientWidth = 799, ClientHeight = 588, BelowBox = 31, StatusHeight = 22;
+constexpr int MinimumWidth = 720, MinimumHeight = 200;
+// Where the display sits inside the scroll box.
+constexpr int DisplayLeft = 9, DisplayTop = 10;
 
 UINT Window_Dpi(HWND window)
 {
@@ -57,8 +75,9 @@ Win32Form::~Win32Form()
 
 void Win32Form::Build_Layout()
 {
-    form_ = CreateWindowExW(WS_EX_CONTROLPARENT, FormClass, L"", FormStyle, 186, 129, 799, 566,
-                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    form_ = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, FormClass, L"", FormStyle, 186,
+                            129, ClientWidth, ClientHeight, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
     Attach(form_, this);
     dpi_ = Window_Dpi(form_);
 
@@ -75,22 +94,34 @@ void Win32Form::Build_Layout()
     ButtLoadargb = button(L"Load ARGB", LoadargbId);
     ButtSaveargb = button(L"Save ARGB", SaveargbId);
     ButtSetTransparent = button(L"Set Transparent", SetTransparentId);
-    ImgTransparent = std::make_unique<ImageControl>(Panel1, Commands.ImgTransparent, 0, 0);
+    ShowTransparent = CreateWindowExW(
+        0, L"BUTTON", L"Show transparent", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+        0, 0, 0, Panel1, HMENU(INT_PTR(ShowTransparentId)), GetModuleHandleW(nullptr), nullptr);
+    ImageEvents swatch;
+    swatch.DoubleClicked = [this] { Commands.Run(&FormCommands::Choose_Swatch_Colour); };
+    ImgTransparent =
+        std::make_unique<ImageControl>(Panel1, Commands.ImgTransparent, 0, 0, std::move(swatch));
 
     ScrollBox1 = std::make_unique<ScrollBox>(form_, 0, 0, 0, 0, 749, 470);
+    ScrollBox1->Ctrl_Wheel = [this](int notches, POINT at) { Zoom_About(notches, at); };
     ImageEvents display;
-    display.Moved = [this](int x, int y) { Commands.ImgPixMouseMove(x, y); };
+    display.Moved = [this](int x, int y) { Commands.Pointer_At(x, y); };
     display.Clicked = [this] { Commands.Run(&FormCommands::ImgPixClick); };
     ImgPix = std::make_unique<ImageControl>(ScrollBox1->Handle(), Commands.ImgPix, 0, 0,
                                             std::move(display));
+    ImgPix->Show_As_Display(&Commands);
+    StatusBar =
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                        0, 0, 0, 0, form_, nullptr, GetModuleHandleW(nullptr), nullptr);
     Place_Controls();
     Set_Font();
 }
 
 void Win32Form::Place_Controls()
 {
-    // The client area is 799 x 566 at 100 %; the window is as large as that takes.
-    RECT frame{0, 0, Scaled(799), Scaled(566)};
+    // The client area is 799 x 588 at 100 %; the window is as large as that
+    // takes, and no larger than the screen's work area.
+    RECT frame{0, 0, Scaled(ClientWidth), Scaled(ClientHeight)};
     using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
     static const auto adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
@@ -98,10 +129,18 @@ void Win32Form::Place_Controls()
         adjust(&frame, FormStyle, FALSE, WS_EX_CONTROLPARENT, dpi_);
     else
         AdjustWindowRectEx(&frame, FormStyle, FALSE, WS_EX_CONTROLPARENT);
-    SetWindowPos(form_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT placed;
+    GetWindowRect(form_, &placed);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(form_, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& room = monitor.rcWork;
+    const int width = std::min<int>(frame.right - frame.left, room.right - room.left);
+    const int height = std::min<int>(frame.bottom - frame.top, room.bottom - room.top);
+    const int left = std::max<int>(room.left, std::min<int>(placed.left, room.right - width));
+    const int top = std::max<int>(room.top, std::min<int>(placed.top, room.bottom - height));
+    SetWindowPos(form_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    MoveWindow(Panel1, Scaled(8), Scaled(8), Scaled(789), Scaled(47), TRUE);
     const struct {
         HWND button;
         int left;
@@ -115,22 +154,42 @@ void Win32Form::Place_Controls()
     // The swatch and the display show their pixels one to one: only their places scale.
     SetWindowPos(ImgTransparent->Handle(), nullptr, Scaled(528), Scaled(8), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    MoveWindow(ScrollBox1->Handle(), Scaled(8), Scaled(57), Scaled(789), Scaled(500), TRUE);
-    ScrollBox1->Hold(ImgPix->Handle(), Scaled(9), Scaled(10));
+    MoveWindow(ShowTransparent, Scaled(568), Scaled(12), Scaled(130), Scaled(21), TRUE);
+    ScrollBox1->Hold(ImgPix->Handle(), Scaled(DisplayLeft), Scaled(DisplayTop));
+    Follow_Client_Size();
+}
+
+void Win32Form::Follow_Client_Size()
+{
+    if (!ScrollBox1)
+        return;
+    RECT client;
+    GetClientRect(form_, &client);
+    const int width = client.right, height = client.bottom;
+    MoveWindow(Panel1, Scaled(8), Scaled(8), std::max(0, width - Scaled(10)), Scaled(47), TRUE);
+    MoveWindow(ScrollBox1->Handle(), Scaled(8), Scaled(57), std::max(0, width - Scaled(10)),
+               std::max(0, height - Scaled(57 + BelowBox)), TRUE);
+    MoveWindow(StatusBar, Scaled(8), height - Scaled(StatusHeight + 4),
+               std::max(0, width - Scaled(16)), Scaled(StatusHeight), TRUE);
 }
 
 void Win32Form::Set_Font()
 {
-    // The system's message font at the window's scaling, for the buttons.
+    // The system's message font at the window's scaling, for the buttons. The
+    // plain query gives it already scaled to the system's own scaling: the
+    // per-scaling query (Windows 10) gives it for the window's.
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    LOGFONTW font = metrics.lfMessageFont;
-    font.lfHeight = MulDiv(font.lfHeight, int(dpi_), 96);
+    using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+    static const auto forDpi = reinterpret_cast<ForDpi>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+    if (!forDpi || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi_))
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     const HFONT old = font_;
-    font_ = CreateFontIndirectW(&font);
-    for (HWND button : {ButtSelectDir, ButtLoad, ButtLoadargb, ButtSaveargb, ButtSetTransparent})
-        SendMessageW(button, WM_SETFONT, WPARAM(font_), TRUE);
+    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    for (HWND control : {ButtSelectDir, ButtLoad, ButtLoadargb, ButtSaveargb, ButtSetTransparent,
+                         ShowTransparent, StatusBar})
+        SendMessageW(control, WM_SETFONT, WPARAM(font_), TRUE);
     if (old)
         DeleteObject(old);
 }
@@ -156,6 +215,11 @@ LRESULT Win32Form::Handle_Message(UINT message, WPARAM w, LPARAM l)
             case SetTransparentId:
                 Commands.Run(&FormCommands::ButtSetTransparentClick);
                 break;
+            case ShowTransparentId:
+                if ((SendMessageW(ShowTransparent, BM_GETCHECK, 0, 0) == BST_CHECKED) !=
+                    Commands.ShowTransparent)
+                    Commands.Run(&FormCommands::Toggle_Show_Transparent);
+                break;
             default:
                 break;
             }
@@ -172,7 +236,37 @@ LRESULT Win32Form::Handle_Message(UINT message, WPARAM w, LPARAM l)
         Set_Font();
         return 0;
     }
+    case WM_SIZE:
+        Follow_Client_Size();
+        return 0;
+    case WM_GETMINMAXINFO: {
+        // Every button and the switch stay reachable.
+        RECT frame{0, 0, Scaled(MinimumWidth), Scaled(MinimumHeight)};
+        AdjustWindowRectEx(&frame, FormStyle, FALSE, WS_EX_CONTROLPARENT);
+        auto* limits = reinterpret_cast<MINMAXINFO*>(l);
+        limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+        return 0;
+    }
+    case WM_DROPFILES: {
+        const HDROP drop = HDROP(w);
+        const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+        std::wstring file(length, L'\0');
+        if (length > 0)
+            DragQueryFileW(drop, 0, file.data(), length + 1);
+        DragFinish(drop);
+        if (length > 0)
+            Open_File(std::filesystem::path(file));
+        return 0;
+    }
+    case WM_SETCURSOR:
+        if (working_) {
+            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));  // the hourglass
+            return TRUE;
+        }
+        break;
     case WM_CLOSE:
+        if (Commands.Busy())
+            return 0;  // a load is under way
         DestroyWindow(form_);
         return 0;
     case WM_DESTROY:
@@ -206,4 +300,94 @@ void Win32Form::Swatch_Changed()
 {
     if (ImgTransparent)
         ImgTransparent->Repaint();
+}
+
+void Win32Form::Zoom_About(int steps, POINT at)
+{
+    const Zoom from = Commands.DisplayZoom;
+    const int x = ScrollBox1->Position_X() - Scaled(DisplayLeft);
+    const int y = ScrollBox1->Position_Y() - Scaled(DisplayTop);
+    Commands.Run([&] {
+        if (steps == 0)
+            Commands.Zoom_Reset();
+        else
+            Commands.Zoom_By(steps);
+    });
+    const Zoom to = Commands.DisplayZoom;
+    ScrollBox1->Scroll_To(Scroll_Keeping(x, at.x, from, to) + Scaled(DisplayLeft),
+                          Scroll_Keeping(y, at.y, from, to) + Scaled(DisplayTop));
+}
+
+void Win32Form::Zoom_To_Fit()
+{
+    RECT room;
+    GetClientRect(ScrollBox1->Handle(), &room);
+    Commands.Run([&] {
+        Commands.Zoom_To_Fit(room.right - Scaled(DisplayLeft), room.bottom - Scaled(DisplayTop));
+    });
+}
+
+bool Win32Form::Handle_Key(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 ||
+        (message.hwnd != form_ && !IsChild(form_, message.hwnd)))
+        return false;
+    RECT box;
+    GetClientRect(ScrollBox1->Handle(), &box);
+    const POINT middle{box.right / 2, box.bottom / 2};
+    switch (message.wParam) {
+    case VK_OEM_PLUS:
+    case VK_ADD:
+        Zoom_About(1, middle);
+        return true;
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT:
+        Zoom_About(-1, middle);
+        return true;
+    case '0':
+    case VK_NUMPAD0:
+        Zoom_About(0, middle);
+        return true;
+    case '9':
+    case VK_NUMPAD9:
+        Zoom_To_Fit();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Win32Form::Open_File(const std::filesystem::path& file)
+{
+    Commands.Run([&] { Commands.Open_File_Given(std::filesystem::absolute(file)); });
+}
+
+void Win32Form::Show_Status(const std::string& text)
+{
+    if (StatusBar)
+        SetWindowTextW(StatusBar, Wide(text).c_str());
+}
+
+void Win32Form::Show_Progress(int percent)
+{
+    if (!working_) {
+        working_ = true;
+        cursorBeforeWork_ = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
+    }
+    const std::u8string name = ImageFileName.filename().u8string();
+    Show_Status("Loading " + std::string(name.begin(), name.end()) + ": " +
+                std::to_string(percent) + " %");
+    // The window paints meanwhile; clicks and keys wait in the queue, and the
+    // commands take none until the load is done.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+        DispatchMessageW(&message);
+    UpdateWindow(form_);
+}
+
+void Win32Form::Work_Done()
+{
+    if (working_)
+        SetCursor(cursorBeforeWork_);
+    working_ = false;
 }

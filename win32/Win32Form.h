@@ -38,6 +38,20 @@ public:
     std::unique_ptr<ImageControl> ImgTransparent;  // the colour swatch
     std::unique_ptr<ScrollBox> ScrollBox1;
     std::unique_ptr<ImageControl> ImgPix;  // the display of the working image
+    HWND ShowTransparent = nullptr;        // the switch that makes the key visible
+    HWND StatusBar = nullptr;
+
+    // Zooms by steps (0: 1:1) about a point of the scroll box's client area.
+    void Zoom_About(int steps, POINT at);
+    // The zoom at which the whole picture fits the scroll box.
+    void Zoom_To_Fit();
+    // The window's keys: Ctrl+Plus, Ctrl+Minus, Ctrl+0 and Ctrl+9. True when
+    // the message was one of them, and done.
+    bool Handle_Key(const MSG& message);
+    // A picture or map dropped on the window or named on the command line.
+    void Open_File(const std::filesystem::path& file);
+    // The font the buttons take at the window's scaling.
+    HFONT Font() const { return font_; }
 
 private:
     template <class Owner>
@@ -47,16 +61,23 @@ private:
     // The layout's pixels at 100 % scaling, at the window's scaling.
     int Scaled(int pixels) const { return MulDiv(pixels, int(dpi_), 96); }
     void Place_Controls();
+    // The controls that follow the client area's size.
+    void Follow_Client_Size();
     void Set_Font();
 
     void Show_Caption(const std::string& caption) override;
     void Display_Changed(bool resized) override;
     void Swatch_Changed() override;
     void Pause(int milliseconds) override { pause_(milliseconds); }
+    void Show_Status(const std::string& text) override;
+    void Show_Progress(int percent) override;
+    void Work_Done() override;
 
     HWND form_ = nullptr;
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
     std::unique_ptr<Panel> panel_;
     std::function<void(int)> pause_;
+    HCURSOR cursorBeforeWork_ = nullptr;
+    bool working_ = false;
 };

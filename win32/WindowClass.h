@@ -6,10 +6,12 @@
 
 // Registers the class once, with DefWindowProcW until Attach gives a window
 // its owner's procedure.
-inline void Register_Window_Class(const wchar_t* name, HBRUSH background, HICON icon = nullptr)
+inline void Register_Window_Class(const wchar_t* name, HBRUSH background, HICON icon = nullptr,
+                                  UINT style = 0)
 {
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
+    type.style = style;
     type.lpfnWndProc = DefWindowProcW;
     type.hInstance = GetModuleHandleW(nullptr);
     type.hIcon = icon;

@@ -4,6 +4,7 @@
 #include "Win32Form.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <objbase.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
@@ -20,9 +21,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     dialogs.Set_Owner(Form1.Handle());
     ShowWindow(Form1.Handle(), show);
     UpdateWindow(Form1.Handle());
+    // A file dropped on gridmosa.exe, or given by "Open with": the first argument.
+    int count = 0;
+    if (wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        if (count > 1)
+            Form1.Open_File(arguments[1]);
+        LocalFree(arguments);
+    }
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (Form1.Handle_Key(message))
+            continue;
         // Tab and the arrow keys move between the controls, as in a dialog.
         if (IsDialogMessageW(Form1.Handle(), &message))
             continue;

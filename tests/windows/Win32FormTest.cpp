@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <filesystem>
 #include <fstream>
@@ -166,7 +167,7 @@ TEST_F(Win32FormTest, OpensWithTheLayoutsGeometry)
     RECT client;
     GetClientRect(form->Handle(), &client);
     EXPECT_EQ(client.right, 799);
-    EXPECT_EQ(client.bottom, 566);
+    EXPECT_EQ(client.bottom, 588);  // with the status bar below the scroll box
     EXPECT_EQ(Text_Of(form->Handle()), L"Gridmosa : Image to STM32F7 Discovery MMBasic Map file "
                                        L"converter version " GRIDMOSA_VERSION);
     EXPECT_EQ(In_Parent(form->Panel1), (Box{8, 8, 789, 47}));
@@ -286,6 +287,131 @@ TEST_F(Win32FormTest, LargeDisplayScrollsAndClicksPickThePixelUnderThePointer)
     const std::uint16_t picked = xrgb32_to_rgb565(picture.xrgb[600 * 1600 + 300]);
     EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 29, 28),
               std::vector<std::uint32_t>(29 * 28, rgb565_to_xrgb32(picked) & 0xFFFFFF));
+}
+
+// The window at the display scaling the test runs at (the test command runs
+// this test at 96, 144 and 192 dpi): every caption's text inside its button,
+// the layout scaled, the display still one screen pixel a cell.
+TEST_F(Win32FormTest, CaptionsFitTheirButtonsAtThisScaling)
+{
+    const UINT dpi = GetDpiForWindow(form->Handle());
+    auto scaled = [dpi](int pixels) { return MulDiv(pixels, int(dpi), 96); };
+    std::printf("at %u dpi\n", dpi);
+    const HDC dc = GetDC(form->ButtLoad);
+    const HGDIOBJ old = SelectObject(dc, form->Font());
+    for (HWND control : {form->ButtSelectDir, form->ButtLoad, form->ButtLoadargb,
+                         form->ButtSaveargb, form->ButtSetTransparent, form->ShowTransparent}) {
+        const std::wstring caption = Text_Of(control);
+        SIZE text{};
+        GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &text);
+        RECT inside;
+        GetClientRect(control, &inside);
+        // A push button's caption needs its frame around it; a check box's its box beside it.
+        const int room = control == form->ShowTransparent
+                             ? inside.right - GetSystemMetrics(SM_CXMENUCHECK) - scaled(4)
+                             : inside.right - scaled(6);
+        EXPECT_LE(text.cx, room) << std::string(caption.begin(), caption.end()) << " at " << dpi
+                                 << " dpi";
+        EXPECT_LE(text.cy, inside.bottom) << std::string(caption.begin(), caption.end());
+    }
+    SelectObject(dc, old);
+    ReleaseDC(form->ButtLoad, dc);
+    EXPECT_EQ(In_Parent(form->ButtLoad), (Box{scaled(112), scaled(9), scaled(101), scaled(23)}));
+    const NoisePicture picture = Noise(7, 5);
+    ASSERT_TRUE(Load_Picture("noise.png", picture.png)) << dialogs.Errors[0];
+    EXPECT_EQ(In_Parent(form->ImgPix->Handle()), (Box{scaled(9), scaled(10), 7, 5}));
+}
+
+TEST_F(Win32FormTest, ViewFollowsTheWindowAndStopsAtAMinimum)
+{
+    SetWindowPos(form->Handle(), nullptr, 0, 0, 1100, 800, SWP_NOMOVE | SWP_NOZORDER);
+    Settle();
+    RECT client;
+    GetClientRect(form->Handle(), &client);
+    EXPECT_EQ(In_Parent(form->ScrollBox1->Handle()),
+              (Box{8, 57, client.right - 10, client.bottom - 57 - 31}));
+    EXPECT_EQ(In_Parent(form->StatusBar).top + In_Parent(form->StatusBar).height,
+              client.bottom - 4);
+    SetWindowPos(form->Handle(), nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+    Settle();
+    GetClientRect(form->Handle(), &client);
+    EXPECT_GE(client.right, 720);
+    const Box check = In_Parent(form->ShowTransparent);
+    EXPECT_LE(8 + check.left + check.width, client.right);
+}
+
+// Zoomed by Ctrl and the wheel, the display shows each cell as a square of
+// whole pixels, and a click picks the cell under the pointer; the key made
+// visible is a checkerboard on the screen only; the status bar tells.
+TEST_F(Win32FormTest, ZoomTheKeyMadeVisibleAndTheStatusBar)
+{
+    const NoisePicture picture = Noise(6, 4);
+    ASSERT_TRUE(Load_Picture("noise.png", picture.png)) << dialogs.Errors[0];
+    POINT at{9 + 3, 10 + 2};
+    ClientToScreen(form->ScrollBox1->Handle(), &at);
+    SendMessageW(form->ScrollBox1->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 2 * WHEEL_DELTA),
+                 MAKELPARAM(at.x, at.y));
+    Settle();
+    EXPECT_EQ(form->Commands.DisplayZoom, (Zoom{3, 1}));
+    EXPECT_EQ(In_Parent(form->ImgPix->Handle()).width, 18);
+    std::vector<std::uint32_t> expected;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 18; ++x)
+            expected.push_back(
+                rgb565_to_xrgb32(xrgb32_to_rgb565(picture.xrgb[(y / 3) * 6 + x / 3])) & 0xFFFFFF);
+    EXPECT_EQ(On_Screen(form->ImgPix->Handle(), 18, 12), expected);
+    Click_Display(8, 11);  // cell (2, 3)
+    const std::uint16_t picked = xrgb32_to_rgb565(picture.xrgb[3 * 6 + 2]);
+    EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 1, 1)[0],
+              rgb565_to_xrgb32(picked) & 0xFFFFFF);
+    Press(form->ButtSetTransparent);
+    const std::wstring status = Text_Of(form->StatusBar);
+    EXPECT_NE(status.find(L"(2, 3)  RGB565"), std::wstring::npos)
+        << std::string(status.begin(), status.end());
+    EXPECT_NE(status.find(L"6 x 4, 1 transparent, zoom 300 %"), std::wstring::npos)
+        << std::string(status.begin(), status.end());
+
+    SendMessageW(form->ShowTransparent, BM_CLICK, 0, 0);
+    Settle();
+    const std::vector<std::uint32_t> shown = On_Screen(form->ImgPix->Handle(), 18, 12);
+    EXPECT_EQ(shown[std::size_t(9 * 18 + 6)],
+              0x999999u);  // cell (2, 3), screen (6, 9): a dark square
+    EXPECT_EQ(shown[0], expected[0]);
+    EXPECT_EQ(PixArray[2][3], picked);  // the cell is unchanged
+
+    Press(form->ButtSaveargb);
+    EXPECT_EQ(Text_Of(form->StatusBar).find(L"Saved noise.map: 6 x 4, 1 transparent pixel") !=
+                  std::wstring::npos,
+              true);
+}
+
+TEST_F(Win32FormTest, DoubleClickedSwatchAndDroppedFiles)
+{
+    dialogs.Colours.push_back(0x00FF00FFu);  // magenta, as a COLORREF
+    SendMessageW(form->ImgTransparent->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(form->ImgTransparent->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    Settle();
+    EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 1, 1)[0],
+              rgb565_to_xrgb32(0xF81F) & 0xFFFFFF);
+
+    // A picture dropped from Explorer: WM_DROPFILES with its name.
+    const NoisePicture picture = Noise(5, 3);
+    Write("dropped.png", picture.png);
+    const std::wstring name = (folder.Path() / "dropped.png").native();
+    const std::size_t bytes = sizeof(DROPFILES) + (name.size() + 2) * sizeof(wchar_t);
+    const HGLOBAL block = GlobalAlloc(GHND, bytes);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::copy(name.begin(), name.end(), reinterpret_cast<wchar_t*>(files + 1));
+    GlobalUnlock(block);
+    SendMessageW(form->Handle(), WM_DROPFILES, WPARAM(block), 0);
+    Settle();
+    EXPECT_EQ(Text_Of(form->Handle()), name);
+    const int dpi = int(GetDpiForWindow(form->Handle()));
+    EXPECT_EQ(In_Parent(form->ImgPix->Handle()),
+              (Box{MulDiv(9, dpi, 96), MulDiv(10, dpi, 96), 5, 3}));
+    EXPECT_TRUE(dialogs.Opened.empty());
 }
 
 }  // namespace
