@@ -1,13 +1,15 @@
-// Times Load Image, Save ARGB and Load ARGB of 5000 x 5000 pictures as the window
-// runs them (headless, without the window's paint and the save's pause; the save
-// includes its flushes to the disk) against
-// Qt's bare decode of the same pictures, and reports peak memory.
+// Times Load Image (with its progress in the status bar), Save ARGB and Load
+// ARGB of 5000 x 5000 pictures as the window runs them (headless, without the
+// window's paint and the save's pause; the save includes its flushes to the
+// disk) against Qt's bare decode of the same pictures, and reports peak
+// memory; then the redraw of a full view of the display at several zooms.
 //
 //   gridmosa_bench [repetitions]
 //
 // Steps are interleaved within each repetition so that drift of the machine
 // cancels out in the ratios; each figure is the median over the repetitions.
 
+#include "DisplayZoom.h"
 #include "FakeDialogs.h"
 #include "FormState.h"
 #include "TForm1.h"
@@ -180,6 +182,39 @@ int main(int argc, char* argv[])
     row("bare write 50 MB", "decode png");
     row("bare write+fsync 50 MB", "decode png");
     row("bare read 50 MB", "decode png");
+
+    // One full view (the scroll box's 749 x 470) of the 5000 x 5000 display,
+    // painted as the window paints it at each zoom, with and without the key
+    // made visible; against a copy of the same screen pixels at 1:1.
+    window.Click(window.form.ButtLoad, folder.filePath("photo.png"));
+    FormCommands& commands = window.form.Commands;
+    std::vector<std::uint32_t> view(std::size_t(749) * 470);
+    constexpr int Frames = 20;
+    std::map<std::string, std::vector<double>> redraws;
+    for (int rep = 0; rep < repetitions; ++rep) {
+        redraws["copy 1:1"].push_back(Seconds([&] {
+            for (int frame = 0; frame < Frames; ++frame)
+                for (int y = 0; y < 470; ++y)
+                    if (const std::uint32_t* row = commands.ImgPix.Row(y))
+                        std::copy_n(row, 749, view.data() + y * 749);
+        }) / Frames);
+        for (const Zoom zoom : {Zoom{1, 16}, Zoom{1, 8}, Zoom{1, 1}, Zoom{4, 1}, Zoom{32, 1}})
+            for (const bool key : {false, true}) {
+                commands.DisplayZoom = zoom;
+                commands.ShowTransparent = key;
+                redraws["render " + zoom.Percent() + (key ? " key" : "")].push_back(Seconds([&] {
+                    for (int frame = 0; frame < Frames; ++frame)
+                        commands.Render(0, 0, 749, 470, view.data(), 749);
+                }) / Frames);
+            }
+    }
+    commands.DisplayZoom = {};
+    commands.ShowTransparent = false;
+    std::printf("\n%-22s %10s %10s\n", "view redraw (median)", "ms", "ratio");
+    const double copy = Median(redraws["copy 1:1"]);
+    for (const auto& [name, seconds] : redraws)
+        std::printf("%-22s %10.2f %9.2fx  (of copy 1:1)\n", name.c_str(), Median(seconds) * 1000,
+                    Median(seconds) / copy);
 
     const QString png = folder.filePath("photo.png");
     const double decodePeak = Child_Peak("--peak-decode", png);

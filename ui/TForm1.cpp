@@ -279,7 +279,11 @@ void TForm1::Show_Progress(int percent)
     if (!busyCursor_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busyCursor_ = true;
+        sinceEvents_.start();
+    } else if (sinceEvents_.elapsed() < 40) {
+        return;  // the screen follows at 25 frames a second; the decoder is not held up more
     }
+    sinceEvents_.restart();
     StatusBar->setText(QStringLiteral("Loading %1: %2 %")
                            .arg(QFileInfo(From_Path(ImageFileName)).fileName())
                            .arg(percent));

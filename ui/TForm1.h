@@ -4,6 +4,7 @@
 #include "FormCommands.h"
 #include "FormView.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -74,4 +75,5 @@ private:
 
     std::function<void(int)> pause_;
     bool busyCursor_ = false;
+    QElapsedTimer sinceEvents_;  // since the window last took its events during a load
 };
