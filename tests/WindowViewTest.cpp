@@ -98,6 +98,32 @@ TEST_F(WindowViewTest, ZoomedByWheelTheClickStillPicksTheCellUnderThePointer)
     EXPECT_EQ(form->Commands.DisplayZoom, (Zoom{32, 1}));
 }
 
+// A picture larger than the view, scrolled: zooming in and out by the wheel
+// keeps the cell under the pointer where it was (while the display is larger
+// than the view: a smaller one cannot be scrolled to keep it).
+TEST_F(WindowViewTest, ZoomKeepsTheCellUnderThePointerOfAScrolledView)
+{
+    Save_Picture(Filled(900, 700, qRgb(10, 20, 30)), Path("large.png"), "PNG");
+    Load_Image(Path("large.png"));
+    QCoreApplication::processEvents();  // the scroll box takes the display's new size
+    QScrollBar* across = form->ScrollBox1->horizontalScrollBar();
+    QScrollBar* down = form->ScrollBox1->verticalScrollBar();
+    across->setValue(100);
+    down->setValue(80);
+    const QPoint pointer(200, 150);
+    auto cell_under = [&] {
+        const QPoint at = form->ImgPix->mapFrom(form->ScrollBox1->viewport(), pointer);
+        return QPoint(Cell_At(at.x(), form->Commands.DisplayZoom), Cell_At(at.y(), form->Commands.DisplayZoom));
+    };
+    const QPoint before = cell_under();
+    EXPECT_EQ(before, QPoint(100 - 9 + 200, 80 - 10 + 150));
+    for (const int notches : {1, 2, -1, -2}) {
+        Ctrl_Wheel(notches, pointer);
+        EXPECT_EQ(cell_under(), before) << form->Commands.DisplayZoom.Percent();
+    }
+    EXPECT_EQ(form->Commands.DisplayZoom, Zoom{});
+}
+
 TEST_F(WindowViewTest, ShowTransparentPaintsACheckerboardOverTheKeyOnly)
 {
     Load_Cells();
