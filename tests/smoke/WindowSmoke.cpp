@@ -5,6 +5,9 @@
 // as a file manager's "Open with" does, and expects the window to show it.
 //
 //   window_smoke <gridmosa executable> <screenshot.png> [<red picture to write>]
+//   window_smoke <gridmosa executable> --on-screen
+//       (the window, at whatever scaling QT_SCALE_FACTOR sets, lies whole on
+//       the screen)
 //   (DISPLAY must be set)
 
 #include <QImage>
@@ -145,7 +148,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s <gridmosa> <screenshot.png> [<red picture>]\n", argv[0]);
         return 2;
     }
-    const char* picture = argc == 4 ? argv[3] : nullptr;
+    const bool onScreen = std::strcmp(argv[2], "--on-screen") == 0;
+    const char* picture = argc == 4 && !onScreen ? argv[3] : nullptr;
     if (picture) {
         QImage red(20, 10, QImage::Format_RGB32);
         red.fill(qRgb(255, 0, 0));
@@ -179,11 +183,34 @@ int main(int argc, char* argv[])
         kill(child, SIGKILL);
         return 1;
     }
+    if (onScreen) {
+        // The frame's outer corners, on the root window, inside the screen.
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+        bool inside = false;
+        for (int tries = 0; tries < 100 && !inside; ++tries) {
+            xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+            xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+                x, xcb_translate_coordinates(x, window, root, 0, 0), nullptr);
+            if (geometry && at) {
+                std::printf("window %d x %d at (%d, %d) on a %d x %d screen\n", geometry->width,
+                            geometry->height, at->dst_x, at->dst_y, screen->width_in_pixels,
+                            screen->height_in_pixels);
+                inside = at->dst_x >= 0 && at->dst_y >= 0 &&
+                         at->dst_x + geometry->width <= screen->width_in_pixels &&
+                         at->dst_y + geometry->height <= screen->height_in_pixels;
+            }
+            std::free(geometry);
+            std::free(at);
+            if (!inside)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Expect(inside, "the window lies whole on the screen");
+    }
     // Screenshots until the window shows its painted panel and display, for
     // at most ten seconds: a slow machine gets its time, a fast one no wait.
     bool sized = false;
     QImage shot;
-    for (int tries = 0; picture && tries < 200; ++tries) {
+    for (int tries = 0; picture && !onScreen && tries < 200; ++tries) {
         shot = Screenshot(x, window, 799, 588);
         if (!shot.isNull() && (shot.pixel(8 + 9 + 2, 57 + 10 + 2) & 0xFFFFFF) == 0xF80000)
             break;
@@ -194,7 +221,7 @@ int main(int argc, char* argv[])
                "the display shows the red picture");
         sized = true;
     }
-    for (int tries = 0; !picture && tries < 200; ++tries) {
+    for (int tries = 0; !picture && !onScreen && tries < 200; ++tries) {
         xcb_get_geometry_reply_t* geometry =
             xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
         sized = geometry && geometry->width == 799 && geometry->height == 588;
@@ -205,9 +232,11 @@ int main(int argc, char* argv[])
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    Expect(sized, "the client area is 799 x 588");
-    Expect(!shot.isNull(), "a screenshot was taken");
-    if (!shot.isNull() && !picture) {
+    if (!onScreen) {
+        Expect(sized, "the client area is 799 x 588");
+        Expect(!shot.isNull(), "a screenshot was taken");
+    }
+    if (!shot.isNull() && !picture && !onScreen) {
         shot.save(QString::fromLocal8Bit(argv[2]));
         // The display: scroll box at (8, 57) with a thin frame, display at (9, 10)
         // inside it, 740 x 460. The swatch: panel at (8, 8), swatch at (528, 8) in it.
