@@ -70,7 +70,14 @@ public:
     void Pointer_At(int x, int y);
     // Zooms by steps along the zooms offered (0: back to 1:1).
     void Zoom_By(int steps);
-    void Zoom_Reset();
+    // A view's scroll position, from the display's top-left, or a point of it.
+    struct ViewPoint {
+        int X = 0, Y = 0;
+    };
+    // Zoom_By about pointer, a point of a view scrolled to scroll: returns the
+    // scroll that keeps the picture's point under the pointer (the view clamps
+    // it where the display is too small to). Nothing changes while busy.
+    ViewPoint Zoom_About(int steps, ViewPoint scroll, ViewPoint pointer);
     // The zoom at which the whole picture fits a view of that size.
     void Zoom_To_Fit(int viewWidth, int viewHeight);
     void Toggle_Show_Transparent();

@@ -6,6 +6,7 @@
 
 #include "ColourCodecs.h"
 #include "FormState.h"
+#include "NumberText.h"
 #include "WorkingImage.h"
 
 #include <algorithm>
@@ -13,19 +14,6 @@
 #include <cstdio>
 
 namespace {
-
-// 9950 as "9,950".
-std::string Grouped(std::size_t number)
-{
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        if (at > 0 && (digits.size() - at) % 3 == 0)
-            grouped += ',';
-        grouped += digits[at];
-    }
-    return grouped;
-}
 
 std::string File_Name(const std::filesystem::path& file)
 {
@@ -60,9 +48,14 @@ void FormCommands::Zoom_By(int steps)
     Update_Status();
 }
 
-void FormCommands::Zoom_Reset()
+FormCommands::ViewPoint FormCommands::Zoom_About(int steps, ViewPoint scroll, ViewPoint pointer)
 {
-    Zoom_By(0);
+    if (busy_)
+        return scroll;
+    const Zoom from = DisplayZoom;
+    Zoom_By(steps);
+    return {Scroll_Keeping(scroll.X, pointer.X, from, DisplayZoom),
+            Scroll_Keeping(scroll.Y, pointer.Y, from, DisplayZoom)};
 }
 
 void FormCommands::Zoom_To_Fit(int viewWidth, int viewHeight)
@@ -142,7 +135,7 @@ std::string FormCommands::Picture_Text() const
     if (!Showing)
         return "";
     return std::to_string(ImgWidth) + " x " + std::to_string(ImgHeight) + ", " +
-           Grouped(TransparentCells) + " transparent, zoom " + DisplayZoom.Percent();
+           Grouped_Number(TransparentCells) + " transparent, zoom " + DisplayZoom.Percent();
 }
 
 void FormCommands::Update_Status()
@@ -157,6 +150,6 @@ void FormCommands::Update_Status()
 std::string FormCommands::Done_Text(const char* verb, const std::filesystem::path& map) const
 {
     return std::string(verb) + " " + File_Name(map) + ": " + std::to_string(ImgWidth) + " x " +
-           std::to_string(ImgHeight) + ", " + Grouped(TransparentCells) + " transparent pixel" +
-           (TransparentCells == 1 ? "" : "s");
+           std::to_string(ImgHeight) + ", " + Grouped_Number(TransparentCells) +
+           " transparent pixel" + (TransparentCells == 1 ? "" : "s");
 }

@@ -5,6 +5,7 @@
 #include "ColourCodecs.h"
 #include "Dither.h"
 #include "MapFile.h"
+#include "NumberText.h"
 #include "PathText.h"
 #include "PictureReader.h"
 #include "PreviewPng.h"
@@ -32,19 +33,6 @@ MapContent Read_Words(const fs::path& map)
     } catch (const FileError& error) {
         throw Failure(error.Reason());
     }
-}
-
-// 9950 as "9,950".
-std::string Grouped_Number(std::size_t number)
-{
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        if (at > 0 && (digits.size() - at) % 3 == 0)
-            grouped += ',';
-        grouped += digits[at];
-    }
-    return grouped;
 }
 
 std::string Colour_Text(std::uint16_t cell)
@@ -144,8 +132,8 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
                 MapKey mapKey;
                 std::string unused;
                 Resolve_Key(key, {}, staged.Width, staged.Height, mapKey, unused);
-                MapRowWriter writer(mapPath, std::uint16_t(staged.Width), std::uint16_t(staged.Height),
-                                    mapKey, picture);
+                MapRowWriter writer(mapPath, std::uint16_t(staged.Width),
+                                    std::uint16_t(staged.Height), mapKey, picture);
                 if (dither) {
                     // Dithered and written on a second thread while the
                     // decoder goes on: dithering costs about what decoding does.

@@ -6,6 +6,7 @@
 #include "FormCommands.h"
 #include "FormState.h"
 #include "PictureFixtures.h"
+#include "RecordingView.h"
 #include "ScriptedDialogs.h"
 #include "TempFolder.h"
 #include "WorkingImage.h"
@@ -19,24 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class RecordingView final : public FormView {
-public:
-    std::string Caption;
-    std::vector<int> Pauses;
-    int Resizes = 0;
-
-    void Show_Caption(const std::string& caption) override { Caption = caption; }
-    void Display_Changed(bool resized) override { Resizes += resized; }
-    void Swatch_Changed() override {}
-    void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
-    void Show_Status(const std::string& text) override { Status = text; }
-    void Show_Progress(int percent) override { Progress.push_back(percent); }
-    void Work_Done() override { Progress.push_back(-1); }
-
-    std::string Status;
-    std::vector<int> Progress;  // -1: done
-};
 
 std::string Utf8(const fs::path& path)
 {

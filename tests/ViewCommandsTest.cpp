@@ -10,6 +10,7 @@
 #include "FormState.h"
 #include "MapFile.h"
 #include "PictureFixtures.h"
+#include "RecordingView.h"
 #include "ScriptedDialogs.h"
 #include "TempFolder.h"
 #include "WorkingImage.h"
@@ -130,26 +131,6 @@ TEST(DisplayZoomTest, RenderedSquaresSamplesAndCheckerboard)
 
     EXPECT_EQ(std::vector<std::uint32_t>(display.Row(0), display.Row(0) + 6), before);
 }
-
-class RecordingView final : public FormView {
-public:
-    std::string Status;
-    std::vector<int> Progress;  // -1: done
-    std::function<void()> DuringProgress;
-
-    void Show_Caption(const std::string&) override {}
-    void Display_Changed(bool) override {}
-    void Swatch_Changed() override {}
-    void Pause(int) override {}
-    void Show_Status(const std::string& text) override { Status = text; }
-    void Show_Progress(int percent) override
-    {
-        Progress.push_back(percent);
-        if (DuringProgress)
-            DuringProgress();
-    }
-    void Work_Done() override { Progress.push_back(-1); }
-};
 
 class ViewCommandsTest : public testing::Test {
 protected:

@@ -184,19 +184,12 @@ void TForm1::Zoom_About(int steps, QPoint at)
 {
     QScrollBar* across = ScrollBox1->horizontalScrollBar();
     QScrollBar* down = ScrollBox1->verticalScrollBar();
-    const Zoom from = Commands.DisplayZoom;
-    const int x = across->value() - DisplayLeft, y = down->value() - DisplayTop;
-    Commands.Run([&] {
-        if (steps == 0)
-            Commands.Zoom_Reset();
-        else
-            Commands.Zoom_By(steps);
-    });
-    const Zoom to = Commands.DisplayZoom;
+    const FormCommands::ViewPoint kept = Commands.Zoom_About(
+        steps, {across->value() - DisplayLeft, down->value() - DisplayTop}, {at.x(), at.y()});
     // The scroll bars take the new size at once, then keep the point.
     ScrollBox1->widget()->layout()->activate();
-    across->setValue(Scroll_Keeping(x, at.x(), from, to) + DisplayLeft);
-    down->setValue(Scroll_Keeping(y, at.y(), from, to) + DisplayTop);
+    across->setValue(kept.X + DisplayLeft);
+    down->setValue(kept.Y + DisplayTop);
 }
 
 void TForm1::Zoom_To_Fit()

@@ -12,6 +12,19 @@ namespace {
 
 const wchar_t ClassName[] = L"GridmosaImage";
 
+// Rows of XRGB words as a top-down DIB: Windows' 32-bit BGRX pixels.
+BITMAPINFO Top_Down_Rows(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 }  // namespace
 
 ImageControl::ImageControl(HWND parent, PixelBuffer& pixels, int left, int top, ImageEvents events)
@@ -108,13 +121,7 @@ void ImageControl::Paint(HDC dc, const RECT& area) const
             return;
         std::vector<std::uint32_t> shown(std::size_t(width) * std::size_t(height));
         display_->Render(area.left, area.top, width, height, shown.data(), width);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = Top_Down_Rows(width, height);
         SetDIBitsToDevice(dc, area.left, area.top, DWORD(width), DWORD(height), 0, 0, 0,
                           UINT(height), shown.data(), &info, DIB_RGB_COLORS);
         return;
@@ -124,15 +131,8 @@ void ImageControl::Paint(HDC dc, const RECT& area) const
     const int left = std::max<int>(area.left, 0),
               right = std::min<int>(area.right, pixels_.Width());
     if (top < bottom && left < right) {
-        // The rows of the area as a top-down DIB of their own: XRGB words are
-        // Windows' 32-bit BGRX pixels.
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = pixels_.Width();
-        info.bmiHeader.biHeight = -(bottom - top);
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        // The rows of the area as a top-down DIB of their own.
+        const BITMAPINFO info = Top_Down_Rows(pixels_.Width(), bottom - top);
         SetDIBitsToDevice(dc, left, top, DWORD(right - left), DWORD(bottom - top), left, 0, 0,
                           UINT(bottom - top), pixels_.Row(top), &info, DIB_RGB_COLORS);
     }

@@ -304,18 +304,12 @@ void Win32Form::Swatch_Changed()
 
 void Win32Form::Zoom_About(int steps, POINT at)
 {
-    const Zoom from = Commands.DisplayZoom;
-    const int x = ScrollBox1->Position_X() - Scaled(DisplayLeft);
-    const int y = ScrollBox1->Position_Y() - Scaled(DisplayTop);
-    Commands.Run([&] {
-        if (steps == 0)
-            Commands.Zoom_Reset();
-        else
-            Commands.Zoom_By(steps);
-    });
-    const Zoom to = Commands.DisplayZoom;
-    ScrollBox1->Scroll_To(Scroll_Keeping(x, at.x, from, to) + Scaled(DisplayLeft),
-                          Scroll_Keeping(y, at.y, from, to) + Scaled(DisplayTop));
+    const FormCommands::ViewPoint kept =
+        Commands.Zoom_About(steps,
+                            {ScrollBox1->Position_X() - Scaled(DisplayLeft),
+                             ScrollBox1->Position_Y() - Scaled(DisplayTop)},
+                            {at.x, at.y});
+    ScrollBox1->Scroll_To(kept.X + Scaled(DisplayLeft), kept.Y + Scaled(DisplayTop));
 }
 
 void Win32Form::Zoom_To_Fit()
