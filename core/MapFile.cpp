@@ -277,7 +277,7 @@ MapContent Read_Map_Content(const fs::path& path)
 
     // Every pixel is read before anything changes, so that a file that shrinks
     // or fails while it is read leaves the working image as it was.
-    map.PixelBytes = std::make_unique_for_overwrite<std::uint8_t[]>(count * 2);
+    map.PixelBytes.reset(new std::uint8_t[count * 2]);  // every byte is read into
     const std::ptrdiff_t read = MapFile.Read(map.PixelBytes.get(), count * 2);
     if (read < 0)
         Fail("read", path, MapFile.Error());

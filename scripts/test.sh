@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test of a build made by scripts/setup.sh, then the fuzzers over
 # their committed corpus and a fixed run from a fixed seed, then Gridmosa for Windows: built, tested under Wine and zipped
-# (locally GRIDMOSA_SKIP_WINDOWS=1 skips it; CI always runs it), then the whole suite
+# (locally GRIDMOSA_SKIP_WINDOWS=1 skips it; CI always runs it), then the web
+# page: built with emscripten and tested in chromium (locally GRIDMOSA_SKIP_WEB=1
+# skips it; CI always runs it), then the whole suite
 # again in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
 # then the converter's tests against a ThreadSanitizer build of it (build-tsan/).
 set -euo pipefail
@@ -34,6 +36,13 @@ if [ "${GRIDMOSA_SKIP_WINDOWS:-}" = 1 ] && [ "${CI:-}" != true ]; then
     echo "skipped (GRIDMOSA_SKIP_WINDOWS=1)"
 else
     bash scripts/windows-tests.sh
+fi
+
+echo "== the web page: built with emscripten, tested in chromium"
+if [ "${GRIDMOSA_SKIP_WEB:-}" = 1 ] && [ "${CI:-}" != true ]; then
+    echo "skipped (GRIDMOSA_SKIP_WEB=1)"
+else
+    bash scripts/web-tests.sh
 fi
 
 echo "== tests with AddressSanitizer, UndefinedBehaviorSanitizer and leak checking"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds Gridmosa's web page into build-web/site/ (a folder any static web
+# server can serve) and build-web/gridmosa-<version>-web.zip of it: the
+# decoders from Debian's sources first (once; reused when built), then the
+# project's code as WebAssembly. Installs emscripten when it is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-packages.sh emscripten cmake make zip
+export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
+
+bash scripts/web-deps.sh build-web/deps/prefix
+emcmake cmake -S web -B build-web -DGRIDMOSA_WEB_DEPS="$PWD/build-web/deps/prefix" >/dev/null
+cmake --build build-web -j"$(nproc)"
+
+version=$(sed -nE 's/^project\(Gridmosa VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+site=build-web/site
+rm -rf "$site" && mkdir -p "$site"
+cp web/page/index.html web/page/page.css web/page/page.js web/page/worker.js \
+   build-web/gridmosa.js build-web/gridmosa.wasm "$site/"
+cp data/org.gridmosa.Gridmosa.svg "$site/icon.svg"
+zip_name="gridmosa-$version-web"
+rm -rf "build-web/$zip_name" "build-web/$zip_name.zip"
+cp -r "$site" "build-web/$zip_name"
+(cd build-web && zip -qr "$zip_name.zip" "$zip_name")
+rm -rf "build-web/$zip_name"
+echo "build-web/site and build-web/$zip_name.zip"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the web page (scripts/web-build.sh) and runs its tests in Debian's
+# chromium, headless: the page used as a user uses it, its maps against the
+# Linux converter's (build/, from scripts/setup.sh or scripts/test.sh) for the
+# pictures of the decoder tests' corpus. Installs the browser, its driver and
+# selenium when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$SECONDS
+bash scripts/install-packages.sh chromium chromium-driver python3-selenium
+bash scripts/web-build.sh
+corpus=build-web/corpus
+rm -rf "$corpus"
+build/tests/picture_corpus "$corpus" >/dev/null
+# Debian's python, which has Debian's selenium (another python may come first in PATH).
+/usr/bin/python3 tests/web/page_test.py build-web/site build/convert/gridmosa-convert "$corpus"
+echo "Web part: $((SECONDS - start)) s"

@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""The web page in a real browser (Debian's chromium, headless, through
+chromedriver): used as a user uses it, its maps compared byte for byte with
+the Linux converter's, its refusals with the converter's messages, and its
+network log holding only its own files.
+
+    page_test.py SITE CONVERTER CORPUS
+SITE: the built page (build-web/site); CONVERTER: the Linux gridmosa-convert;
+CORPUS: a folder of pictures (build/tests/picture_corpus writes one).
+"""
+import functools
+import io
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import zipfile
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+SITE, CONVERTER, CORPUS = (os.path.abspath(a) for a in sys.argv[1:4])
+del sys.argv[1:4]
+
+
+class Recording(http.server.SimpleHTTPRequestHandler):
+    """Serves the page's folder, and notes every path asked for."""
+    asked = []
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        Recording.asked.append(self.path)
+        super().do_GET()
+
+    def end_headers(self):
+        # Nothing kept between tests: each page load asks for each of its files.
+        self.send_header('Cache-Control', 'no-store')
+        super().end_headers()
+
+
+def converter(folder, *arguments):
+    """The Linux converter's maps and lines for the pictures in folder."""
+    run = subprocess.run([CONVERTER, *arguments], cwd=folder, capture_output=True, text=True)
+    return run
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        handler = functools.partial(Recording, directory=SITE)
+        cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.url = 'http://127.0.0.1:%d/index.html' % cls.server.server_address[1]
+        cls.downloads = tempfile.mkdtemp(prefix='gridmosa-downloads-')
+        options = webdriver.ChromeOptions()
+        options.binary_location = '/usr/bin/chromium'
+        for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1200,900'):
+            options.add_argument(argument)
+        options.set_capability('goog:loggingPrefs', {'performance': 'ALL'})
+        cls.browser = webdriver.Chrome(service=Service('/usr/bin/chromedriver'),
+                                       options=options)
+        # Every file from the server each time, so that the server sees every request.
+        cls.browser.execute_cdp_cmd('Network.enable', {})
+        cls.browser.execute_cdp_cmd('Network.setCacheDisabled', {'cacheDisabled': True})
+        cls.browser.execute_cdp_cmd('Page.setDownloadBehavior',
+                                    {'behavior': 'allow', 'downloadPath': cls.downloads})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.shutdown()
+        shutil.rmtree(cls.downloads, ignore_errors=True)
+
+    def setUp(self):
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+        self.browser.get(self.url)
+        self.wait_for(lambda: self.status() == '' and self.browser.execute_script(
+            'return document.getElementById("ImgPix").width') == 740)
+        self.scratch = tempfile.mkdtemp(prefix='gridmosa-page-')
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def wait_for(self, condition, seconds=60):
+        WebDriverWait(self.browser, seconds, poll_frequency=0.05).until(lambda _: condition())
+
+    def status(self):
+        return self.browser.find_element(By.ID, 'StatusBar').text
+
+    def element(self, name):
+        return self.browser.find_element(By.ID, name)
+
+    def downloaded(self, name):
+        path = os.path.join(self.downloads, name)
+        self.wait_for(lambda: os.path.exists(path) and not os.path.exists(path + '.crdownload'))
+        time.sleep(0.2)
+        with open(path, 'rb') as f:
+            return f.read()
+
+    def load_picture(self, path):
+        # What Load Image's picker hands the page (headless, there is no picker to click through).
+        self.element('pictureFile').send_keys(path)
+
+    def test_load_pick_set_save_and_load_the_map_back(self):
+        picture = os.path.join(CORPUS, 'png-rgb8.png')
+        self.load_picture(picture)
+        self.wait_for(lambda: 'transparent, zoom' in self.status())
+        width, height = self.browser.execute_script(
+            'const c = document.getElementById("ImgPix"); return [c.width, c.height]')
+        self.assertEqual((width, height), (37, 23))
+        self.assertEqual(self.element('caption').text, 'png-rgb8.png')
+        # Pick the pixel at (5, 7) at 400 %, and make it the key.
+        self.browser.execute_script('const z = document.getElementById("zoom"); z.value = "4"; z.onchange()')
+        canvas = self.element('ImgPix')
+        webdriver.ActionChains(self.browser).move_to_element_with_offset(
+            canvas, 5 * 4 + 2 - canvas.size['width'] // 2, 7 * 4 + 2 - canvas.size['height'] // 2).click().perform()
+        self.wait_for(lambda: self.status().startswith('(5, 7)'))
+        self.element('ButtSetTransparent').click()
+        self.element('ButtSaveargb').click()
+        page_map = self.downloaded('png-rgb8.map')
+        self.wait_for(lambda: 'Saved png-rgb8.map' in self.status())
+
+        shutil.copy(picture, self.scratch)
+        word = page_map[4 + (7 * 37 + 5) * 2] | page_map[5 + (7 * 37 + 5) * 2] << 8
+        self.assertEqual(word & 0x8000, 0, 'the picked pixel is transparent in the map')
+        run = converter(self.scratch, '-k', '@5,7', 'png-rgb8.png')
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(os.path.join(self.scratch, 'png-rgb8.map'), 'rb') as f:
+            self.assertEqual(page_map, f.read())
+
+        # Load ARGB of it shows the same cells.
+        with open(os.path.join(self.scratch, 'page.map'), 'wb') as f:
+            f.write(page_map)
+        self.element('mapFile').send_keys(os.path.join(self.scratch, 'page.map'))
+        try:
+            self.wait_for(lambda: 'Read page.map: 37 x 23' in self.status())
+        except Exception:
+            self.fail('status: %r, message: %r' % (self.status(), self.element('messageText').text))
+
+    def test_refusals_have_the_desktops_messages(self):
+        cut = os.path.join(self.scratch, 'cut.png')
+        with open(os.path.join(CORPUS, 'png-rgb8.png'), 'rb') as f:
+            data = f.read()
+        with open(cut, 'wb') as f:
+            f.write(data[:len(data) // 2])
+        self.load_picture(cut)
+        self.wait_for(lambda: self.element('message').get_attribute('open') is not None)
+        message = self.element('messageText').text
+        run = converter(self.scratch, 'cut.png')
+        self.assertEqual(run.returncode, 1)
+        reason = run.stderr.strip().split('cut.png: ', 1)[1]
+        self.assertIn(reason, message)
+        self.element('message').find_element(By.TAG_NAME, 'button').click()
+        self.element('ButtSaveargb').click()
+        self.wait_for(lambda: self.element('messageText').text == 'No picture is loaded')
+
+    def test_the_corpus_in_a_batch_gives_the_converters_maps_and_refusals(self):
+        pictures = sorted(n for n in os.listdir(CORPUS)
+                          if not n.endswith('.map') and os.path.getsize(os.path.join(CORPUS, n)) < 4_000_000)
+        for name in pictures:
+            shutil.copy(os.path.join(CORPUS, name), self.scratch)
+        for arguments, key, dither, fit in ((['-k', 'magenta'], 'magenta', False, ''),
+                                            (['--dither', '--fit', '24x16'], '#000000', True, '24x16')):
+            with self.subTest(arguments=arguments):
+                for name in os.listdir(self.downloads):
+                    os.remove(os.path.join(self.downloads, name))
+                self.browser.get(self.url)
+                self.element('batchKey').clear()
+                self.element('batchKey').send_keys(key)
+                if dither:
+                    self.element('batchDither').click()
+                self.element('batchFit').send_keys(fit)
+                self.element('batchFiles').send_keys('\n'.join(os.path.join(self.scratch, n) for n in pictures))
+                self.element('batchConvert').click()
+                self.wait_for(lambda: len(self.element('batchLog').text.splitlines()) == len(pictures), 300)
+                lines = self.element('batchLog').text.splitlines()
+                expected_folder = tempfile.mkdtemp(dir=self.scratch)
+                for name in pictures:
+                    shutil.copy(os.path.join(self.scratch, name), expected_folder)
+                run = converter(expected_folder, *arguments, *pictures)
+                expected = run.stdout.splitlines()
+                refusals = [l.replace('gridmosa-convert: ', 'refused: ') for l in run.stderr.splitlines()]
+                self.assertEqual(sorted(l for l in lines if not l.startswith('refused: ')), sorted(expected))
+                self.assertEqual(sorted(l for l in lines if l.startswith('refused: ')), sorted(refusals))
+                archive = zipfile.ZipFile(io.BytesIO(self.downloaded('maps.zip')))
+                self.assertEqual(len(archive.namelist()), len(expected))
+                for member in archive.namelist():
+                    with open(os.path.join(expected_folder, member), 'rb') as f:
+                        self.assertEqual(archive.read(member), f.read(), member)
+
+    def test_the_page_asks_only_for_its_own_files(self):
+        Recording.asked.clear()
+        self.browser.get(self.url)
+        self.load_picture(os.path.join(CORPUS, 'png-rgb8.png'))
+        self.wait_for(lambda: 'transparent, zoom' in self.status())
+        origin = self.url.rsplit('/', 1)[0] + '/'
+        asked = set()
+        for entry in self.browser.get_log('performance'):
+            message = json.loads(entry['message'])['message']
+            if message['method'] == 'Network.requestWillBeSent':
+                asked.add(message['params']['request']['url'])
+        self.assertTrue(asked)
+        for url in asked:
+            self.assertTrue(url.startswith(origin) or url.startswith('blob:') or url.startswith('data:'), url)
+        # The worker's own requests reach the server: the page's files only.
+        served = {path.lstrip('/') for path in Recording.asked}
+        self.assertTrue(served <= set(os.listdir(SITE)), served)
+        self.assertTrue({'index.html', 'page.js', 'worker.js', 'gridmosa.js', 'gridmosa.wasm'} <= served, served)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)

@@ -1,0 +1,277 @@
+// The page's side of Gridmosa in the browser: the window's commands run as
+// the Qt and Win32 windows run them, with a view and dialogs that hand what
+// happens to the page (which paints, picks files and downloads), and the
+// converter's work on one file for the page's batches. Files live in the
+// module's memory file system only while they are worked on.
+
+#include "ColourCodecs.h"
+#include "Errors.h"
+#include "FileJobs.h"
+#include "FormCommands.h"
+#include "FormState.h"
+#include "KeyChoice.h"
+#include "MapPath.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using emscripten::val;
+
+namespace {
+
+using Events = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<std::uint8_t> Bytes_Of(const val& array)
+{
+    return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array);
+}
+
+void Write_File(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<std::uint8_t> Read_File(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+val Typed(const std::vector<std::uint8_t>& bytes)
+{
+    // A copy the page owns: the module's memory may move as it grows.
+    return val::global("Uint8Array").new_(val(emscripten::typed_memory_view(bytes.size(), bytes.data())));
+}
+
+// What the page chose before the command ran stands in for the dialogs.
+class PageDialogs final : public TDialogs {
+public:
+    explicit PageDialogs(Events& events) : events_(events) {}
+    std::optional<fs::path> File;
+    std::optional<std::uint32_t> Colour;
+
+    bool Execute(TOpenDialog& dialog) override { return Take(dialog.FileName); }
+    bool Execute(TSelectDirectoryDialog& dialog) override { return Take(dialog.FileName); }
+    void ShowMessage(const std::string& text) override { events_.emplace_back("message", text); }
+    void ShowError(const std::string& text) override { events_.emplace_back("error", text); }
+    bool ChooseColour(std::uint32_t& colour) override
+    {
+        if (!Colour)
+            return false;
+        colour = *std::exchange(Colour, std::nullopt);
+        return true;
+    }
+
+private:
+    bool Take(fs::path& chosen)
+    {
+        if (!File)
+            return false;
+        chosen = *std::exchange(File, std::nullopt);
+        return true;
+    }
+    Events& events_;
+};
+
+class PageView final : public FormView {
+public:
+    explicit PageView(Events& events) : events_(events) {}
+    void Show_Caption(const std::string& caption) override { events_.emplace_back("caption", caption); }
+    void Display_Changed(bool resized) override { events_.emplace_back("display", resized ? "resized" : ""); }
+    void Swatch_Changed() override { events_.emplace_back("swatch", ""); }
+    // The display is painted by the page when the command returns: no pause.
+    void Pause(int) override {}
+    void Show_Status(const std::string& text) override { events_.emplace_back("status", text); }
+    // Told to the page at once: the worker is busy until the load ends.
+    void Show_Progress(int percent) override
+    {
+        val progress = val::object();
+        progress.set("progress", percent);
+        val::global("self").call<void>("postMessage", progress);
+    }
+    void Work_Done() override {}
+
+private:
+    Events& events_;
+};
+
+// The folder in which the page's files are put while they are worked on.
+const fs::path Folder = "/work";
+
+class Page {
+public:
+    Page() : dialogs_(events_), view_(events_), commands_(view_, dialogs_)
+    {
+        fs::create_directories(Folder);
+        commands_.FormCreate(Folder);
+    }
+
+    // What happened since the last call: [kind, text] pairs.
+    val Take_Events()
+    {
+        val list = val::array();
+        for (const auto& [kind, text] : events_) {
+            val event = val::array();
+            event.call<void>("push", kind);
+            event.call<void>("push", text);
+            list.call<void>("push", event);
+        }
+        events_.clear();
+        return list;
+    }
+
+    // Load Image and Load ARGB of a file the page picked (cancelled: empty name).
+    void Load_Image(const std::string& name, const val& bytes) { Open(name, bytes, &FormCommands::ButtLoadClick); }
+    void Load_Map(const std::string& name, const val& bytes) { Open(name, bytes, &FormCommands::ButtLoadargbClick); }
+
+    // Save ARGB: the map's name and bytes, or null when nothing was written.
+    val Save()
+    {
+        // Every file the page hands over is removed once read: a map in the
+        // folder now is the one this save wrote.
+        commands_.Run(&FormCommands::ButtSaveargbClick);
+        if (MapFileName.empty() || !fs::exists(MapFileName))
+            return val::null();
+        val saved = val::object();
+        saved.set("name", MapFileName.filename().string());
+        saved.set("bytes", Typed(Read_File(MapFileName)));
+        fs::remove(MapFileName);
+        return saved;
+    }
+
+    void Pointer(int x, int y) { commands_.Pointer_At(x, y); }
+    void Click(int x, int y)
+    {
+        commands_.Pointer_At(x, y);
+        commands_.Run(&FormCommands::ImgPixClick);
+    }
+    void Set_Transparent() { commands_.Run(&FormCommands::ButtSetTransparentClick); }
+    void Toggle_Show_Transparent() { commands_.Run(&FormCommands::Toggle_Show_Transparent); }
+    // A colour typed or chosen in the page (#RRGGBB as 0xRRGGBB).
+    void Choose_Colour(int rgb)
+    {
+        dialogs_.Colour = std::uint32_t((rgb >> 16) & 0xFF) | std::uint32_t(rgb & 0xFF00) |
+                          std::uint32_t(rgb & 0xFF) << 16;
+        commands_.Run(&FormCommands::Choose_Swatch_Colour);
+    }
+
+    int Width() const { return commands_.ImgPix.Width(); }
+    int Height() const { return commands_.ImgPix.Height(); }
+    // The swatch's colour as 0xRRGGBB.
+    int Swatch() const
+    {
+        const std::uint32_t colour = commands_.ImgTransparent.Pixel(10, 10);
+        return int(GetRvalue(colour)) << 16 | int(GetGvalue(colour)) << 8 | GetBvalue(colour);
+    }
+    // The display as the windows paint it at 1:1 (the key made visible when
+    // it is shown), as RGBA bytes for the page's canvas.
+    val Display() const
+    {
+        const int width = Width(), height = Height();
+        // One buffer: each word becomes its RGBA bytes in place.
+        std::vector<std::uint32_t> words(std::size_t(width) * std::size_t(height));
+        if (!words.empty())
+            commands_.Render(0, 0, width, height, words.data(), width);
+        auto* rgba = reinterpret_cast<std::uint8_t*>(words.data());
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::uint32_t word = words[i];
+            rgba[i * 4] = std::uint8_t(word >> 16);
+            rgba[i * 4 + 1] = std::uint8_t(word >> 8);
+            rgba[i * 4 + 2] = std::uint8_t(word);
+            rgba[i * 4 + 3] = 0xFF;
+        }
+        return val::global("Uint8Array").new_(val(emscripten::typed_memory_view(words.size() * 4, rgba)));
+    }
+
+private:
+    void Open(const std::string& name, const val& bytes, void (FormCommands::*command)())
+    {
+        fs::path file;
+        if (!name.empty()) {
+            file = Folder / fs::path(name).filename();
+            Write_File(file, Bytes_Of(bytes));
+            dialogs_.File = file;
+        }
+        commands_.Run(command);
+        if (!file.empty())
+            fs::remove(file);  // read whole, or refused: the bytes are not needed again
+    }
+
+    Events events_;
+    PageDialogs dialogs_;
+    PageView view_;
+    FormCommands commands_;
+};
+
+// One picture of a batch, as gridmosa-convert converts it: {line, name,
+// bytes} for its map, or {error} with the converter's reason.
+val Convert_Picture(const std::string& name, const val& bytes, const std::string& key, bool dither,
+                    int fitWidth, int fitHeight, bool nearest)
+{
+    const fs::path folder = "/batch";
+    fs::create_directories(folder);
+    const fs::path picture = folder / fs::path(name).filename();
+    const fs::path map = Map_Path_For(picture);
+    Write_File(picture, Bytes_Of(bytes));
+    val result = val::object();
+    try {
+        const std::optional<KeyChoice> choice = Parse_Key(key);
+        if (!choice)
+            throw Failure("the key " + key + " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y or none");
+        MapChoices choices;
+        choices.Key = *choice;
+        choices.Dither = dither;
+        if (fitWidth > 0 && fitHeight > 0)
+            choices.Fit = FitSize{fitWidth, fitHeight};
+        choices.Filter = nearest ? FitFilter::Nearest : FitFilter::Area;
+        StagedMap staged = Stage_Picture(picture, map, choices, PictureSet({picture}));
+        if (!staged.File->Commit())
+            throw Failure(staged.File->Error());
+        std::string line = Finish_Map(staged, false);
+        // Printed as the converter prints names given without a folder.
+        const std::string prefix = folder.string() + "/";
+        for (std::size_t at; (at = line.find(prefix)) != std::string::npos;)
+            line.erase(at, prefix.size());
+        result.set("line", line);
+        result.set("name", map.filename().string());
+        result.set("bytes", Typed(Read_File(map)));
+    } catch (const std::exception& error) {
+        result.set("error", fs::path(name).filename().string() + ": " + error.what());
+    }
+    fs::remove(picture);
+    fs::remove(map);
+    return result;
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(gridmosa)
+{
+    emscripten::class_<Page>("Page")
+        .constructor<>()
+        .function("takeEvents", &Page::Take_Events)
+        .function("loadImage", &Page::Load_Image)
+        .function("loadMap", &Page::Load_Map)
+        .function("save", &Page::Save)
+        .function("pointer", &Page::Pointer)
+        .function("click", &Page::Click)
+        .function("setTransparent", &Page::Set_Transparent)
+        .function("toggleShowTransparent", &Page::Toggle_Show_Transparent)
+        .function("chooseColour", &Page::Choose_Colour)
+        .function("width", &Page::Width)
+        .function("height", &Page::Height)
+        .function("swatch", &Page::Swatch)
+        .function("display", &Page::Display);
+    emscripten::function("convertPicture", &Convert_Picture);
+    emscripten::constant("version", std::string(GRIDMOSA_FULL_VERSION));
+}
