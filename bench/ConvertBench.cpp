@@ -197,6 +197,15 @@ int main(int argc, char* argv[])
         return Floor_Child(arguments.mid(2));
     if (arguments.size() > 3 && arguments[1] == QLatin1String("--hostile"))
         return Hostile_Child(arguments[2], arguments[3].toInt());
+    if (arguments.size() > 2 && arguments[1] == QLatin1String("--pictures")) {
+        // The benchmark's 5000 x 5000 photo as PNG, JPEG and BMP, for the
+        // web page's benchmark (bench/web_bench.py).
+        const QImage photo = bench::Photo_Like();
+        for (const auto& [kind, quality] : {std::pair{"png", -1}, {"jpg", 90}, {"bmp", -1}})
+            if (!photo.save(QDir(arguments[2]).filePath(QStringLiteral("photo.") + kind), nullptr, quality))
+                return 1;
+        return 0;
+    }
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString convert = QStringLiteral(GRIDMOSA_CONVERT);
     const QString self = QCoreApplication::applicationFilePath();

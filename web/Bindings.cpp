@@ -15,9 +15,10 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,21 +31,36 @@ namespace {
 
 using Events = std::vector<std::pair<std::string, std::string>>;
 
+// A Uint8Array's bytes, copied at once into the module's memory.
 std::vector<std::uint8_t> Bytes_Of(const val& array)
 {
-    return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array);
+    std::vector<std::uint8_t> bytes(array["length"].as<std::size_t>());
+    val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<void>("set", array);
+    return bytes;
 }
 
+// Whole files in one call each: the memory file system grows a file's
+// storage on every write, which costs far more in many small ones.
 void Write_File(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        throw Failure("the page's copy of " + path.filename().string() + " could not be made");
 }
 
 std::vector<std::uint8_t> Read_File(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::uint8_t> bytes(std::size_t(fs::file_size(path)));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const bool read = fd >= 0 && ::read(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    if (fd >= 0)
+        ::close(fd);
+    if (!read)
+        throw Failure("the page's copy of " + path.filename().string() + " could not be read");
+    return bytes;
 }
 
 val Typed(const std::vector<std::uint8_t>& bytes)
@@ -222,9 +238,9 @@ val Convert_Picture(const std::string& name, const val& bytes, const std::string
     fs::create_directories(folder);
     const fs::path picture = folder / fs::path(name).filename();
     const fs::path map = Map_Path_For(picture);
-    Write_File(picture, Bytes_Of(bytes));
     val result = val::object();
     try {
+        Write_File(picture, Bytes_Of(bytes));
         const std::optional<KeyChoice> choice = Parse_Key(key);
         if (!choice)
             throw Failure("the key " + key + " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y or none");

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""The web page against the native converter on the same machine: the
+benchmark's 5000 x 5000 photo as PNG, JPEG and BMP, each converted by the
+page's worker (the converter's own per-file work as WebAssembly, in Debian's
+chromium, headless) and by build/convert/gridmosa-convert; medians and their
+ratio. Not a test: figures for the README.
+
+    /usr/bin/python3 bench/web_bench.py [repetitions]     (after scripts/web-build.sh
+                                                          and a build with the benchmarks)
+"""
+import functools
+import http.server
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SITE = os.path.join(ROOT, 'build-web', 'site')
+CONVERTER = os.path.join(ROOT, 'build', 'convert', 'gridmosa-convert')
+PICTURES = os.path.join(ROOT, 'build', 'bench', 'gridmosa_convert_bench')
+repetitions = int(sys.argv[1]) if len(sys.argv) > 1 else 3
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+# Served beside the page for the while, so that the page fetches them itself.
+folder = tempfile.mkdtemp(prefix='bench-', dir=SITE)
+subprocess.run([PICTURES, '--pictures', folder], check=True)
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=SITE))
+threading.Thread(target=server.serve_forever, daemon=True).start()
+options = webdriver.ChromeOptions()
+options.binary_location = '/usr/bin/chromium'
+for argument in ('--headless=new', '--no-sandbox', '--disable-gpu'):
+    options.add_argument(argument)
+browser = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+browser.set_script_timeout(600)
+browser.get('http://127.0.0.1:%d/index.html' % server.server_address[1])
+
+print('%-10s %12s %12s %8s' % ('picture', 'native s', 'page s', 'ratio'))
+for kind in ('png', 'jpg', 'bmp'):
+    path = os.path.join(folder, 'photo.' + kind)
+    browser.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        fetch(arguments[0]).then((r) => r.arrayBuffer())
+          .then((b) => { window.benchBytes = new Uint8Array(b); done(); });""",
+        os.path.basename(folder) + '/photo.' + kind)
+    native, page = [], []
+    for _ in range(repetitions):
+        start = time.perf_counter()
+        subprocess.run([CONVERTER, '-q', '-k', 'none', path], check=True)
+        native.append(time.perf_counter() - start)
+        seconds = browser.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            const bytes = window.benchBytes.slice();
+            const start = performance.now();
+            request('convert', {name: arguments[0], bytes, key: 'none', dither: false,
+                                fitWidth: 0, fitHeight: 0, nearest: false}, [bytes.buffer])
+              .then((result) => done(result.error ? -1 : (performance.now() - start) / 1000));''', 'photo.' + kind)
+        if seconds < 0:
+            sys.exit('the page refused photo.' + kind)
+        page.append(seconds)
+    n, p = statistics.median(native), statistics.median(page)
+    print('%-10s %12.3f %12.3f %7.2fx' % ('photo.' + kind, n, p, p / n))
+browser.quit()
+server.shutdown()
+shutil.rmtree(folder)
+print('%d repetitions; the page\'s time is from handing the bytes to its worker to having the map back' % repetitions)
