@@ -14,6 +14,7 @@ import http.server
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -147,6 +148,37 @@ class PageTest(unittest.TestCase):
             self.wait_for(lambda: 'Read page.map: 37 x 23' in self.status())
         except Exception:
             self.fail('status: %r, message: %r' % (self.status(), self.element('messageText').text))
+        # The canvas shows each cell as the map holds it: 5 bits a channel
+        # (green's sixth bit, which the map does not hold, is clear).
+        shown = self.browser.execute_script(
+            'const c = document.getElementById("ImgPix");'
+            'return Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data)')
+        for i in range(37 * 23):
+            word = page_map[4 + 2 * i] | page_map[5 + 2 * i] << 8
+            expected = [(word >> 10 & 31) << 3, (word >> 5 & 31) << 3, (word & 31) << 3, 255]
+            self.assertEqual(shown[4 * i:4 * i + 4], expected, 'cell %d' % i)
+
+    def test_the_largest_picture_loads_while_the_page_stays_responsive(self):
+        # 5000 x 5000, 24-bit BMP: rows of a gradient, bottom-up.
+        width = height = 5000
+        row = bytes((x * 7 + c) & 0xFF for x in range(width) for c in range(3))
+        path = os.path.join(self.scratch, 'largest.bmp')
+        with open(path, 'wb') as f:
+            f.write(b'BM' + struct.pack('<IHHI', 54 + len(row) * height, 0, 0, 54))
+            f.write(struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(row) * height, 0, 0, 0, 0))
+            for _ in range(height):
+                f.write(row)
+        # The page's own timer keeps its beat while the worker decodes.
+        self.browser.execute_script(
+            'window.gaps = []; window.last = performance.now();'
+            'window.beat = setInterval(() => { const now = performance.now();'
+            '  window.gaps.push(now - window.last); window.last = now; }, 50);')
+        self.load_picture(path)
+        self.wait_for(lambda: self.status().startswith('5000 x 5000'), 120)
+        self.assertEqual(self.browser.execute_script(
+            'const c = document.getElementById("ImgPix"); return [c.width, c.height]'), [5000, 5000])
+        longest = self.browser.execute_script('clearInterval(window.beat); return Math.max(...window.gaps)')
+        self.assertLess(longest, 1000, 'the page stopped for %d ms' % longest)
 
     def test_refusals_have_the_desktops_messages(self):
         cut = os.path.join(self.scratch, 'cut.png')
