@@ -31,17 +31,9 @@ cmake_build() {
         { tail -50 "$work/build/$name.log" >&2; echo "web decoders: $name: build failed" >&2; exit 1; }
 }
 
-# A library that is a handful of C files: compiled as they are, into lib$1.a.
-c_library() {
-    local name=$1 folder=$2 source
-    shift 2
-    mkdir -p "$work/build/$name"
-    for source in "$@"; do
-        emcc -O2 -c "$folder/$source.c" -o "$work/build/$name/$source.o" ||
-            { echo "web decoders: $name: $source.c does not compile" >&2; exit 1; }
-    done
-    emar rcs "$prefix/lib/lib$name.a" "$work/build/$name"/*.o
-}
+# zlib and giflib: a handful of C files each, compiled as they are.
+CC=emcc AR=emar label="web decoders"
+source scripts/c-library.sh
 
 # Without the gz* file functions, which libpng does not use.
 zlib="$work/src/zlib"

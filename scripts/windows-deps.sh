@@ -33,17 +33,9 @@ cmake_build() {
         { tail -50 "$work/build/$name.log" >&2; echo "Windows decoders: $name: build failed" >&2; exit 1; }
 }
 
-# A library that is a handful of C files: compiled as they are, into lib$1.a.
-c_library() {
-    local name=$1 folder=$2 source
-    shift 2
-    mkdir -p "$work/build/$name"
-    for source in "$@"; do
-        "$host-gcc-posix" -O2 -c "$folder/$source.c" -o "$work/build/$name/$source.o" ||
-            { echo "Windows decoders: $name: $source.c does not compile" >&2; exit 1; }
-    done
-    "$host-ar" rcs "$prefix/lib/lib$name.a" "$work/build/$name"/*.o
-}
+# zlib and giflib: a handful of C files each, compiled as they are.
+CC=$host-gcc-posix AR=$host-ar label="Windows decoders"
+source scripts/c-library.sh
 mkdir -p "$prefix/lib" "$prefix/include"
 
 zlib="$work/src/zlib"
