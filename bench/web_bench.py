@@ -3,7 +3,9 @@
 benchmark's 5000 x 5000 photo as PNG, JPEG and BMP, each converted by the
 page's worker (the converter's own per-file work as WebAssembly, in Debian's
 chromium, headless) and by build/convert/gridmosa-convert; medians and their
-ratio. Not a test: figures for the README.
+ratio; then the longest the page itself stopped (between two beats of a
+50 ms timer) while its worker loaded each photo into the form and the page
+painted its view. Not a test: figures for the README.
 
     /usr/bin/python3 bench/web_bench.py [repetitions]     (after scripts/web-build.sh
                                                           and a build with the benchmarks)
@@ -48,6 +50,7 @@ browser.set_script_timeout(600)
 browser.get('http://127.0.0.1:%d/index.html' % server.server_address[1])
 
 print('%-10s %12s %12s %8s' % ('picture', 'native s', 'page s', 'ratio'))
+stops = []
 for kind in ('png', 'jpg', 'bmp'):
     path = os.path.join(folder, 'photo.' + kind)
     browser.execute_async_script("""
@@ -72,6 +75,20 @@ for kind in ('png', 'jpg', 'bmp'):
         page.append(seconds)
     n, p = statistics.median(native), statistics.median(page)
     print('%-10s %12.3f %12.3f %7.2fx' % ('photo.' + kind, n, p, p / n))
+    stops.append(browser.execute_async_script('''
+        const done = arguments[arguments.length - 1];
+        const bytes = window.benchBytes.slice();
+        let last = performance.now(), longest = 0;
+        const beat = setInterval(() => {
+          const now = performance.now();
+          longest = Math.max(longest, now - last);
+          last = now;
+        }, 50);
+        request('loadImage', {name: arguments[0], bytes}, [bytes.buffer])
+          .then(() => new Promise((painted) => setTimeout(painted, 500)))
+          .then(() => { clearInterval(beat); done(longest); });''', 'photo.' + kind))
+print('the page stopped for at most %s ms while the photos loaded into the form'
+      % ', '.join('%.0f' % s for s in stops))
 browser.quit()
 server.shutdown()
 shutil.rmtree(folder)

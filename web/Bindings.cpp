@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -189,15 +190,37 @@ public:
         const std::uint32_t colour = commands_.ImgTransparent.Pixel(10, 10);
         return int(GetRvalue(colour)) << 16 | int(GetGvalue(colour)) << 8 | GetBvalue(colour);
     }
-    // The display as the windows paint it at 1:1 (the key made visible when
-    // it is shown), as RGBA bytes for the page's canvas.
-    val Display() const
+    // The display's length across and down at the zoom, in screen pixels.
+    int Zoomed_Width() const { return Zoomed_Length(Width(), commands_.DisplayZoom); }
+    int Zoomed_Height() const { return Zoomed_Length(Height(), commands_.DisplayZoom); }
+
+    // Zooms by steps (0: 1:1) about pointer, a point of the view whose
+    // top-left shows the display's point scroll: {x, y}, the scroll that
+    // keeps the picture's point under the pointer.
+    val Zoom_About(int steps, int scrollX, int scrollY, int pointerX, int pointerY)
     {
-        const int width = Width(), height = Height();
-        // One buffer: each word becomes its RGBA bytes in place.
-        std::vector<std::uint32_t> words(std::size_t(width) * std::size_t(height));
+        FormCommands::ViewPoint kept{scrollX, scrollY};
+        commands_.Run([&] { kept = commands_.Zoom_About(steps, {scrollX, scrollY}, {pointerX, pointerY}); });
+        val scroll = val::object();
+        scroll.set("x", kept.X);
+        scroll.set("y", kept.Y);
+        return scroll;
+    }
+    void Zoom_To_Fit(int viewWidth, int viewHeight)
+    {
+        commands_.Run([&] { commands_.Zoom_To_Fit(viewWidth, viewHeight); });
+    }
+
+    // The screen pixels [left, left + width) x [top, top + height) of the
+    // display as the windows paint them (zoomed, the key made visible when it
+    // is shown), as RGBA bytes for the page's canvas: only what is in view,
+    // so that a large picture costs the page no more than a small one.
+    val Render(int left, int top, int width, int height) const
+    {
+        std::vector<std::uint32_t> words(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)));
         if (!words.empty())
-            commands_.Render(0, 0, width, height, words.data(), width);
+            commands_.Render(left, top, width, height, words.data(), width);
+        // Each word becomes its RGBA bytes in place.
         auto* rgba = reinterpret_cast<std::uint8_t*>(words.data());
         for (std::size_t i = 0; i < words.size(); ++i) {
             const std::uint32_t word = words[i];
@@ -287,7 +310,11 @@ EMSCRIPTEN_BINDINGS(gridmosa)
         .function("width", &Page::Width)
         .function("height", &Page::Height)
         .function("swatch", &Page::Swatch)
-        .function("display", &Page::Display);
+        .function("zoomedWidth", &Page::Zoomed_Width)
+        .function("zoomedHeight", &Page::Zoomed_Height)
+        .function("zoomAbout", &Page::Zoom_About)
+        .function("zoomToFit", &Page::Zoom_To_Fit)
+        .function("render", &Page::Render);
     emscripten::function("convertPicture", &Convert_Picture);
     emscripten::constant("version", std::string(GRIDMOSA_FULL_VERSION));
 }

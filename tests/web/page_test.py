@@ -26,6 +26,8 @@ import zipfile
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 SITE, CONVERTER, CORPUS = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -121,8 +123,14 @@ class PageTest(unittest.TestCase):
             'const c = document.getElementById("ImgPix"); return [c.width, c.height]')
         self.assertEqual((width, height), (37, 23))
         self.assertEqual(self.element('caption').text, 'png-rgb8.png')
-        # Pick the pixel at (5, 7) at 400 %, and make it the key.
-        self.browser.execute_script('const z = document.getElementById("zoom"); z.value = "4"; z.onchange()')
+        # Pick the pixel at (5, 7) at 400 % (two steps in from the keyboard,
+        # one from the button), and make it the key.
+        webdriver.ActionChains(self.browser).key_down(Keys.CONTROL).send_keys('+').send_keys('+') \
+            .key_up(Keys.CONTROL).perform()
+        self.wait_for(lambda: self.status().endswith('zoom 300 %'))
+        self.element('zoomIn').click()
+        self.wait_for(lambda: self.status().endswith('zoom 400 %') and self.browser.execute_script(
+            'return document.getElementById("ImgPix").width') == 37 * 4)
         canvas = self.element('ImgPix')
         webdriver.ActionChains(self.browser).move_to_element_with_offset(
             canvas, 5 * 4 + 2 - canvas.size['width'] // 2, 7 * 4 + 2 - canvas.size['height'] // 2).click().perform()
@@ -148,6 +156,9 @@ class PageTest(unittest.TestCase):
             self.wait_for(lambda: 'Read page.map: 37 x 23' in self.status())
         except Exception:
             self.fail('status: %r, message: %r' % (self.status(), self.element('messageText').text))
+        self.element('zoomActual').click()
+        self.wait_for(lambda: 'zoom 100 %' in self.status() and self.browser.execute_script(
+            'return document.getElementById("ImgPix").width') == 37)
         # The canvas shows each cell as the map holds it: 5 bits a channel
         # (green's sixth bit, which the map does not hold, is clear).
         shown = self.browser.execute_script(
@@ -158,7 +169,26 @@ class PageTest(unittest.TestCase):
             expected = [(word >> 10 & 31) << 3, (word >> 5 & 31) << 3, (word & 31) << 3, 255]
             self.assertEqual(shown[4 * i:4 * i + 4], expected, 'cell %d' % i)
 
-    def test_the_largest_picture_loads_while_the_page_stays_responsive(self):
+    def canvas(self):
+        """The canvas's place in the display, its size, and its RGBA bytes."""
+        return self.browser.execute_script(
+            'const c = document.getElementById("ImgPix");'
+            'return [c.offsetLeft, c.offsetTop, c.width, c.height,'
+            '        Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data)]')
+
+    def bmp(self, name, width, height, pixel):
+        """A 24-bit BMP whose pixel (x, y) is pixel(x, y) = (r, g, b)."""
+        pad = b'\0' * (-3 * width % 4)
+        rows = [b''.join(bytes(pixel(x, y)[::-1]) for x in range(width)) + pad for y in range(height)]
+        path = os.path.join(self.scratch, name)
+        with open(path, 'wb') as f:
+            size = len(rows[0]) * height
+            f.write(b'BM' + struct.pack('<IHHI', 54 + size, 0, 0, 54))
+            f.write(struct.pack('<IiiHHIIiiII', 40, width, -height, 1, 24, 0, size, 0, 0, 0, 0))
+            f.writelines(rows)
+        return path
+
+    def test_the_largest_picture_loads_with_progress_and_the_page_paints_only_its_view(self):
         # 5000 x 5000, 24-bit BMP: rows of a gradient, bottom-up.
         width = height = 5000
         row = bytes((x * 7 + c) & 0xFF for x in range(width) for c in range(3))
@@ -168,17 +198,73 @@ class PageTest(unittest.TestCase):
             f.write(struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(row) * height, 0, 0, 0, 0))
             for _ in range(height):
                 f.write(row)
-        # The page's own timer keeps its beat while the worker decodes.
+        # Every status the page shows while the worker decodes.
         self.browser.execute_script(
-            'window.gaps = []; window.last = performance.now();'
-            'window.beat = setInterval(() => { const now = performance.now();'
-            '  window.gaps.push(now - window.last); window.last = now; }, 50);')
+            'window.statuses = []; new MutationObserver(() => window.statuses.push('
+            '  document.getElementById("StatusBar").textContent))'
+            '.observe(document.getElementById("StatusBar"), {childList: true, characterData: true, subtree: true});')
         self.load_picture(path)
         self.wait_for(lambda: self.status().startswith('5000 x 5000'), 120)
-        self.assertEqual(self.browser.execute_script(
-            'const c = document.getElementById("ImgPix"); return [c.width, c.height]'), [5000, 5000])
-        longest = self.browser.execute_script('clearInterval(window.beat); return Math.max(...window.gaps)')
-        self.assertLess(longest, 1000, 'the page stopped for %d ms' % longest)
+        statuses = self.browser.execute_script('return window.statuses')
+        progress = [int(t.split()[1]) for t in statuses if t.startswith('Loading: ')]
+        self.assertGreaterEqual(len(set(progress)), 2, statuses)
+        self.assertEqual(progress, sorted(progress))
+        # The canvas covers the view, not the picture: what is painted costs
+        # the page no more for the largest picture than for a small one.
+        view = self.browser.execute_script(
+            'const b = document.getElementById("ScrollBox1"); return [b.clientWidth, b.clientHeight]')
+        left, top, shown_width, shown_height, rgba = self.canvas()
+        self.assertEqual((left, top), (0, 0))
+        self.assertTrue(0 < shown_width <= view[0] and 0 < shown_height <= view[1], (shown_width, shown_height, view))
+        for x in range(shown_width):
+            blue, green, red = ((x * 7 + c) & 0xFF for c in range(3))
+            self.assertEqual(rgba[4 * x:4 * x + 4], [red & 0xF8, green & 0xFC, blue & 0xF8, 255], 'cell %d' % x)
+
+    def test_zoom_about_the_pointer_keeps_its_cell_and_a_click_picks_it(self):
+        # Each cell's colour tells where it is: red the column, green the row.
+        def colour(x, y):
+            return [x * 8 & 0xF8, y * 4 & 0xFC, (x // 32 + y // 64 * 8) & 0xF8]
+        path = self.bmp('grid.bmp', 1500, 1200, colour)
+        self.load_picture(path)
+        self.wait_for(lambda: self.status().startswith('1500 x 1200'))
+        self.browser.execute_script('const b = document.getElementById("ScrollBox1"); b.scrollLeft = 700; b.scrollTop = 500;')
+        box = self.element('ScrollBox1')
+        # The pointer, from the scroll box's middle.
+        pointer = (300 - box.size['width'] // 2, 200 - box.size['height'] // 2)
+
+        def pointer_cell():
+            webdriver.ActionChains(self.browser).move_to_element_with_offset(box, *pointer).perform()
+            self.wait_for(lambda: self.status().startswith('('))
+            return self.status().split(')')[0] + ')'
+
+        def shows_cells(scale):
+            left, top, width, height, rgba = self.canvas()
+            for sx, sy in ((0, 0), (width - 1, height - 1), (width // 3, height // 2)):
+                x, y = int((left + sx) / scale), int((top + sy) / scale)
+                at = 4 * (sy * width + sx)
+                self.assertEqual(rgba[at:at + 3], colour(x, y), (sx, sy))
+
+        before = pointer_cell()
+        for zoom, notches in (('200 %', 1), ('400 %', 2), ('100 %', -3)):
+            with self.subTest(zoom=zoom):
+                for _ in range(abs(notches)):
+                    webdriver.ActionChains(self.browser).key_down(Keys.CONTROL).scroll_from_origin(
+                        ScrollOrigin.from_element(box, *pointer), 0, -120 if notches > 0 else 120) \
+                        .key_up(Keys.CONTROL).perform()
+                self.wait_for(lambda: self.status().endswith('zoom ' + zoom))
+                self.assertEqual(pointer_cell(), before)
+                shows_cells(int(zoom.split()[0]) / 100)
+        # A click picks the cell under the pointer.
+        webdriver.ActionChains(self.browser).move_to_element_with_offset(box, *pointer).click().perform()
+        x, y = (int(n) for n in before.strip('()').split(', '))
+        self.wait_for(lambda: self.browser.execute_script(
+            'return getComputedStyle(document.getElementById("ImgTransparent")).backgroundColor')
+            == 'rgb(%d, %d, %d)' % tuple(colour(x, y)))
+        # Ctrl+9: the whole picture in the view, sampled.
+        webdriver.ActionChains(self.browser).key_down(Keys.CONTROL).send_keys('9').key_up(Keys.CONTROL).perform()
+        self.wait_for(lambda: self.status().endswith('zoom 25 %'))
+        self.wait_for(lambda: self.canvas()[2:4] == [375, 300])
+        shows_cells(0.25)
 
     def test_refusals_have_the_desktops_messages(self):
         cut = os.path.join(self.scratch, 'cut.png')

@@ -7,7 +7,6 @@ const $ = (id) => document.getElementById(id);
 const worker = new Worker('worker.js');
 const pending = new Map();
 let nextId = 1;
-let zoom = 1;
 let folder = null;  // a folder the browser lets the page write maps into
 
 function request(op, args = {}, transfer = []) {
@@ -16,6 +15,20 @@ function request(op, args = {}, transfer = []) {
     pending.set(id, resolve);
     worker.postMessage({ id, op, args }, transfer);
   });
+}
+
+// A request whose latest arguments alone matter (the pointer, the view's
+// pixels): one at a time, and while one is out only the newest waits.
+function latest(send) {
+  let running = false, waiting = null;
+  const go = async (args) => {
+    if (running) { waiting = args; return; }
+    running = true;
+    await send(args);
+    running = false;
+    if (waiting !== null) { const next = waiting; waiting = null; go(next); }
+  };
+  return go;
 }
 
 function show(text) {
@@ -31,7 +44,7 @@ worker.onmessage = ({ data }) => {
     return;
   }
   document.body.style.cursor = '';
-  const { id, events, state, display, result } = data;
+  const { id, events, state, result } = data;
   for (const [kind, text] of events) {
     if (kind === 'caption') { $('caption').textContent = text.replace(/^\/work\//, ''); document.title = $('caption').textContent; }
     else if (kind === 'status') $('StatusBar').textContent = text;
@@ -39,33 +52,94 @@ worker.onmessage = ({ data }) => {
   }
   if (state) {
     $('ImgTransparent').style.background = '#' + state.swatch.toString(16).padStart(6, '0');
-    if (display) paint(state.width, state.height, display);
+    $('display').style.width = state.zoomedWidth + 'px';
+    $('display').style.height = state.zoomedHeight + 'px';
+    if (events.some(([kind]) => kind === 'display'))
+      refresh();
   }
   const resolve = pending.get(id);
   pending.delete(id);
   if (resolve) resolve(result);
 };
 
-function paint(width, height, rgba) {
+// ---- the display: the scroll box holds an element of the zoomed display's
+// size, and the canvas covers only the part of it in view, painted by the
+// worker as the windows paint theirs.
+
+// Where the scroll box's view starts in the display's screen pixels (negative
+// while its margin shows), and how large the view is.
+function view() {
+  const box = $('ScrollBox1');
+  return {
+    left: box.scrollLeft - $('display').offsetLeft, top: box.scrollTop - $('display').offsetTop,
+    width: box.clientWidth, height: box.clientHeight,
+  };
+}
+
+function scrollTo(point) {
+  $('ScrollBox1').scrollLeft = point.x + $('display').offsetLeft;
+  $('ScrollBox1').scrollTop = point.y + $('display').offsetTop;
+}
+
+const refresh = latest(async () => {
+  const shown = view();
+  const left = Math.max(shown.left, 0), top = Math.max(shown.top, 0);
+  const width = Math.max(0, Math.min(shown.left + shown.width, $('display').offsetWidth) - left);
+  const height = Math.max(0, Math.min(shown.top + shown.height, $('display').offsetHeight) - top);
+  const rgba = await request('render', { left, top, width, height });
   const canvas = $('ImgPix');
   canvas.width = width;
   canvas.height = height;
+  canvas.style.left = left + 'px';
+  canvas.style.top = top + 'px';
   if (width > 0 && height > 0)
     canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
-  applyZoom();
+});
+$('ScrollBox1').onscroll = () => refresh();
+new ResizeObserver(() => refresh()).observe($('ScrollBox1'));
+
+// The point under the pointer, in the display's screen pixels.
+function pointAt(event) {
+  const box = $('display').getBoundingClientRect();
+  return { x: Math.floor(event.clientX - box.left), y: Math.floor(event.clientY - box.top) };
 }
 
-function applyZoom() {
-  const canvas = $('ImgPix');
-  canvas.style.width = canvas.width * zoom + 'px';
-  canvas.style.height = canvas.height * zoom + 'px';
+// Zoom by steps (0: 1:1) about a point of the view: the point of the picture
+// under it stays there.
+async function zoomAbout(steps, pointerX, pointerY) {
+  const shown = view();
+  const kept = await request('zoom', { steps, scrollX: shown.left, scrollY: shown.top, pointerX, pointerY });
+  scrollTo(kept);
+  refresh();
 }
-
-// The cell under the pointer: the canvas holds one pixel a cell.
-function cellAt(event) {
-  const box = $('ImgPix').getBoundingClientRect();
-  return { x: Math.floor((event.clientX - box.left) / zoom), y: Math.floor((event.clientY - box.top) / zoom) };
+function zoomAboutMiddle(steps) {
+  const shown = view();
+  return zoomAbout(steps, Math.floor(shown.width / 2), Math.floor(shown.height / 2));
 }
+async function zoomToFit() {
+  const shown = view();
+  await request('fit', { width: shown.width - $('display').offsetLeft, height: shown.height - $('display').offsetTop });
+  scrollTo({ x: -$('display').offsetLeft, y: -$('display').offsetTop });
+}
+$('ScrollBox1').addEventListener('wheel', (event) => {
+  if (!event.ctrlKey || event.deltaY === 0)
+    return;
+  event.preventDefault();  // not the browser's own zoom of the page
+  const box = $('ScrollBox1').getBoundingClientRect();
+  zoomAbout(event.deltaY < 0 ? 1 : -1, event.clientX - box.left - $('ScrollBox1').clientLeft,
+            event.clientY - box.top - $('ScrollBox1').clientTop);
+}, { passive: false });
+document.addEventListener('keydown', (event) => {
+  if (!event.ctrlKey || event.altKey || event.metaKey)
+    return;
+  const steps = { '+': 1, '=': 1, '-': -1, '0': 0 }[event.key];
+  if (steps !== undefined) { event.preventDefault(); zoomAboutMiddle(steps); }
+  else if (event.key === '9') { event.preventDefault(); zoomToFit(); }
+});
+$('zoomIn').onclick = () => zoomAboutMiddle(1);
+$('zoomOut').onclick = () => zoomAboutMiddle(-1);
+$('zoomActual').onclick = () => zoomAboutMiddle(0);
+$('zoomFit').onclick = () => zoomToFit();
 
 async function open(op, file) {
   if (!file) return request(op, { name: '', bytes: new Uint8Array() });
@@ -110,11 +184,11 @@ $('ButtSaveargb').onclick = async () => {
 };
 $('ButtSetTransparent').onclick = () => request('setTransparent');
 $('ShowTransparent').onchange = () => request('showTransparent');
-$('zoom').onchange = () => { zoom = Number($('zoom').value); applyZoom(); };
 $('ImgTransparent').ondblclick = () => $('colour').click();
 $('colour').onchange = () => request('chooseColour', { rgb: parseInt($('colour').value.slice(1), 16) });
-$('ImgPix').onmousemove = (event) => request('pointer', cellAt(event));
-$('ImgPix').onclick = (event) => request('click', cellAt(event));
+const pointer = latest((point) => request('pointer', point));
+$('display').onmousemove = (event) => pointer(pointAt(event));
+$('display').onclick = (event) => request('click', pointAt(event));
 
 // Select Directory: where the browser lets a page write into a folder the
 // user chose, maps are saved there; elsewhere they are downloaded.

@@ -1,8 +1,9 @@
 // The page's worker: Gridmosa's own code, compiled to WebAssembly, runs here
 // so that a large picture never holds up the page. Each request is one of the
 // window's commands, or one picture of a batch; each answer carries what the
-// commands told the window (caption, status, messages) and, when the display
-// changed, its pixels.
+// commands told the window (caption, status, messages, that the display
+// changed) and the form's state. The page asks for the display's pixels that
+// are in its view, when it needs them.
 importScripts('gridmosa.js');
 
 let page = null;
@@ -13,13 +14,11 @@ const ready = GridmosaModule().then((module) => {
 
 function answer(id, result, transfer = []) {
   const events = page.takeEvents();
-  const state = { width: page.width(), height: page.height(), swatch: page.swatch() };
-  let display = null;
-  if (events.some(([kind]) => kind === 'display') || result === 'repaint') {
-    display = page.display();
-    transfer.push(display.buffer);
-  }
-  self.postMessage({ id, events, state, display, result }, transfer);
+  const state = {
+    width: page.width(), height: page.height(), swatch: page.swatch(),
+    zoomedWidth: page.zoomedWidth(), zoomedHeight: page.zoomedHeight(),
+  };
+  self.postMessage({ id, events, state, result }, transfer);
 }
 
 self.onmessage = async ({ data }) => {
@@ -27,7 +26,7 @@ self.onmessage = async ({ data }) => {
   const { id, op, args } = data;
   try {
     switch (op) {
-      case 'start': return answer(id, 'repaint');
+      case 'start': return answer(id, null);
       case 'loadImage': page.loadImage(args.name, args.bytes); return answer(id, null);
       case 'loadMap': page.loadMap(args.name, args.bytes); return answer(id, null);
       case 'save': {
@@ -36,8 +35,15 @@ self.onmessage = async ({ data }) => {
       }
       case 'pointer': page.pointer(args.x, args.y); return answer(id, null);
       case 'click': page.click(args.x, args.y); return answer(id, null);
-      case 'setTransparent': page.setTransparent(); return answer(id, 'repaint');
-      case 'showTransparent': page.toggleShowTransparent(); return answer(id, 'repaint');
+      case 'setTransparent': page.setTransparent(); return answer(id, null);
+      case 'showTransparent': page.toggleShowTransparent(); return answer(id, null);
+      case 'zoom':
+        return answer(id, page.zoomAbout(args.steps, args.scrollX, args.scrollY, args.pointerX, args.pointerY));
+      case 'fit': page.zoomToFit(args.width, args.height); return answer(id, null);
+      case 'render': {
+        const rgba = page.render(args.left, args.top, args.width, args.height);
+        return answer(id, rgba, [rgba.buffer]);
+      }
       case 'chooseColour': page.chooseColour(args.rgb); return answer(id, null);
       case 'convert': {
         const result = self.module.convertPicture(args.name, args.bytes, args.key, args.dither,
@@ -47,6 +53,6 @@ self.onmessage = async ({ data }) => {
       default: throw new Error('unknown request ' + op);
     }
   } catch (error) {
-    self.postMessage({ id, events: [['error', String(error)]], state: null, display: null, result: null });
+    self.postMessage({ id, events: [['error', String(error)]], state: null, result: null });
   }
 };
