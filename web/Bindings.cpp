@@ -252,17 +252,29 @@ private:
     FormCommands commands_;
 };
 
+// A picture's path inside a folder the page was given, as the page names it
+// ("photos/2024/a.png"): only its plain parts, so that nothing lands outside
+// the batch's folder.
+fs::path Relative_Path(const std::string& name)
+{
+    fs::path path;
+    for (const fs::path& part : fs::path(name).relative_path())
+        if (part != "." && part != ".." && !part.empty())
+            path /= part;
+    return path.empty() ? fs::path("unnamed") : path;
+}
+
 // One picture of a batch, as gridmosa-convert converts it: {line, name,
 // bytes} for its map, or {error} with the converter's reason.
 val Convert_Picture(const std::string& name, const val& bytes, const std::string& key, bool dither,
                     int fitWidth, int fitHeight, bool nearest)
 {
     const fs::path folder = "/batch";
-    fs::create_directories(folder);
-    const fs::path picture = folder / fs::path(name).filename();
+    const fs::path picture = folder / Relative_Path(name);
     const fs::path map = Map_Path_For(picture);
     val result = val::object();
     try {
+        fs::create_directories(picture.parent_path());
         Write_File(picture, Bytes_Of(bytes));
         const std::optional<KeyChoice> choice = Parse_Key(key);
         if (!choice)
@@ -282,13 +294,18 @@ val Convert_Picture(const std::string& name, const val& bytes, const std::string
         for (std::size_t at; (at = line.find(prefix)) != std::string::npos;)
             line.erase(at, prefix.size());
         result.set("line", line);
-        result.set("name", map.filename().string());
+        result.set("name", map.lexically_relative(folder).generic_string());
         result.set("bytes", Typed(Read_File(map)));
     } catch (const std::exception& error) {
-        result.set("error", fs::path(name).filename().string() + ": " + error.what());
+        result.set("error", picture.lexically_relative(folder).generic_string() + ": " + error.what());
     }
-    fs::remove(picture);
-    fs::remove(map);
+    std::error_code ignored;
+    fs::remove(picture, ignored);
+    fs::remove(map, ignored);
+    // The folders made for a picture in a folder: removed while empty.
+    for (fs::path made = picture.parent_path(); made != folder && fs::is_empty(made, ignored);
+         made = made.parent_path())
+        fs::remove(made, ignored);
     return result;
 }
 

@@ -317,6 +317,48 @@ class PageTest(unittest.TestCase):
                     with open(os.path.join(expected_folder, member), 'rb') as f:
                         self.assertEqual(archive.read(member), f.read(), member)
 
+    def test_a_folder_gives_the_maps_of_its_pictures_with_their_paths(self):
+        tree = os.path.join(self.scratch, 'tree')
+        os.makedirs(os.path.join(tree, 'sub'))
+        shutil.copy(os.path.join(CORPUS, 'png-rgb8.png'), os.path.join(tree, 'a.png'))
+        shutil.copy(os.path.join(CORPUS, 'png-rgb8.png'), os.path.join(tree, 'sub', 'a.png'))
+        self.bmp('b.bmp', 5, 3, lambda x, y: (x * 40, y * 80, 255))
+        os.rename(os.path.join(self.scratch, 'b.bmp'), os.path.join(tree, 'sub', 'b.bmp'))
+        with open(os.path.join(tree, 'sub', 'cut.png'), 'wb') as f:
+            f.write(b'\x89PNG\r\n\x1a\n')
+        with open(os.path.join(tree, 'notes.txt'), 'w') as f:
+            f.write('not a picture')
+        pictures = ['tree/a.png', 'tree/sub/a.png', 'tree/sub/b.bmp', 'tree/sub/cut.png']
+        self.element('batchFolder').send_keys(tree)
+        self.element('batchConvert').click()
+        self.wait_for(lambda: len(self.element('batchLog').text.splitlines()) == len(pictures))
+        lines = self.element('batchLog').text.splitlines()
+        archive = zipfile.ZipFile(io.BytesIO(self.downloaded('maps.zip')))
+        expected = os.path.join(self.scratch, 'expected')
+        shutil.copytree(tree, os.path.join(expected, 'tree'))
+        run = converter(expected, *pictures)
+        self.assertEqual(lines, run.stdout.splitlines()[:3] + [
+            l.replace('gridmosa-convert: ', 'refused: ') for l in run.stderr.splitlines()])
+        self.assertEqual(archive.namelist(), ['tree/a.map', 'tree/sub/a.map', 'tree/sub/b.map'])
+        for member in archive.namelist():
+            with open(os.path.join(expected, member), 'rb') as f:
+                self.assertEqual(archive.read(member), f.read(), member)
+
+    def test_a_dropped_folder_is_walked_to_its_last_batch_of_entries(self):
+        # A folder hands out its entries a batch at a time, until an empty
+        # batch: stand-ins for the browser's entries, as a drop gives them.
+        names = self.browser.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            const file = (path) => ({ isDirectory: false, name: path.split('/').pop(), fullPath: '/' + path,
+                                      file: (ok) => ok(new File(['x'], path.split('/').pop())) });
+            const folder = (path, batches) => ({ isDirectory: true, name: path, fullPath: '/' + path,
+              createReader: () => { let n = 0; return { readEntries: (ok) => ok(batches[n++] || []) }; } });
+            const inner = folder('top/in', [[file('top/in/z.gif'), file('top/in/read.me')]]);
+            const top = folder('top', [[file('top/b.PNG'), inner], [file('top/a.jpg')]]);
+            const items = [top, file('loose.txt')].map((entry) => ({ webkitGetAsEntry: () => entry }));
+            dropped(items).then((files) => done(files.map((f) => f.name)));''')
+        self.assertEqual(names, ['loose.txt', 'top/a.jpg', 'top/b.PNG', 'top/in/z.gif'])
+
     def test_the_page_asks_only_for_its_own_files(self):
         Recording.asked.clear()
         self.browser.get(self.url)

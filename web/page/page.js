@@ -214,6 +214,8 @@ $('form').ondrop = (event) => {
 };
 
 // ---- batches: the converter's work, one picture after the other, in a zip.
+// files: [{file, name}], name the path the map takes in the zip (a picture's
+// path inside a folder dropped or chosen, else its own name).
 async function convertAll(files) {
   const fit = /^(\d+)[xX](\d+)$/.exec($('batchFit').value.trim());
   if ($('batchFit').value.trim() && !fit) {
@@ -222,10 +224,10 @@ async function convertAll(files) {
   }
   const log = [];
   const entries = [];
-  for (const file of files) {
+  for (const { file, name } of files) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     const result = await request('convert', {
-      name: file.name, bytes, key: $('batchKey').value.trim(), dither: $('batchDither').checked,
+      name, bytes, key: $('batchKey').value.trim(), dither: $('batchDither').checked,
       fitWidth: fit ? Number(fit[1]) : 0, fitHeight: fit ? Number(fit[2]) : 0,
       nearest: $('batchFilter').value === 'nearest',
     }, [bytes.buffer]);
@@ -235,13 +237,50 @@ async function convertAll(files) {
   }
   if (entries.length) download('maps.zip', Zip(entries));
 }
-$('batchConvert').onclick = () => convertAll([...$('batchFiles').files]);
+
+// In a folder, the files named as pictures are (others are left alone, as a
+// shell's *.png would leave them), in the order of their paths.
+const pictureName = /\.(bmp|jpe?g|png|gif)$/i;
+function picturesOfFolder(files) {
+  return files.filter(({ name }) => pictureName.test(name))
+    .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+}
+
+// What was dropped: files as they are, folders walked for their pictures.
+async function dropped(items) {
+  const loose = [], inFolders = [];
+  const entries = [...items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
+  const fileOf = (entry) => new Promise((resolve, reject) => entry.file(resolve, reject));
+  const walk = async (folder) => {
+    const reader = folder.createReader();
+    for (;;) {
+      // A folder's entries come a batch at a time, until an empty one.
+      const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+      if (batch.length === 0) return;
+      for (const entry of batch) {
+        if (entry.isDirectory) await walk(entry);
+        else inFolders.push({ file: await fileOf(entry), name: entry.fullPath.replace(/^\//, '') });
+      }
+    }
+  };
+  for (const entry of entries) {
+    if (entry.isDirectory) await walk(entry);
+    else loose.push({ file: await fileOf(entry), name: entry.name });
+  }
+  return [...loose, ...picturesOfFolder(inFolders)];
+}
+
+// The pictures chosen, then the pictures of the folder chosen.
+$('batchConvert').onclick = () => convertAll([
+  ...[...$('batchFiles').files].map((file) => ({ file, name: file.name })),
+  ...picturesOfFolder([...$('batchFolder').files].map((file) => ({ file, name: file.webkitRelativePath || file.name }))),
+]);
 $('batch').ondragover = (event) => { event.preventDefault(); $('batch').classList.add('dropping'); };
 $('batch').ondragleave = () => $('batch').classList.remove('dropping');
-$('batch').ondrop = (event) => {
+$('batch').ondrop = async (event) => {
   event.preventDefault();
   $('batch').classList.remove('dropping');
-  convertAll([...event.dataTransfer.files]);
+  convertAll(await dropped(event.dataTransfer.items));
 };
 
 // A zip of stored (uncompressed) files: maps hardly compress, and every unzip reads it.
