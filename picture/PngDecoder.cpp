@@ -38,6 +38,7 @@ struct PngState {
     bool inLastRow = false;         // the call that reads the last row is under way
     std::size_t readAfterRows = 0;  // bytes read in it once every row was done
     bool rowsRead = false;          // that call returned: the image data has ended
+    bool badIndex = false;          // a palette index past the palette's end
 };
 
 constexpr png_uint_32 ImageDataChunk = 0x49444154;  // "IDAT"
@@ -141,20 +142,24 @@ void Set_Transforms(png_structp png, png_infop info)
 
 // Each row holds one index byte per pixel at its start; each becomes its
 // palette colour, from the last pixel back so that no index is overwritten
-// before it is read.
-void Expand_Palette(png_bytep row, png_uint_32 width, const std::uint32_t* colours, int count)
+// before it is read. False for an index past the palette's end.
+bool Expand_Palette(png_bytep row, png_uint_32 width, const std::uint32_t* colours, int count)
 {
     auto* words = reinterpret_cast<std::uint32_t*>(row);
     for (png_uint_32 x = width; x-- > 0;) {
         const png_byte index = row[x];
         if (index >= count)
-            throw Failure(Damaged);
+            return false;
         words[x] = colours[index];
     }
+    return true;
 }
 
 // The rows of an interlaced picture are filled over seven passes, each
 // palette row expanded at the end; the others are read and expanded one by one.
+// Like every function that calls setjmp here, it neither throws nor holds an
+// object to destroy: a longjmp would skip the destructor, and WebAssembly's
+// exceptions cannot share a function with emscripten's setjmp.
 bool Read_Rows(PngState& state, PixelRows& rows, const std::uint32_t* colours, int colourCount)
 {
     if (setjmp(png_jmpbuf(state.png)))
@@ -176,8 +181,10 @@ bool Read_Rows(PngState& state, PixelRows& rows, const std::uint32_t* colours, i
             state.inLastRow = pass == passes - 1 && y == height - 1;
             png_read_row(state.png, row, nullptr);
             state.inLastRow = false;
-            if (palette && pass == passes - 1)
-                Expand_Palette(row, width, colours, colourCount);
+            if (palette && pass == passes - 1 && !Expand_Palette(row, width, colours, colourCount)) {
+                state.badIndex = true;
+                return false;
+            }
         }
     // Every chunk up to IEND must be there, with its checksum, and no more
     // image data; what follows IEND is not read.
@@ -224,8 +231,11 @@ public:
             for (int i = 0; i < count; ++i)
                 colours[i] = (std::uint32_t(palette[i].red) << 16) |
                              (std::uint32_t(palette[i].green) << 8) | palette[i].blue;
-        if (!Read_Rows(state_, rows, colours, count))
+        if (!Read_Rows(state_, rows, colours, count)) {
+            if (state_.badIndex)
+                throw Failure(Damaged);
             Fail();
+        }
     }
 
 private:
