@@ -15,8 +15,6 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -32,42 +30,25 @@ namespace {
 
 using Events = std::vector<std::pair<std::string, std::string>>;
 
-// A Uint8Array's bytes, copied at once into the module's memory.
-std::vector<std::uint8_t> Bytes_Of(const val& array)
+// The module's file system (emscripten's, in memory) as the page's JavaScript
+// sees it: whole files in one call each, without a copy in the module's own
+// memory. A file handed over belongs to the file system from then on.
+val File_System()
 {
-    std::vector<std::uint8_t> bytes(array["length"].as<std::size_t>());
-    val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<void>("set", array);
-    return bytes;
+    return val::module_property("FS");
 }
 
-// Whole files in one call each: the memory file system grows a file's
-// storage on every write, which costs far more in many small ones.
-void Write_File(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+void Put_File(const fs::path& path, const val& bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    if (fd >= 0)
-        ::close(fd);
-    if (!written)
-        throw Failure("the page's copy of " + path.filename().string() + " could not be made");
+    val options = val::object();
+    options.set("canOwn", true);
+    File_System().call<void>("writeFile", path.string(), bytes, options);
 }
 
-std::vector<std::uint8_t> Read_File(const fs::path& path)
+// A copy of the file's bytes that the page owns.
+val Take_File(const fs::path& path)
 {
-    std::vector<std::uint8_t> bytes(std::size_t(fs::file_size(path)));
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    const bool read = fd >= 0 && ::read(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    if (fd >= 0)
-        ::close(fd);
-    if (!read)
-        throw Failure("the page's copy of " + path.filename().string() + " could not be read");
-    return bytes;
-}
-
-val Typed(const std::vector<std::uint8_t>& bytes)
-{
-    // A copy the page owns: the module's memory may move as it grows.
-    return val::global("Uint8Array").new_(val(emscripten::typed_memory_view(bytes.size(), bytes.data())));
+    return File_System().call<val>("readFile", path.string());
 }
 
 // What the page chose before the command ran stands in for the dialogs.
@@ -161,7 +142,7 @@ public:
             return val::null();
         val saved = val::object();
         saved.set("name", MapFileName.filename().string());
-        saved.set("bytes", Typed(Read_File(MapFileName)));
+        saved.set("bytes", Take_File(MapFileName));
         fs::remove(MapFileName);
         return saved;
     }
@@ -238,7 +219,7 @@ private:
         fs::path file;
         if (!name.empty()) {
             file = Folder / fs::path(name).filename();
-            Write_File(file, Bytes_Of(bytes));
+            Put_File(file, bytes);
             dialogs_.File = file;
         }
         commands_.Run(command);
@@ -275,7 +256,7 @@ val Convert_Picture(const std::string& name, const val& bytes, const std::string
     val result = val::object();
     try {
         fs::create_directories(picture.parent_path());
-        Write_File(picture, Bytes_Of(bytes));
+        Put_File(picture, bytes);
         const std::optional<KeyChoice> choice = Parse_Key(key);
         if (!choice)
             throw Failure("the key " + key + " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y or none");
@@ -295,7 +276,7 @@ val Convert_Picture(const std::string& name, const val& bytes, const std::string
             line.erase(at, prefix.size());
         result.set("line", line);
         result.set("name", map.lexically_relative(folder).generic_string());
-        result.set("bytes", Typed(Read_File(map)));
+        result.set("bytes", Take_File(map));
     } catch (const std::exception& error) {
         result.set("error", picture.lexically_relative(folder).generic_string() + ": " + error.what());
     }

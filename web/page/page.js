@@ -231,7 +231,8 @@ async function convertAll(files) {
       fitWidth: fit ? Number(fit[1]) : 0, fitHeight: fit ? Number(fit[2]) : 0,
       nearest: $('batchFilter').value === 'nearest',
     }, [bytes.buffer]);
-    if (result.error) log.push('refused: ' + result.error);
+    if (!result) log.push('refused: ' + name + ': ' + $('messageText').textContent);  // the worker's own error
+    else if (result.error) log.push('refused: ' + result.error);
     else { log.push(result.line); entries.push({ name: result.name, bytes: result.bytes }); }
     $('batchLog').textContent = log.join('\n');
   }
