@@ -15,7 +15,6 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-
 #include <algorithm>
 #include <filesystem>
 #include <optional>
