@@ -143,7 +143,8 @@ std::unique_ptr<ReplacingFile> Open_Map(const fs::path& path, std::uint16_t widt
     std::uint8_t header[HeaderBytes];
     Put_Word(header, width);
     Put_Word(header + 2, height);
-    if (!MapFile->Write(header, HeaderBytes))
+    if (!MapFile->Reserve(HeaderBytes + std::uint64_t(width) * height * 2) ||
+        !MapFile->Write(header, HeaderBytes))
         Fail("write", path, MapFile->Error());
     return MapFile;
 }

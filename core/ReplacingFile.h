@@ -33,6 +33,12 @@ public:
     // (the temporary is then gone).
     bool Write(const void* bytes, std::size_t count);
 
+    // Makes room at once for a file of size bytes, where the system would
+    // otherwise grow it by copying: the browser's memory file system grows a
+    // file by an eighth at a time, copying all of it each time. Elsewhere
+    // nothing. Fails as Write does.
+    bool Reserve(std::uint64_t size);
+
     // Writes bytes at offset, for a file filled in another order than its
     // own (a picture's rows from the bottom up); after any Write, since it may
     // move the place where Write appends. Fails as Write does.

@@ -126,6 +126,15 @@ bool ReplacingFile::Write(const void* bytes, std::size_t count)
     return true;
 }
 
+bool ReplacingFile::Reserve([[maybe_unused]] std::uint64_t size)
+{
+#ifdef __EMSCRIPTEN__
+    if (const int error = ::posix_fallocate(fd_, 0, off_t(size)); error != 0)
+        return Fail(error);
+#endif
+    return true;
+}
+
 bool ReplacingFile::Write_At(std::uint64_t offset, const void* bytes, std::size_t count)
 {
     const auto* data = static_cast<const unsigned char*>(bytes);

@@ -89,6 +89,11 @@ bool ReplacingFile::Write(const void* bytes, std::size_t count)
     return true;
 }
 
+bool ReplacingFile::Reserve(std::uint64_t)
+{
+    return true;  // Windows grows a file without copying it
+}
+
 bool ReplacingFile::Write_At(std::uint64_t offset, const void* bytes, std::size_t count)
 {
     if (_lseeki64(fd_, static_cast<long long>(offset), SEEK_SET) < 0)
