@@ -161,9 +161,7 @@ class PageTest(unittest.TestCase):
             'return document.getElementById("ImgPix").width') == 37)
         # The canvas shows each cell as the map holds it: 5 bits a channel
         # (green's sixth bit, which the map does not hold, is clear).
-        shown = self.browser.execute_script(
-            'const c = document.getElementById("ImgPix");'
-            'return Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data)')
+        shown = self.canvas()[4]
         for i in range(37 * 23):
             word = page_map[4 + 2 * i] | page_map[5 + 2 * i] << 8
             expected = [(word >> 10 & 31) << 3, (word >> 5 & 31) << 3, (word & 31) << 3, 255]
