@@ -123,9 +123,21 @@ echo "$(find "$corpus/linux" -name '*.map' | wc -l) maps alike and every refusal
      "$(find "$corpus/linux" -maxdepth 1 -type f ! -name '*.map' | wc -l) pictures: plain, keyed, dithered and fitted"
 
 echo "== the converter's table of invocations and its dithering, run against the Windows build"
+# Wine's client now and then loses its server ("wine client error: ...
+# Connection reset by peer") and the run is lost: such a run is
+# made once more. Any other outcome is the converter's own answer.
 cat >"$windows/gridmosa-convert-under-wine" <<EOF
 #!/bin/sh
-exec "$wine" "$folder/gridmosa-convert.exe" "\$@"
+out=\$(mktemp) err=\$(mktemp)
+trap 'rm -f "\$out" "\$err"' EXIT
+for attempt in 1 2; do
+    status=0
+    "$wine" "$folder/gridmosa-convert.exe" "\$@" >"\$out" 2>"\$err" || status=\$?
+    grep -q '^wine client error' "\$err" || break
+done
+cat "\$out"
+cat "\$err" >&2
+exit "\$status"
 EOF
 chmod +x "$windows/gridmosa-convert-under-wine"
 GRIDMOSA_CONVERT_UNDER_TEST="$windows/gridmosa-convert-under-wine" GRIDMOSA_CONVERT_ON_WINDOWS=1 \
