@@ -44,10 +44,20 @@ void Put_File(const fs::path& path, const val& bytes)
     File_System().call<void>("writeFile", path.string(), bytes, options);
 }
 
-// A copy of the file's bytes that the page owns.
+// The file's bytes, taken out of the file system: the file is removed and the
+// page gets the array the file system kept them in. A copy would cost a second
+// map's worth of fresh memory, which is most of a large map's time.
 val Take_File(const fs::path& path)
 {
-    return File_System().call<val>("readFile", path.string());
+    const val node = File_System().call<val>("lookupPath", path.string())["node"];
+    const val contents = node["contents"];
+    const val size = node["usedBytes"];
+    File_System().call<void>("unlink", path.string());
+    if (contents.isNull() || contents.isUndefined())
+        return val::global("Uint8Array").new_(0);
+    // The array may be longer than the file, and its first writes may have
+    // left it a view of another type: the page gets the file's bytes only.
+    return val::global("Uint8Array").new_(contents["buffer"], contents["byteOffset"], size);
 }
 
 // What the page chose before the command ran stands in for the dialogs.
@@ -142,7 +152,6 @@ public:
         val saved = val::object();
         saved.set("name", MapFileName.filename().string());
         saved.set("bytes", Take_File(MapFileName));
-        fs::remove(MapFileName);
         return saved;
     }
 
