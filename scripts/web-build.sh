@@ -15,7 +15,7 @@ cmake --build build-web -j"$(nproc)"
 version=$(sed -nE 's/^project\(Gridmosa VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 site=build-web/site
 rm -rf "$site" && mkdir -p "$site"
-cp web/page/index.html web/page/page.css web/page/page.js web/page/worker.js \
+cp web/page/index.html web/page/page.css web/page/page.js web/page/worker.js web/page/zip.js \
    build-web/gridmosa.js build-web/gridmosa.wasm "$site/"
 cp data/org.gridmosa.Gridmosa.svg "$site/icon.svg"
 zip_name="gridmosa-$version-web"

@@ -3,11 +3,11 @@
 # chromium, headless: the page used as a user uses it, its maps against the
 # Linux converter's (build/, from scripts/setup.sh or scripts/test.sh) for the
 # pictures of the decoder tests' corpus. Installs the browser, its driver and
-# selenium when they are missing.
+# selenium (and unzip, a second reader of its zips) when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
-bash scripts/install-packages.sh chromium chromium-driver python3-selenium
+bash scripts/install-packages.sh chromium chromium-driver python3-selenium unzip
 bash scripts/web-build.sh
 corpus=build-web/corpus
 rm -rf "$corpus"

@@ -9,11 +9,13 @@
 #include "FileJobs.h"
 #include "FormCommands.h"
 #include "FormState.h"
+#include "InputFile.h"
 #include "KeyChoice.h"
 #include "MapPath.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -241,6 +243,24 @@ private:
     FormCommands commands_;
 };
 
+// The CRC-32 of a file, which a zip stores with it: worked out here, in a
+// buffer that the module reuses, so that the page's own thread never runs over
+// a map byte by byte.
+std::uint32_t Crc_Of_File(const fs::path& path)
+{
+    InputFile file;
+    if (!file.Open(path, "map file"))
+        throw Failure(file.Error());
+    std::vector<unsigned char> chunk(std::size_t(1) << 20);
+    uLong crc = crc32(0, nullptr, 0);
+    for (std::ptrdiff_t read; (read = file.Read(chunk.data(), chunk.size())) != 0;) {
+        if (read < 0)
+            throw Failure(file.Error());
+        crc = crc32(crc, chunk.data(), uInt(read));
+    }
+    return std::uint32_t(crc);
+}
+
 // A picture's path inside a folder the page was given, as the page names it
 // ("photos/2024/a.png"): only its plain parts, so that nothing lands outside
 // the batch's folder.
@@ -254,7 +274,7 @@ fs::path Relative_Path(const std::string& name)
 }
 
 // One picture of a batch, as gridmosa-convert converts it: {line, name,
-// bytes} for its map, or {error} with the converter's reason.
+// bytes, crc} for its map, or {error} with the converter's reason.
 val Convert_Picture(const std::string& name, const val& bytes, const std::string& key, bool dither,
                     int fitWidth, int fitHeight, bool nearest)
 {
@@ -284,6 +304,7 @@ val Convert_Picture(const std::string& name, const val& bytes, const std::string
             line.erase(at, prefix.size());
         result.set("line", line);
         result.set("name", map.lexically_relative(folder).generic_string());
+        result.set("crc", double(Crc_Of_File(map)));
         result.set("bytes", Take_File(map));
     } catch (const std::exception& error) {
         result.set("error", picture.lexically_relative(folder).generic_string() + ": " + error.what());

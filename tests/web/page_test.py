@@ -8,6 +8,7 @@ network log holding only its own files.
 SITE: the built page (build-web/site); CONVERTER: the Linux gridmosa-convert;
 CORPUS: a folder of pictures (build/tests/picture_corpus writes one).
 """
+import base64
 import functools
 import io
 import http.server
@@ -22,6 +23,7 @@ import threading
 import time
 import unittest
 import zipfile
+import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -341,6 +343,44 @@ class PageTest(unittest.TestCase):
         for member in archive.namelist():
             with open(os.path.join(expected, member), 'rb') as f:
                 self.assertEqual(archive.read(member), f.read(), member)
+
+    def test_a_zip_past_its_fields_limits_is_read_through_its_zip64_records(self):
+        # A batch past 4 GiB or 65,535 maps is too large to make here: the
+        # same zip with the fields' limits brought down to a few bytes.
+        maps = [('a.map', b'\x02\x00\x01\x00\x1f\x80\x00\x80'), ('sub/b.map', b'\x01\x00\x01\x00\xe0\x83'),
+                ('c.map', b'\x01\x00\x01\x00\x00\x7c')]
+        cases = (('offsets', {'offset': 40, 'count': 0xFFFF}),
+                 ('entries', {'offset': 0xFFFFFFFF, 'count': 3}),
+                 ('neither', {'offset': 0xFFFFFFFF, 'count': 0xFFFF}))
+        for name, limits in cases:
+            with self.subTest(name):
+                data = self.zip_in_page(maps, limits)
+                archive = zipfile.ZipFile(io.BytesIO(data))
+                self.assertIsNone(archive.testzip())
+                self.assertEqual([(i.filename, archive.read(i)) for i in archive.infolist()], maps)
+                self.assertEqual(b'PK\x06\x06' in data, name != 'neither')
+                # Info-ZIP's unzip finds the Zip64 records through their locator.
+                path = os.path.join(self.scratch, name + '.zip')
+                with open(path, 'wb') as f:
+                    f.write(data)
+                listing = subprocess.run(['unzip', '-Z1', path], capture_output=True, text=True)
+                self.assertEqual((listing.returncode, listing.stdout.split()), (0, [n for n, _ in maps]))
+                check = subprocess.run(['unzip', '-tq', path], capture_output=True, text=True)
+                self.assertEqual(check.returncode, 0)
+                self.assertNotIn('error:', check.stdout + check.stderr)  # a record unzip had to search for
+                if name == 'offsets':
+                    self.assertGreater(archive.infolist()[-1].header_offset, 40)
+
+    def zip_in_page(self, maps, limits):
+        """The page's zip of maps ([(name, bytes)]) with the fields' limits given."""
+        encoded = self.browser.execute_async_script('''
+            const [maps, limits, done] = arguments;
+            const entries = maps.map(([name, hex, crc]) => ({
+              name, data: new Blob([Uint8Array.from(hex.match(/../g), (h) => parseInt(h, 16))]), crc }));
+            const reader = new FileReader();
+            reader.onload = () => done(reader.result.split(',')[1]);
+            reader.readAsDataURL(Zip(entries, limits));''', [[n, b.hex(), zlib.crc32(b)] for n, b in maps], limits)
+        return base64.b64decode(encoded)
 
     def test_a_dropped_folder_is_walked_to_its_last_batch_of_entries(self):
         # A folder hands out its entries a batch at a time, until an empty

@@ -233,7 +233,11 @@ async function convertAll(files) {
     }, [bytes.buffer]);
     if (!result) log.push('refused: ' + name + ': ' + $('messageText').textContent);  // the worker's own error
     else if (result.error) log.push('refused: ' + result.error);
-    else { log.push(result.line); entries.push({ name: result.name, bytes: result.bytes }); }
+    else {
+      log.push(result.line);
+      // Kept by the browser as a Blob, which it may hold outside the page.
+      entries.push({ name: result.name, data: new Blob([result.bytes]), crc: result.crc });
+    }
     $('batchLog').textContent = log.join('\n');
   }
   if (entries.length) download('maps.zip', Zip(entries));
@@ -283,42 +287,5 @@ $('batch').ondrop = async (event) => {
   $('batch').classList.remove('dropping');
   convertAll(await dropped(event.dataTransfer.items));
 };
-
-// A zip of stored (uncompressed) files: maps hardly compress, and every unzip reads it.
-function Zip(entries) {
-  const table = new Uint32Array(256).map((_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (bytes) => {
-    let c = 0xFFFFFFFF;
-    for (const b of bytes) c = table[(c ^ b) & 0xFF] ^ (c >>> 8);
-    return (c ^ 0xFFFFFFFF) >>> 0;
-  };
-  const parts = [], central = [];
-  let offset = 0;
-  for (const { name, bytes } of entries) {
-    const nameBytes = new TextEncoder().encode(name);
-    const sum = crc(bytes);
-    const local = new DataView(new ArrayBuffer(30));
-    local.setUint32(0, 0x04034B50, true); local.setUint16(4, 20, true); local.setUint16(6, 0x0800, true);
-    local.setUint32(14, sum, true); local.setUint32(18, bytes.length, true); local.setUint32(22, bytes.length, true);
-    local.setUint16(26, nameBytes.length, true);
-    const entry = new DataView(new ArrayBuffer(46));
-    entry.setUint32(0, 0x02014B50, true); entry.setUint16(4, 20, true); entry.setUint16(6, 20, true);
-    entry.setUint16(8, 0x0800, true); entry.setUint32(16, sum, true); entry.setUint32(20, bytes.length, true);
-    entry.setUint32(24, bytes.length, true); entry.setUint16(28, nameBytes.length, true);
-    entry.setUint32(42, offset, true);
-    parts.push(local, nameBytes, bytes);
-    central.push(entry, nameBytes);
-    offset += 30 + nameBytes.length + bytes.length;
-  }
-  const size = central.reduce((total, part) => total + part.byteLength, 0);
-  const end = new DataView(new ArrayBuffer(22));
-  end.setUint32(0, 0x06054B50, true); end.setUint16(8, entries.length, true); end.setUint16(10, entries.length, true);
-  end.setUint32(12, size, true); end.setUint32(16, offset, true);
-  return new Blob([...parts, ...central, end]);
-}
 
 request('start');
