@@ -344,6 +344,20 @@ class PageTest(unittest.TestCase):
             with open(os.path.join(expected, member), 'rb') as f:
                 self.assertEqual(archive.read(member), f.read(), member)
 
+    def test_a_picture_removed_after_it_was_chosen_is_refused_and_the_batch_goes_on(self):
+        for name in ('a.png', 'gone.png', 'c.png'):
+            shutil.copy(os.path.join(CORPUS, 'png-rgb8.png'), os.path.join(self.scratch, name))
+        self.element('batchFiles').send_keys('\n'.join(
+            os.path.join(self.scratch, n) for n in ('a.png', 'gone.png', 'c.png')))
+        os.remove(os.path.join(self.scratch, 'gone.png'))
+        self.element('batchConvert').click()
+        self.wait_for(lambda: len(self.element('batchLog').text.splitlines()) == 3)
+        lines = self.element('batchLog').text.splitlines()
+        self.assertRegex(lines[1], r'^refused: gone\.png: \S')
+        self.assertEqual([lines[0], lines[2]], converter(self.scratch, 'a.png', 'c.png').stdout.splitlines())
+        archive = zipfile.ZipFile(io.BytesIO(self.downloaded('maps.zip')))
+        self.assertEqual(archive.namelist(), ['a.map', 'c.map'])
+
     def test_a_zip_past_its_fields_limits_is_read_through_its_zip64_records(self):
         # A batch past 4 GiB or 65,535 maps is too large to make here: the
         # same zip with the fields' limits brought down to a few bytes.

@@ -141,9 +141,23 @@ $('zoomOut').onclick = () => zoomAboutMiddle(-1);
 $('zoomActual').onclick = () => zoomAboutMiddle(0);
 $('zoomFit').onclick = () => zoomToFit();
 
+// A chosen file's bytes, or the browser's reason it cannot give them (the
+// file was removed or changed since it was chosen, or is too large to hold).
+async function bytesOf(file) {
+  try {
+    return { bytes: new Uint8Array(await file.arrayBuffer()) };
+  } catch (error) {
+    return { reason: error.message || String(error) };
+  }
+}
+
 async function open(op, file) {
   if (!file) return request(op, { name: '', bytes: new Uint8Array() });
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  const { bytes, reason } = await bytesOf(file);
+  if (!bytes) {
+    show('Cannot read "' + file.name + '": ' + reason);
+    return null;
+  }
   return request(op, { name: file.name, bytes }, [bytes.buffer]);
 }
 
@@ -225,8 +239,8 @@ async function convertAll(files) {
   const log = [];
   const entries = [];
   for (const { file, name } of files) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const result = await request('convert', {
+    const { bytes, reason } = await bytesOf(file);
+    const result = !bytes ? { error: name + ': ' + reason } : await request('convert', {
       name, bytes, key: $('batchKey').value.trim(), dither: $('batchDither').checked,
       fitWidth: fit ? Number(fit[1]) : 0, fitHeight: fit ? Number(fit[2]) : 0,
       nearest: $('batchFilter').value === 'nearest',
