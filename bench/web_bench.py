@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The web page against the native converter on the same machine: the
 benchmark's 5000 x 5000 photo as PNG, JPEG and BMP, each converted by the
-page's worker (the converter's own per-file work as WebAssembly, in Debian's
-chromium, headless) and by build/convert/gridmosa-convert; medians and their
-ratio; then the longest the page itself stopped (between two beats of a
+page's worker from the file as a user chooses it (the converter's own
+per-file work as WebAssembly, in Debian's chromium, headless) and by
+build/convert/gridmosa-convert; medians and their
+ratio, and how long the browser itself takes to hand over the file's bytes;
+then the longest the page itself stopped (between two beats of a
 50 ms timer) while its worker loaded each photo into the form and the page
 painted its view. Not a test: figures for the README.
 
@@ -23,6 +25,7 @@ import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SITE = os.path.join(ROOT, 'build-web', 'site')
@@ -36,8 +39,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-# Served beside the page for the while, so that the page fetches them itself.
-folder = tempfile.mkdtemp(prefix='bench-', dir=SITE)
+folder = tempfile.mkdtemp(prefix='gridmosa-web-bench-')
 subprocess.run([PICTURES, '--pictures', folder], check=True)
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=SITE))
 threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -49,42 +51,48 @@ browser = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=opt
 browser.set_script_timeout(600)
 browser.get('http://127.0.0.1:%d/index.html' % server.server_address[1])
 
-print('%-10s %12s %12s %8s' % ('picture', 'native s', 'page s', 'ratio'))
+print('%-10s %12s %12s %8s %14s' % ('picture', 'native s', 'page s', 'ratio', 'browser read s'))
 stops = []
 for kind in ('png', 'jpg', 'bmp'):
     path = os.path.join(folder, 'photo.' + kind)
-    browser.execute_async_script("""
-        const done = arguments[arguments.length - 1];
-        fetch(arguments[0]).then((r) => r.arrayBuffer())
-          .then((b) => { window.benchBytes = new Uint8Array(b); done(); });""",
-        os.path.basename(folder) + '/photo.' + kind)
-    native, page = [], []
+    # Chosen as a user chooses it: the worker reads it from the disk.
+    browser.find_element(By.ID, 'batchFiles').clear()
+    browser.find_element(By.ID, 'batchFiles').send_keys(path)
+    native, page, read = [], [], []
     for _ in range(repetitions):
         start = time.perf_counter()
         subprocess.run([CONVERTER, '-q', '-k', 'none', path], check=True)
         native.append(time.perf_counter() - start)
         seconds = browser.execute_async_script('''
             const done = arguments[arguments.length - 1];
-            const bytes = window.benchBytes.slice();
+            const file = document.getElementById('batchFiles').files[0];
             const start = performance.now();
-            request('convert', {name: arguments[0], bytes, key: 'none', dither: false,
-                                fitWidth: 0, fitHeight: 0, nearest: false}, [bytes.buffer])
+            request('convert', {name: arguments[0], file, key: 'none', dither: false,
+                                fitWidth: 0, fitHeight: 0, nearest: false})
               .then((result) => done(result.error ? -1 : (performance.now() - start) / 1000));''', 'photo.' + kind)
         if seconds < 0:
             sys.exit('the page refused photo.' + kind)
         page.append(seconds)
+        # What the browser alone takes to hand over the file's bytes, however
+        # a page asks for them: part of the page's time that no code of the
+        # page's can take away.
+        read.append(browser.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            const start = performance.now();
+            document.getElementById('batchFiles').files[0].arrayBuffer()
+              .then(() => done((performance.now() - start) / 1000));'''))
     n, p = statistics.median(native), statistics.median(page)
-    print('%-10s %12.3f %12.3f %7.2fx' % ('photo.' + kind, n, p, p / n))
+    print('%-10s %12.3f %12.3f %7.2fx %14.3f' % ('photo.' + kind, n, p, p / n, statistics.median(read)))
     stops.append(browser.execute_async_script('''
         const done = arguments[arguments.length - 1];
-        const bytes = window.benchBytes.slice();
+        const file = document.getElementById('batchFiles').files[0];
         let last = performance.now(), longest = 0;
         const beat = setInterval(() => {
           const now = performance.now();
           longest = Math.max(longest, now - last);
           last = now;
         }, 50);
-        request('loadImage', {name: arguments[0], bytes}, [bytes.buffer])
+        request('loadImage', {name: arguments[0], file})
           .then(() => new Promise((painted) => setTimeout(painted, 500)))
           .then(() => { clearInterval(beat); done(longest); });''', 'photo.' + kind))
 print('the page stopped for at most %s ms while the photos loaded into the form'
@@ -92,4 +100,5 @@ print('the page stopped for at most %s ms while the photos loaded into the form'
 browser.quit()
 server.shutdown()
 shutil.rmtree(folder)
-print('%d repetitions; the page\'s time is from handing the bytes to its worker to having the map back' % repetitions)
+print('%d repetitions; the page\'s time is from handing the chosen file to its worker to having the map back'
+      % repetitions)

@@ -31,20 +31,34 @@ namespace {
 
 using Events = std::vector<std::pair<std::string, std::string>>;
 
-// The module's file system (emscripten's, in memory) as the page's JavaScript
-// sees it: whole files in one call each, without a copy in the module's own
-// memory. A file handed over belongs to the file system from then on.
+// The module's file system (emscripten's) as the page's JavaScript sees it.
 val File_System()
 {
     return val::module_property("FS");
 }
 
-void Put_File(const fs::path& path, const val& bytes)
-{
-    val options = val::object();
-    options.set("canOwn", true);
-    File_System().call<void>("writeFile", path.string(), bytes, options);
-}
+// A file the page chose, at folder/name while the mount lasts: read where the
+// browser keeps it, a window at a time as the code reading it asks
+// (PictureFiles.js), so that a picture costs no more memory than that window,
+// and surplus data nothing. Throws Failure with the browser's reason when it
+// cannot read the file at all.
+class ChosenFile {
+public:
+    ChosenFile(const fs::path& folder, const fs::path& name, const val& file) : folder_(folder)
+    {
+        fs::create_directories(folder);
+        const std::string reason = val::module_property("mountChosenFile")(
+            folder.string(), name.generic_string(), file).as<std::string>();
+        if (!reason.empty())
+            throw Failure(reason);
+    }
+    ~ChosenFile() { File_System().call<void>("unmount", folder_.string()); }
+    ChosenFile(const ChosenFile&) = delete;
+    ChosenFile& operator=(const ChosenFile&) = delete;
+
+private:
+    fs::path folder_;
+};
 
 // The file's bytes, taken out of the file system: the file is removed and the
 // page gets the array the file system kept them in. A copy would cost a second
@@ -140,8 +154,11 @@ public:
     }
 
     // Load Image and Load ARGB of a file the page picked (cancelled: empty name).
-    void Load_Image(const std::string& name, const val& bytes) { Open(name, bytes, &FormCommands::ButtLoadClick); }
-    void Load_Map(const std::string& name, const val& bytes) { Open(name, bytes, &FormCommands::ButtLoadargbClick); }
+    void Load_Image(const std::string& name, const val& file)
+    {
+        Open(name, file, "load image", &FormCommands::ButtLoadClick);
+    }
+    void Load_Map(const std::string& name, const val& file) { Open(name, file, "read", &FormCommands::ButtLoadargbClick); }
 
     // Save ARGB: the map's name and bytes, or null when nothing was written.
     val Save()
@@ -224,17 +241,25 @@ public:
     }
 
 private:
-    void Open(const std::string& name, const val& bytes, void (FormCommands::*command)())
+    // The chosen file lies in the folder only while the command reads it;
+    // maps are saved into the folder itself. A file the browser cannot read
+    // is refused as the command would refuse it (action: its verb).
+    void Open(const std::string& name, const val& file, const char* action, void (FormCommands::*command)())
     {
-        fs::path file;
-        if (!name.empty()) {
-            file = Folder / fs::path(name).filename();
-            Put_File(file, bytes);
-            dialogs_.File = file;
+        if (name.empty()) {
+            commands_.Run(command);
+            return;
         }
+        const fs::path chosenPath = Folder / fs::path(name).filename();
+        std::optional<ChosenFile> chosen;
+        try {
+            chosen.emplace(Folder, chosenPath.filename(), file);
+        } catch (const Failure& failure) {
+            dialogs_.ShowError(FileError(action, chosenPath, failure.what()).what());
+            return;
+        }
+        dialogs_.File = chosenPath;
         commands_.Run(command);
-        if (!file.empty())
-            fs::remove(file);  // read whole, or refused: the bytes are not needed again
     }
 
     Events events_;
@@ -275,16 +300,18 @@ fs::path Relative_Path(const std::string& name)
 
 // One picture of a batch, as gridmosa-convert converts it: {line, name,
 // bytes, crc} for its map, or {error} with the converter's reason.
-val Convert_Picture(const std::string& name, const val& bytes, const std::string& key, bool dither,
+val Convert_Picture(const std::string& name, const val& file, const std::string& key, bool dither,
                     int fitWidth, int fitHeight, bool nearest)
 {
-    const fs::path folder = "/batch";
-    const fs::path picture = folder / Relative_Path(name);
-    const fs::path map = Map_Path_For(picture);
+    // The picture is read where it was chosen, and its map written apart.
+    const fs::path pictures = "/chosen", maps = "/batch";
+    const fs::path relative = Relative_Path(name);
+    const fs::path picture = pictures / relative;
+    const fs::path map = Map_Path_For(maps / relative);
     val result = val::object();
     try {
-        fs::create_directories(picture.parent_path());
-        Put_File(picture, bytes);
+        const ChosenFile chosen(pictures, relative, file);
+        fs::create_directories(map.parent_path());
         const std::optional<KeyChoice> choice = Parse_Key(key);
         if (!choice)
             throw Failure("the key " + key + " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y or none");
@@ -299,21 +326,20 @@ val Convert_Picture(const std::string& name, const val& bytes, const std::string
             throw Failure(staged.File->Error());
         std::string line = Finish_Map(staged, false);
         // Printed as the converter prints names given without a folder.
-        const std::string prefix = folder.string() + "/";
-        for (std::size_t at; (at = line.find(prefix)) != std::string::npos;)
-            line.erase(at, prefix.size());
+        for (const fs::path& folder : {pictures, maps})
+            for (std::size_t at; (at = line.find(folder.string() + "/")) != std::string::npos;)
+                line.erase(at, folder.string().size() + 1);
         result.set("line", line);
-        result.set("name", map.lexically_relative(folder).generic_string());
+        result.set("name", map.lexically_relative(maps).generic_string());
         result.set("crc", double(Crc_Of_File(map)));
         result.set("bytes", Take_File(map));
     } catch (const std::exception& error) {
-        result.set("error", picture.lexically_relative(folder).generic_string() + ": " + error.what());
+        result.set("error", relative.generic_string() + ": " + error.what());
     }
     std::error_code ignored;
-    fs::remove(picture, ignored);
     fs::remove(map, ignored);
-    // The folders made for a picture in a folder: removed while empty.
-    for (fs::path made = picture.parent_path(); made != folder && fs::is_empty(made, ignored);
+    // The folders made for a map in a folder: removed while empty.
+    for (fs::path made = map.parent_path(); made != maps && fs::is_empty(made, ignored);
          made = made.parent_path())
         fs::remove(made, ignored);
     return result;

@@ -345,6 +345,14 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(archive.read(member), f.read(), member)
 
     def test_a_picture_removed_after_it_was_chosen_is_refused_and_the_batch_goes_on(self):
+        # Load Image of it: the browser's reason, as the desktop gives the system's.
+        shutil.copy(os.path.join(CORPUS, 'png-rgb8.png'), os.path.join(self.scratch, 'gone.png'))
+        self.element('batchFiles').send_keys(os.path.join(self.scratch, 'gone.png'))
+        os.remove(os.path.join(self.scratch, 'gone.png'))
+        self.browser.execute_script("open('loadImage', document.getElementById('batchFiles').files[0])")
+        self.wait_for(lambda: self.element('message').get_attribute('open') is not None)
+        self.assertRegex(self.element('messageText').text, r'^Cannot load image "gone\.png": \S')
+        self.browser.get(self.url)
         for name in ('a.png', 'gone.png', 'c.png'):
             shutil.copy(os.path.join(CORPUS, 'png-rgb8.png'), os.path.join(self.scratch, name))
         self.element('batchFiles').send_keys('\n'.join(
@@ -357,6 +365,17 @@ class PageTest(unittest.TestCase):
         self.assertEqual([lines[0], lines[2]], converter(self.scratch, 'a.png', 'c.png').stdout.splitlines())
         archive = zipfile.ZipFile(io.BytesIO(self.downloaded('maps.zip')))
         self.assertEqual(archive.namelist(), ['a.map', 'c.map'])
+
+    def test_a_file_larger_than_any_picture_is_refused_without_being_read(self):
+        # 3 GB that the disk does not hold (a sparse file): the page reads no
+        # more of it than the converter does, which is nothing.
+        with open(os.path.join(self.scratch, 'huge.png'), 'wb') as f:
+            f.truncate(3 << 30)
+        self.element('batchFiles').send_keys(os.path.join(self.scratch, 'huge.png'))
+        self.element('batchConvert').click()
+        self.wait_for(lambda: self.element('batchLog').text != '')
+        self.assertEqual(self.element('batchLog').text, converter(self.scratch, 'huge.png').stderr.strip()
+                         .replace('gridmosa-convert: ', 'refused: '))
 
     def test_a_zip_past_its_fields_limits_is_read_through_its_zip64_records(self):
         # A batch past 4 GiB or 65,535 maps is too large to make here: the

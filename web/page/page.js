@@ -141,24 +141,10 @@ $('zoomOut').onclick = () => zoomAboutMiddle(-1);
 $('zoomActual').onclick = () => zoomAboutMiddle(0);
 $('zoomFit').onclick = () => zoomToFit();
 
-// A chosen file's bytes, or the browser's reason it cannot give them (the
-// file was removed or changed since it was chosen, or is too large to hold).
-async function bytesOf(file) {
-  try {
-    return { bytes: new Uint8Array(await file.arrayBuffer()) };
-  } catch (error) {
-    return { reason: error.message || String(error) };
-  }
-}
-
-async function open(op, file) {
-  if (!file) return request(op, { name: '', bytes: new Uint8Array() });
-  const { bytes, reason } = await bytesOf(file);
-  if (!bytes) {
-    show('Cannot read "' + file.name + '": ' + reason);
-    return null;
-  }
-  return request(op, { name: file.name, bytes }, [bytes.buffer]);
+// The worker reads a chosen file itself, where the browser keeps it, and only
+// as much of it as it needs.
+function open(op, file) {
+  return request(op, file ? { name: file.name, file } : { name: '', file: null });
 }
 
 function download(name, bytes) {
@@ -239,12 +225,11 @@ async function convertAll(files) {
   const log = [];
   const entries = [];
   for (const { file, name } of files) {
-    const { bytes, reason } = await bytesOf(file);
-    const result = !bytes ? { error: name + ': ' + reason } : await request('convert', {
-      name, bytes, key: $('batchKey').value.trim(), dither: $('batchDither').checked,
+    const result = await request('convert', {
+      name, file, key: $('batchKey').value.trim(), dither: $('batchDither').checked,
       fitWidth: fit ? Number(fit[1]) : 0, fitHeight: fit ? Number(fit[2]) : 0,
       nearest: $('batchFilter').value === 'nearest',
-    }, [bytes.buffer]);
+    });
     if (!result) log.push('refused: ' + name + ': ' + $('messageText').textContent);  // the worker's own error
     else if (result.error) log.push('refused: ' + result.error);
     else {

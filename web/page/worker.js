@@ -27,8 +27,8 @@ self.onmessage = async ({ data }) => {
   try {
     switch (op) {
       case 'start': return answer(id, null);
-      case 'loadImage': page.loadImage(args.name, args.bytes); return answer(id, null);
-      case 'loadMap': page.loadMap(args.name, args.bytes); return answer(id, null);
+      case 'loadImage': page.loadImage(args.name, args.file); return answer(id, null);
+      case 'loadMap': page.loadMap(args.name, args.file); return answer(id, null);
       case 'save': {
         const saved = page.save();
         return answer(id, saved, saved ? [saved.bytes.buffer] : []);
@@ -46,7 +46,7 @@ self.onmessage = async ({ data }) => {
       }
       case 'chooseColour': page.chooseColour(args.rgb); return answer(id, null);
       case 'convert': {
-        const result = self.module.convertPicture(args.name, args.bytes, args.key, args.dither,
+        const result = self.module.convertPicture(args.name, args.file, args.key, args.dither,
                                                   args.fitWidth, args.fitHeight, args.nearest);
         return answer(id, result, result.bytes ? [result.bytes.buffer] : []);
       }
