@@ -12,9 +12,10 @@
 //   copies into an Int8Array view, which browsers do value by value.
 (Module.preRun = Module.preRun || []).push(() => {
   const WindowBytes = 16 << 20;
+  const reader = new FileReaderSync();
   const readPiece = (blob) => {
     try {
-      return new Uint8Array(WORKERFS.reader.readAsArrayBuffer(blob));
+      return new Uint8Array(reader.readAsArrayBuffer(blob));
     } catch (error) {
       throw new FS.ErrnoError(29 /* EIO */);
     }
@@ -24,7 +25,7 @@
   // chosen shows as empty.
   Module.mountChosenFile = (folder, name, file) => {
     try {
-      new FileReaderSync().readAsArrayBuffer(file.size ? file.slice(0, 1) : file);
+      reader.readAsArrayBuffer(file.size ? file.slice(0, 1) : file);
     } catch (error) {
       return String(error.message).replace(/^Failed to execute .*?: /, '');
     }
