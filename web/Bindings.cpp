@@ -1,8 +1,9 @@
 // The page's side of Gridmosa in the browser: the window's commands run as
 // the Qt and Win32 windows run them, with a view and dialogs that hand what
 // happens to the page (which paints, picks files and downloads), and the
-// converter's work on one file for the page's batches. Files live in the
-// module's memory file system only while they are worked on.
+// converter's work on one file for the page's batches. The files the page
+// chose are read where the browser keeps them; maps live in the module's
+// memory file system only until they are handed to the page.
 
 #include "ColourCodecs.h"
 #include "Errors.h"
