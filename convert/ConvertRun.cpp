@@ -234,8 +234,7 @@ std::vector<ConvertRun::Entry> ConvertRun::Collect(std::size_t first,
         if (givenPictures_.count(picture))
             entry.Failure = "this picture was given before";
         else if (writtenOutputs_.count(written))
-            entry.Failure =
-                "its map " + Path_Text(map) + " was already written for another picture";
+            entry.Failure = Map_Written_Before(map);
         if (!entry.Failure.empty()) {
             group.push_back(std::move(entry));
             continue;  // its temporary goes with the outcome

@@ -197,6 +197,11 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
     return staged;
 }
 
+std::string Map_Written_Before(const fs::path& map)
+{
+    return "its map " + Path_Text(map) + " was already written for another picture";
+}
+
 std::string Finish_Map(const StagedMap& staged, bool check)
 {
     if (check) {

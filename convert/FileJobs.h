@@ -54,6 +54,10 @@ struct MapChoices {
 StagedMap Stage_Picture(const std::filesystem::path& picture, const std::filesystem::path& mapPath,
                         const MapChoices& choices, const PictureSet& pictures);
 
+// Why a picture of a run is refused whose map (as named) another picture of
+// the run has already written: tile.png and tile.gif both make tile.map.
+std::string Map_Written_Before(const std::filesystem::path& map);
+
 // The result line of a committed map, "a.png -> a.map (W x H, N transparent)"; with check, it is read back first and
 // compared word for word with what was meant.
 std::string Finish_Map(const StagedMap& staged, bool check);

@@ -300,9 +300,11 @@ fs::path Relative_Path(const std::string& name)
 }
 
 // One picture of a batch, as gridmosa-convert converts it: {line, name,
-// bytes, crc} for its map, or {error} with the converter's reason.
+// bytes, crc} for its map, or {error} with the converter's reason. written:
+// the names of the maps the batch has made so far, which this picture's map
+// may not replace, as in one run of the converter.
 val Convert_Picture(const std::string& name, const val& file, const std::string& key, bool dither,
-                    int fitWidth, int fitHeight, bool nearest)
+                    int fitWidth, int fitHeight, bool nearest, const val& written)
 {
     // The picture is read where it was chosen, and its map written apart.
     const fs::path pictures = "/chosen", maps = "/batch";
@@ -323,6 +325,9 @@ val Convert_Picture(const std::string& name, const val& file, const std::string&
             choices.Fit = FitSize{fitWidth, fitHeight};
         choices.Filter = nearest ? FitFilter::Nearest : FitFilter::Area;
         StagedMap staged = Stage_Picture(picture, map, choices, PictureSet({picture}));
+        const fs::path named = map.lexically_relative(maps);
+        if (written.call<bool>("includes", named.generic_string()))
+            throw Failure(Map_Written_Before(named));
         if (!staged.File->Commit())
             throw Failure(staged.File->Error());
         std::string line = Finish_Map(staged, false);
@@ -331,7 +336,7 @@ val Convert_Picture(const std::string& name, const val& file, const std::string&
             for (std::size_t at; (at = line.find(folder.string() + "/")) != std::string::npos;)
                 line.erase(at, folder.string().size() + 1);
         result.set("line", line);
-        result.set("name", map.lexically_relative(maps).generic_string());
+        result.set("name", named.generic_string());
         result.set("crc", double(Crc_Of_File(map)));
         result.set("bytes", Take_File(map));
     } catch (const std::exception& error) {

@@ -366,6 +366,21 @@ class PageTest(unittest.TestCase):
         archive = zipfile.ZipFile(io.BytesIO(self.downloaded('maps.zip')))
         self.assertEqual(archive.namelist(), ['a.map', 'c.map'])
 
+    def test_a_second_picture_for_the_same_map_is_refused_as_the_converter_refuses_it(self):
+        shutil.copy(os.path.join(CORPUS, 'png-rgb8.png'), os.path.join(self.scratch, 'tile.png'))
+        shutil.copy(os.path.join(CORPUS, 'jpeg-baseline.jpg'), os.path.join(self.scratch, 'tile.jpg'))
+        self.element('batchFiles').send_keys('\n'.join(
+            os.path.join(self.scratch, n) for n in ('tile.png', 'tile.jpg')))
+        self.element('batchConvert').click()
+        self.wait_for(lambda: len(self.element('batchLog').text.splitlines()) == 2)
+        archive = zipfile.ZipFile(io.BytesIO(self.downloaded('maps.zip')))
+        run = converter(self.scratch, 'tile.png', 'tile.jpg')
+        self.assertEqual(self.element('batchLog').text.splitlines(), run.stdout.splitlines() + [
+            l.replace('gridmosa-convert: ', 'refused: ') for l in run.stderr.splitlines()])
+        self.assertEqual(archive.namelist(), ['tile.map'])
+        with open(os.path.join(self.scratch, 'tile.map'), 'rb') as f:
+            self.assertEqual(archive.read('tile.map'), f.read())
+
     def test_a_file_larger_than_any_picture_is_refused_without_being_read(self):
         # 3 GB that the disk does not hold (a sparse file): the page reads no
         # more of it than the converter does, which is nothing.

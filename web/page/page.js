@@ -228,7 +228,7 @@ async function convertAll(files) {
     const result = await request('convert', {
       name, file, key: $('batchKey').value.trim(), dither: $('batchDither').checked,
       fitWidth: fit ? Number(fit[1]) : 0, fitHeight: fit ? Number(fit[2]) : 0,
-      nearest: $('batchFilter').value === 'nearest',
+      nearest: $('batchFilter').value === 'nearest', written: entries.map((entry) => entry.name),
     });
     if (!result) log.push('refused: ' + name + ': ' + $('messageText').textContent);  // the worker's own error
     else if (result.error) log.push('refused: ' + result.error);

@@ -47,7 +47,8 @@ self.onmessage = async ({ data }) => {
       case 'chooseColour': page.chooseColour(args.rgb); return answer(id, null);
       case 'convert': {
         const result = self.module.convertPicture(args.name, args.file, args.key, args.dither,
-                                                  args.fitWidth, args.fitHeight, args.nearest);
+                                                  args.fitWidth, args.fitHeight, args.nearest,
+                                                  args.written || []);
         return answer(id, result, result.bytes ? [result.bytes.buffer] : []);
       }
       default: throw new Error('unknown request ' + op);
