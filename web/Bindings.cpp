@@ -301,8 +301,8 @@ fs::path Relative_Path(const std::string& name)
 
 // One picture of a batch, as gridmosa-convert converts it: {line, name,
 // bytes, crc} for its map, or {error} with the converter's reason. written:
-// the names of the maps the batch has made so far, which this picture's map
-// may not replace, as in one run of the converter.
+// a Set of the names of the maps the batch has made so far, which this
+// picture's map may not replace, as in one run of the converter.
 val Convert_Picture(const std::string& name, const val& file, const std::string& key, bool dither,
                     int fitWidth, int fitHeight, bool nearest, const val& written)
 {
@@ -326,7 +326,7 @@ val Convert_Picture(const std::string& name, const val& file, const std::string&
         choices.Filter = nearest ? FitFilter::Nearest : FitFilter::Area;
         StagedMap staged = Stage_Picture(picture, map, choices, PictureSet({picture}));
         const fs::path named = map.lexically_relative(maps);
-        if (written.call<bool>("includes", named.generic_string()))
+        if (written.call<bool>("has", named.generic_string()))
             throw Failure(Map_Written_Before(named));
         if (!staged.File->Commit())
             throw Failure(staged.File->Error());

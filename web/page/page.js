@@ -216,6 +216,7 @@ $('form').ondrop = (event) => {
 // ---- batches: the converter's work, one picture after the other, in a zip.
 // files: [{file, name}], name the path the map takes in the zip (a picture's
 // path inside a folder dropped or chosen, else its own name).
+let nextBatch = 1;
 async function convertAll(files) {
   const fit = /^(\d+)[xX](\d+)$/.exec($('batchFit').value.trim());
   if ($('batchFit').value.trim() && !fit) {
@@ -224,11 +225,12 @@ async function convertAll(files) {
   }
   const log = [];
   const entries = [];
+  const batch = nextBatch++;
   for (const { file, name } of files) {
     const result = await request('convert', {
       name, file, key: $('batchKey').value.trim(), dither: $('batchDither').checked,
       fitWidth: fit ? Number(fit[1]) : 0, fitHeight: fit ? Number(fit[2]) : 0,
-      nearest: $('batchFilter').value === 'nearest', written: entries.map((entry) => entry.name),
+      nearest: $('batchFilter').value === 'nearest', batch,
     });
     if (!result) log.push('refused: ' + name + ': ' + $('messageText').textContent);  // the worker's own error
     else if (result.error) log.push('refused: ' + result.error);

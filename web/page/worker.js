@@ -7,6 +7,7 @@
 importScripts('gridmosa.js');
 
 let page = null;
+let written = { batch: undefined, names: new Set() };
 const ready = GridmosaModule().then((module) => {
   page = new module.Page();
   self.module = module;
@@ -46,9 +47,13 @@ self.onmessage = async ({ data }) => {
       }
       case 'chooseColour': page.chooseColour(args.rgb); return answer(id, null);
       case 'convert': {
+        // The maps a batch has made so far, which a later picture of it may not replace.
+        if (args.batch === undefined || args.batch !== written.batch)
+          written = { batch: args.batch, names: new Set() };
         const result = self.module.convertPicture(args.name, args.file, args.key, args.dither,
-                                                  args.fitWidth, args.fitHeight, args.nearest,
-                                                  args.written || []);
+                                                  args.fitWidth, args.fitHeight, args.nearest, written.names);
+        if (result.name)
+          written.names.add(result.name);
         return answer(id, result, result.bytes ? [result.bytes.buffer] : []);
       }
       default: throw new Error('unknown request ' + op);
