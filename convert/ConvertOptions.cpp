@@ -98,7 +98,7 @@ std::string Conflict(const ConvertOptions& options, bool keyGiven, bool filterGi
         return "--show writes no file; -o does not apply";
     if (options.Force && options.Mode != ConvertMode::Preview)
         return "--force lets --png replace a preview; it does not apply without --png";
-    if (options.NulSeparated && !options.FilesFrom)
+    if (options.NulSeparated && options.FilesFrom.empty())
         return "-0 reads the --files-from list; it does not apply without --files-from";
     return "";
 }
@@ -158,7 +158,7 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
             options.Check = true;
             break;
         case FilesFromOption:
-            options.FilesFrom = optarg;
+            options.FilesFrom.push_back(optarg);
             break;
         case '0':
             options.NulSeparated = true;
@@ -214,7 +214,7 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
     error = Conflict(options, keyGiven, filterGiven);
     if (!error.empty())
         return std::nullopt;
-    if (options.Files.empty() && !options.FilesFrom) {
+    if (options.Files.empty() && options.FilesFrom.empty()) {
         error = No_Files_Error(options);
         return std::nullopt;
     }
@@ -226,12 +226,22 @@ std::string No_Files_Error(const ConvertOptions& options)
     return options.Mode == ConvertMode::Convert ? "no picture given" : "no map given";
 }
 
-bool Read_Listed_Files(ConvertOptions& options, std::string& error)
+namespace {
+
+// Reads one list into options.Files.
+bool Read_List(const std::string& listName, ConvertOptions& options, std::string& error)
 {
-    const bool standardInput = *options.FilesFrom == "-";
-    std::FILE* list = standardInput ? stdin : Open_For_Reading(*options.FilesFrom);
+    const bool standardInput = listName == "-";
+    const std::string shownName =
+        standardInput ? std::string("standard input") : Path_Text(Path_From_Argument(listName));
+    std::error_code kind;
+    if (!standardInput && std::filesystem::is_directory(Path_From_Argument(listName), kind)) {
+        error = shownName + ": is a folder";
+        return false;
+    }
+    std::FILE* list = standardInput ? stdin : Open_For_Reading(listName);
     if (!list) {
-        error = Path_Text(Path_From_Argument(*options.FilesFrom)) + ": " + std::strerror(errno);
+        error = shownName + ": " + std::strerror(errno);
         return false;
     }
 #ifdef _WIN32
@@ -239,21 +249,25 @@ bool Read_Listed_Files(ConvertOptions& options, std::string& error)
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
     const char end = options.NulSeparated ? '\0' : '\n';
+    std::vector<std::filesystem::path> names;
     std::string name;
+    bool holdsNul = false;
     auto take = [&] {
         // A list written on Windows ends its lines in CR LF.
         if (!options.NulSeparated && !name.empty() && name.back() == '\r')
             name.pop_back();
         if (!name.empty())
-            options.Files.push_back(Path_From_Argument(name));
+            names.push_back(Path_From_Argument(name));
         name.clear();
     };
     char block[64 * 1024];
     std::size_t count;
-    while ((count = std::fread(block, 1, sizeof block, list)) > 0)
+    while (!holdsNul && (count = std::fread(block, 1, sizeof block, list)) > 0)
         for (std::size_t i = 0; i < count; ++i) {
             if (block[i] == end)
                 take();
+            else if (block[i] == '\0')
+                holdsNul = true;
             else
                 name.push_back(block[i]);
         }
@@ -263,12 +277,29 @@ bool Read_Listed_Files(ConvertOptions& options, std::string& error)
     if (!standardInput)
         std::fclose(list);
     if (failed) {
-        error = (standardInput ? std::string("standard input") : *options.FilesFrom) + ": " +
-                std::strerror(reason);
+        error = shownName + ": " + (reason == EISDIR ? "is a folder" : std::strerror(reason));
         return false;
     }
+    if (holdsNul) {
+        error = shownName +
+                ": the list holds a NUL byte, which no file name can hold; a list whose "
+                "names end in NUL bytes (find -print0) is read with -0";
+        return false;
+    }
+    options.Files.insert(options.Files.end(), names.begin(), names.end());
     return true;
 }
+
+}  // namespace
+
+bool Read_Listed_Files(ConvertOptions& options, std::string& error)
+{
+    for (const std::string& list : options.FilesFrom)
+        if (!Read_List(list, options, error))
+            return false;
+    return true;
+}
+
 const char* Usage_Text()
 {
     return ("Usage: gridmosa-convert [options] PICTURE...\n"
@@ -319,6 +350,7 @@ const char* Usage_Text()
             "      --version      show the version\n"
             "      --files-from LIST  also the files that LIST names, one a line (- reads\n"
             "                     standard input): find ... | gridmosa-convert --files-from -\n"
+            "                     Given again, each LIST is read in turn.\n"
             "  -0, --null         the names in LIST each end in a NUL byte (find -print0)\n"
             "  --                 end of options: every later argument is a file\n"
             "Short options may be grouped (-qk none); values may follow = (--key=none).\n"

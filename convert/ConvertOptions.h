@@ -21,9 +21,10 @@ struct ConvertOptions {
     bool Force = false;
     bool Quiet = false;
     std::vector<std::filesystem::path> Files;  // pictures, or maps with --show and --png
-    // --files-from: a file ("-": standard input) naming more files, one a line,
-    // or each ended by a NUL byte with -0/--null. Read by Read_Listed_Files.
-    std::optional<std::string> FilesFrom;
+    // --files-from, each time given: a file ("-": standard input) naming more
+    // files, one a line, or each ended by a NUL byte with -0/--null. Read by
+    // Read_Listed_Files, in the order given.
+    std::vector<std::string> FilesFrom;
     bool NulSeparated = false;
 };
 
@@ -32,9 +33,10 @@ struct ConvertOptions {
 std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& arguments,
                                             std::string& error);
 
-// Adds the names that the --files-from list holds to options.Files, in their
-// order (empty lines are skipped). False with error set where the list cannot
-// be read.
+// Adds the names that the --files-from lists hold to options.Files, list by
+// list, in their order (empty lines are skipped). False with error set where a
+// list cannot be read, or where a list of lines holds a NUL byte, which no
+// name can hold (a list from find -print0 read without -0).
 bool Read_Listed_Files(ConvertOptions& options, std::string& error);
 
 // "no picture given", or "no map given" with --show and --png.

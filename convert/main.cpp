@@ -61,7 +61,7 @@ int Convert(const std::vector<std::string>& arguments)
     std::optional<ConvertOptions> options = Parse_Options(arguments, error);
     if (!options)
         return Usage_Error(error);
-    if (options->FilesFrom && options->Mode != ConvertMode::Help &&
+    if (!options->FilesFrom.empty() && options->Mode != ConvertMode::Help &&
         options->Mode != ConvertMode::Version) {
         if (!Read_Listed_Files(*options, error)) {
             Print(stderr, std::string(Program) + ": " + error);

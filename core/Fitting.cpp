@@ -15,13 +15,14 @@ int Block_Start(int i, int count, int length)
     return int(std::int64_t(i) * length / count);
 }
 
-// A mean whose cell is the key, moved to the nearest cell that is not: one
-// step of green, the channel with the finest steps.
+// A mean whose cell is the key, moved to the nearest cell that a map tells
+// apart from it: one step of the map's five green bits (the cell's lowest
+// green bit is not in the map, so a step of it would be the key again).
 std::uint32_t Away_From_Key(std::uint16_t keyCell)
 {
-    const int green = (keyCell >> 5) & 0x3F;
-    const int other = green < 0x3F ? green + 1 : green - 1;
-    return rgb565_to_xrgb32(std::uint16_t((keyCell & ~0x07E0) | (other << 5)));
+    const int green = (keyCell >> 6) & 0x1F;
+    const int other = green < 0x1F ? green + 1 : green - 1;
+    return rgb565_to_xrgb32(std::uint16_t((keyCell & ~0x07C0) | (other << 6)));
 }
 
 void Fit_Nearest(const XrgbCanvas& picture, int width, int height, const XrgbCanvas& out,

@@ -27,7 +27,8 @@ FitSize Fitted_Size(int width, int height, FitSize box);
 // blocks of whole pixels; a pixel is "key" where it reduces to key. With
 // Area, a block of which more than half the pixels are key becomes the key;
 // any other block becomes the rounded mean of its pixels that are not key,
-// moved one step of green where that mean would itself reduce to the key.
+// moved one step of the map's green where that mean would itself reduce to
+// the key.
 // With Nearest, each block takes its centre pixel. No key: plain means.
 // Integer arithmetic only: the same pixels on every machine.
 void Fit_Pixels(const XrgbCanvas& picture, int width, int height, const XrgbCanvas& out,

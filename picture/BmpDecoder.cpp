@@ -1,7 +1,8 @@
 // BMP, read by our own code: Windows headers of 40 to 124 bytes and the OS/2
 // core header; 1, 4 and 8 bits with a palette, 16 and 32 bits with or without
-// bit fields, 24 bits; RLE8 and RLE4 with their deltas; rows bottom-up or
-// top-down. Every row must be in the file and every index in the palette.
+// bit fields, 24 bits; RLE8 and RLE4; rows bottom-up or top-down. Every row
+// must be in the file, every index in the palette, and every pixel of a
+// run-length picture set by its codes.
 // Where writers are known to differ from the format, the file is read as
 // they meant it: a pixel-data offset of 0 means "after the palette", a
 // palette cut short by the pixel-data offset has the entries before it, and a
@@ -21,6 +22,9 @@ namespace {
 
 constexpr std::uint64_t FileHeaderBytes = 14;
 constexpr std::uint32_t CoreHeaderBytes = 12;  // OS/2 1.x: 16-bit sides, 3-byte palette entries
+
+constexpr char RleLeavesPixelsUnset[] = "its run-length codes leave pixels unset";
+constexpr char EmptyBitField[] = "its bit fields give red, green or blue no bits";
 
 enum Compression : std::uint32_t {
     Plain = 0,
@@ -75,7 +79,7 @@ struct BmpHeader {
     std::uint32_t paletteEntries = 0, paletteEntryBytes = 4;
     std::uint64_t paletteAt = 0, pixelsAt = 0;
     std::uint32_t masks[3] = {};
-    bool masksInFile = false;  // bit fields after a 40- or 64-byte header
+    bool masksInFile = false;  // bit fields after a 40-byte header
     std::uint32_t masksBytes = 0;
 };
 
@@ -180,10 +184,13 @@ private:
             h.topDown = true;
         }
         const std::uint32_t b = h.bits, c = h.compression;
+        // OS/2's 64-byte header has no bit fields: its codes 3 and 4 are
+        // Huffman coding and 24-bit run lengths.
+        const bool os2 = infoBytes == 64;
         const bool known =
             (c == Plain && (b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32)) ||
             (c == Rle8 && b == 8) || (c == Rle4 && b == 4) ||
-            ((c == BitFields || c == AlphaBitFields) && (b == 16 || b == 32));
+            (!os2 && (c == BitFields || c == AlphaBitFields) && (b == 16 || b == 32));
         if (planes != 1 || !known)
             throw Failure(Unsupported(h, planes, infoBytes));
         if (h.width <= 0 || h.height <= 0)
@@ -196,7 +203,7 @@ private:
         } else {
             h.paletteEntries = 0;
         }
-        if ((c == BitFields || c == AlphaBitFields) && (infoBytes == 40 || infoBytes == 64)) {
+        if ((c == BitFields || c == AlphaBitFields) && infoBytes == 40) {
             h.masksInFile = true;
             h.masksBytes = c == AlphaBitFields ? 16 : 12;
         }
@@ -226,8 +233,11 @@ private:
             const std::uint32_t plain16[3] = {0x7C00, 0x03E0, 0x001F};
             const std::uint32_t plain32[3] = {0xFF0000, 0x00FF00, 0x0000FF};
             const std::uint32_t* masks = fields ? h.masks : h.bits == 16 ? plain16 : plain32;
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
+                if (masks[i] == 0)
+                    throw Failure(EmptyBitField);  // every pixel would be black
                 channels_[i] = Channel(masks[i]);
+            }
             return;
         }
         std::vector<std::uint8_t> entries(std::size_t(h.paletteEntries) * h.paletteEntryBytes);
@@ -308,22 +318,18 @@ private:
         return *byte;
     }
 
-    // Runs and literal stretches of indices, row by row, until the end code.
-    // Pixels that the codes skip (a delta, or a row ended early) show palette
-    // entry 0; rows that the codes never reach make the picture incomplete.
+    // Runs and literal stretches of indices, row by row, until the end code
+    // or the last row's end. Every pixel must be set: a delta (which moves
+    // over pixels), an end of line before the row's end and an end of bitmap
+    // before the last pixel would leave pixels that the file never gives.
     void Decode_Rle()
     {
         const BmpHeader& h = header_;
         const bool four = h.compression == Rle4;
-        const std::uint32_t background = palette_[0];
-        for (long long y = 0; y < h.height; ++y)
-            std::fill_n(Row(y), h.width, background);
         long long x = 0, y = 0;
         // Indices as they stand must lie within the row; a run of one index
         // stops at the row's end.
         auto put = [&](std::uint32_t index, bool literal) {
-            if (y >= h.height)
-                return;
             if (x >= h.width) {
                 if (literal)
                     throw Failure(Damaged);
@@ -340,17 +346,21 @@ private:
             }
             switch (value) {
             case 0:  // end of line
+                if (x < h.width)
+                    throw Failure(RleLeavesPixelsUnset);
                 x = 0;
                 ++y;
                 break;
             case 1:  // end of bitmap
-                if (y < h.height - 1)
-                    throw Failure(EndsEarly);
+                if (y < h.height - 1 || x < h.width)
+                    throw Failure(RleLeavesPixelsUnset);
                 return;
-            case 2:  // delta: right and down
-                x += Next_Byte();
-                y += Next_Byte();
+            case 2: {  // delta: right and down, over pixels it leaves unset
+                const std::uint8_t right = Next_Byte(), down = Next_Byte();
+                if (right != 0 || down != 0)
+                    throw Failure(RleLeavesPixelsUnset);
                 break;
+            }
             default: {  // value indices as they stand, padded to a 16-bit boundary
                 const unsigned bytes = four ? (value + 1u) / 2 : value;
                 for (unsigned i = 0; i < bytes; ++i) {

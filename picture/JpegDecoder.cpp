@@ -186,11 +186,14 @@ bool Read_Rows(JpegState& state, bool multiScan, PixelRows& rows, JSAMPROW cmykR
         jpeg_read_scanlines(&info, &target, 1);
         if (!cmykRow)
             continue;
-        // Adobe's inverted CMYK: each channel scaled by K.
+        // Adobe's inverted CMYK: each channel scaled by K, rounded to the
+        // nearest as the field's readers do (a product over 255 is never
+        // half-way between two values).
         const JSAMPLE* in = cmykRow;
         for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4) {
             const unsigned k = in[3];
-            row[x] = ((k * in[0] / 255) << 16) | ((k * in[1] / 255) << 8) | (k * in[2] / 255);
+            row[x] = (((k * in[0] + 127) / 255) << 16) | (((k * in[1] + 127) / 255) << 8) |
+                     ((k * in[2] + 127) / 255);
         }
     }
     if (multiScan)

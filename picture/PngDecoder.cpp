@@ -5,8 +5,9 @@
 // any kind (tRNS chunks are not even read, however many a file has). Palette
 // indices are looked up here, so that one beyond the palette is caught.
 
-#include "Refusal.h"
 #include "PictureDecoder.h"
+#include "PngImageData.h"
+#include "Refusal.h"
 
 #include <csetjmp>
 #include <cstdlib>
@@ -38,10 +39,13 @@ struct PngState {
     bool inLastRow = false;         // the call that reads the last row is under way
     std::size_t readAfterRows = 0;  // bytes read in it once every row was done
     bool rowsRead = false;          // that call returned: the image data has ended
+    std::size_t dataAfterRows = 0;  // image data bytes read after it (a split Adler-32's)
+    std::uint32_t lastDataChunk = 0;  // the length of the last IDAT chunk met
     bool badIndex = false;          // a palette index past the palette's end
 };
 
 constexpr png_uint_32 ImageDataChunk = 0x49444154;  // "IDAT"
+constexpr std::size_t AdlerBytes = 4;
 
 // An image data chunk's data or checksum, after the image data has ended.
 bool Surplus_Image_Data(png_structp png)
@@ -78,10 +82,20 @@ void Read_Bytes(png_structp png, png_bytep out, png_size_t count)
         if (state.readAfterRows > MaxReadAfterLastRow)
             png_error(png, "surplus image data");
     }
-    if (state.rowsRead && Surplus_Image_Data(png))
-        png_error(png, "surplus image data");
+    // After the rows, libpng reads on only the image data that it had not
+    // reached: at most the rest of an Adler-32 split over short chunks,
+    // which Check_Png_Image_Data then checks.
+    if (state.rowsRead && Surplus_Image_Data(png) &&
+        (png_get_io_state(png) & PNG_IO_CHUNK_DATA) != 0) {
+        state.dataAfterRows += count;
+        if (state.dataAfterRows > AdlerBytes)
+            png_error(png, "surplus image data");
+    }
     if (state.file->Read(out, count) != count)
         png_error(png, "read");
+    if ((png_get_io_state(png) & PNG_IO_CHUNK_HDR) != 0 && count == 8 &&
+        png_get_uint_32(out + 4) == ImageDataChunk)
+        state.lastDataChunk = png_get_uint_32(out);
 }
 
 png_voidp Allocate(png_structp png, png_alloc_size_t size)
@@ -236,6 +250,10 @@ public:
                 throw Failure(Damaged);
             Fail();
         }
+        // Where the Adler-32 may lie beyond what libpng read with the last
+        // row, the image data is checked whole.
+        if (state_.dataAfterRows > 0 || state_.lastDataChunk < AdlerBytes)
+            Check_Png_Image_Data(*state_.file);
     }
 
 private:

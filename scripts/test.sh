@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
-# Runs every test of a build made by scripts/setup.sh, then the fuzzers over
-# their committed corpus and a fixed run from a fixed seed, then Gridmosa for Windows: built, tested under Wine and zipped
-# (locally GRIDMOSA_SKIP_WINDOWS=1 skips it; CI always runs it), then the web
-# page: built with emscripten and tested in chromium (locally GRIDMOSA_SKIP_WEB=1
-# skips it; CI always runs it), then the whole suite
-# again in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
-# then the converter's tests against a ThreadSanitizer build of it (build-tsan/).
+# Runs every test of Gridmosa, in parts: the build's own tests (ctest), the
+# fuzzers over their committed corpus and a fixed seeded run, Gridmosa for
+# Windows built and tested under Wine, the web page built with emscripten and
+# tested in chromium, the whole suite again with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/), and the converter's tests against a
+# ThreadSanitizer build of it (build-tsan/).
+#
+# Every part runs even when one before it failed. Each ends with one line:
+# its name, its time and its result; the run ends with a summary of all parts
+# and the tests that failed in each, and exits non-zero if any part failed.
+#
+#   bash scripts/test.sh           everything (what CI runs)
+#   bash scripts/test.sh --quick   the build and its ctest only
+#
+# Locally GRIDMOSA_SKIP_WINDOWS=1 or GRIDMOSA_SKIP_WEB=1 leaves that part out;
+# CI (CI=true) always runs everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+quick=false
+case "${1:-}" in
+--quick) quick=true ;;
+"") ;;
+*) echo "usage: bash scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
+[ "${CI:-}" = true ] && quick=false
 
 # The test tools: GoogleTest, a virtual X server for the real window, clang
 # for the fuzzers, strace, script(1) for a terminal, the package's and the
@@ -17,49 +33,110 @@ packages=(libgtest-dev xvfb xauth libxcb1-dev clang libclang-rt-14-dev strace bs
           desktop-file-utils appstream dpkg-dev file man-db)
 bash scripts/install-packages.sh "${packages[@]}"
 
-# The build of scripts/setup.sh, with the tests and the benchmarks; in CI a
-# missing test tool stops the configure instead of dropping its tests.
 ci=$([ "${CI:-}" = true ] && echo ON || echo OFF)
 export GRIDMOSA_WERROR=${GRIDMOSA_WERROR:-$ci}
-cmake -S . -B build -DBUILD_TESTING=ON -DGRIDMOSA_BENCH=ON -DGRIDMOSA_REQUIRE_TEST_TOOLS="$ci" \
-    -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" >/dev/null
-cmake --build build -j"$jobs"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+summary=()
+parts=0
+failed_parts=0
 
-echo "== tests"
-ctest --test-dir build --output-on-failure -j"$jobs"
+# Runs one part in a shell of its own (set -e holds inside it), its output
+# shown and kept; then its line, and the names of the tests that failed in it
+# as GoogleTest, ctest and Python's unittest print them.
+run_part() {
+    local name=$1 began=$SECONDS status log
+    shift
+    parts=$((parts + 1))
+    log="$logs/part-$parts.log"
+    echo "== $name"
+    set +e
+    ( set -euo pipefail; "$@" ) 2>&1 | tee "$log"
+    status=${PIPESTATUS[0]}
+    set -e
+    local seconds=$((SECONDS - began)) result=passed
+    if [ "$status" != 0 ]; then
+        result="FAILED (status $status)"
+        failed_parts=$((failed_parts + 1))
+    fi
+    echo "-- $name: $result in $seconds s"
+    summary+=("$(printf '%-34s %-20s %5d s' "$name" "$result" "$seconds")")
+    if [ "$status" != 0 ]; then
+        local tests
+        tests=$(sed -nE -e 's/^\[  FAILED  \] ([A-Za-z0-9_/]+\.[A-Za-z0-9_./]+)([ ,].*|)$/\1/p' \
+                        -e 's/^ *[0-9]+ - ([^ ]+) \((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run|Exception)\).*/\1/p' \
+                        -e 's/^(FAIL|ERROR): [^ ]+ \(([^)]+)\)$/\2/p' "$log" | sort -u)
+        if [ -n "$tests" ]; then
+            while read -r test; do summary+=("    FAILED test: $test"); done <<<"$tests"
+        else
+            summary+=("    FAILED before any test named a failure: see the part's last lines above")
+        fi
+    fi
+}
 
-echo "== fuzzers: map reader and picture decoders (the committed corpus, then a fixed seeded run)"
-bash scripts/fuzz.sh check
+native() {
+    # The build of scripts/setup.sh, with the tests and the benchmarks; in CI
+    # a missing test tool stops the configure instead of dropping its tests.
+    cmake -S . -B build -DBUILD_TESTING=ON -DGRIDMOSA_BENCH=ON -DGRIDMOSA_REQUIRE_TEST_TOOLS="$ci" \
+        -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" >/dev/null
+    cmake --build build -j"$jobs"
+    ctest --test-dir build --output-on-failure -j"$jobs"
+}
 
-echo "== Gridmosa for Windows: MinGW-w64 build under Wine"
-if [ "${GRIDMOSA_SKIP_WINDOWS:-}" = 1 ] && [ "${CI:-}" != true ]; then
-    echo "skipped (GRIDMOSA_SKIP_WINDOWS=1)"
-else
-    bash scripts/windows-tests.sh
+fuzzers() {
+    bash scripts/fuzz.sh check
+}
+
+windows() {
+    if [ "${GRIDMOSA_SKIP_WINDOWS:-}" = 1 ] && [ "${CI:-}" != true ]; then
+        echo "skipped (GRIDMOSA_SKIP_WINDOWS=1)"
+    else
+        bash scripts/windows-tests.sh
+    fi
+}
+
+web() {
+    if [ "${GRIDMOSA_SKIP_WEB:-}" = 1 ] && [ "${CI:-}" != true ]; then
+        echo "skipped (GRIDMOSA_SKIP_WEB=1)"
+    else
+        bash scripts/web-tests.sh
+    fi
+}
+
+address_sanitizer() {
+    local sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMOSA_BENCH=OFF \
+        -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" -DGRIDMOSA_REQUIRE_TEST_TOOLS="$ci" \
+        -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
+    cmake --build build-asan -j"$jobs"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+        ctest --test-dir build-asan --output-on-failure -j"$jobs"
+}
+
+thread_sanitizer() {
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMOSA_BENCH=OFF \
+        -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
+        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+    cmake --build build-tsan -j"$jobs" --target gridmosa-convert
+    GRIDMOSA_CONVERT_UNDER_TEST="$PWD/build-tsan/convert/gridmosa-convert" \
+    TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen \
+        build/tests/ui_tests --gtest_filter='ConvertTest.*:ConvertDitherTest.*:ConvertFaultsTest.*-ConvertFaultsTest.MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly:ConvertFaultsTest.CheckComparesWithWhatTheMapMustHoldAndReportsAChangedMap:ConvertFaultsTest.ARunWithoutThreadsGivesTheSameMaps'
+}
+
+began=$SECONDS
+run_part "tests (ctest)" native
+if ! $quick; then
+    run_part "fuzzers" fuzzers
+    run_part "Windows (MinGW-w64 build under Wine)" windows
+    run_part "web page (emscripten, chromium)" web
+    run_part "AddressSanitizer and UBSan" address_sanitizer
+    run_part "ThreadSanitizer (converter)" thread_sanitizer
 fi
 
-echo "== the web page: built with emscripten, tested in chromium"
-if [ "${GRIDMOSA_SKIP_WEB:-}" = 1 ] && [ "${CI:-}" != true ]; then
-    echo "skipped (GRIDMOSA_SKIP_WEB=1)"
-else
-    bash scripts/web-tests.sh
-fi
-
-echo "== tests with AddressSanitizer, UndefinedBehaviorSanitizer and leak checking"
-sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMOSA_BENCH=OFF \
-    -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" -DGRIDMOSA_REQUIRE_TEST_TOOLS="$ci" \
-    -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
-cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs"
-
-echo "== the converter's tests against a ThreadSanitizer build of it (it converts several pictures at once)"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMOSA_BENCH=OFF \
-    -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build build-tsan -j"$jobs" --target gridmosa-convert
-GRIDMOSA_CONVERT_UNDER_TEST="$PWD/build-tsan/convert/gridmosa-convert" \
-TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen \
-    build/tests/ui_tests --gtest_filter='ConvertTest.*:ConvertDitherTest.*:ConvertFaultsTest.*-ConvertFaultsTest.MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly:ConvertFaultsTest.CheckComparesWithWhatTheMapMustHoldAndReportsAChangedMap:ConvertFaultsTest.ARunWithoutThreadsGivesTheSameMaps'
+echo
+echo "== summary ($((SECONDS - began)) s)"
+printf '%s\n' "${summary[@]}"
+echo "parts: $((parts - failed_parts)) passed, $failed_parts failed"
+[ "$failed_parts" = 0 ]

@@ -303,6 +303,15 @@ TEST_F(ConvertFaultsTest, FilesFromAListOrStandardInput)
          "gridmosa-convert: no picture given\nTry 'gridmosa-convert --help'.\n"},
         {"a list that is missing", "\"$CONVERT\" --files-from missing a.png", 1, "",
          "gridmosa-convert: missing: No such file or directory\n"},
+        {"two lists, each read in turn",
+         "printf 'a.png\\n' > l1 && printf 'd.png\\n' > l2 && \"$CONVERT\" --files-from l1 --files-from l2",
+         0, "a.png -> a.map (3 x 2, 0 transparent)\nd.png -> d.map (3 x 2, 0 transparent)\n", ""},
+        {"NULs read as lines: refused, nothing converted",
+         "printf 'a.png\\0b c.png\\0d.png\\0' | \"$CONVERT\" --files-from -", 1, "",
+         "gridmosa-convert: standard input: the list holds a NUL byte, which no file name can "
+         "hold; a list whose names end in NUL bytes (find -print0) is read with -0\n"},
+        {"a folder as the list", "mkdir -p listed && \"$CONVERT\" --files-from listed a.png", 1, "",
+         "gridmosa-convert: listed: is a folder\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,6 +319,10 @@ TEST_F(ConvertFaultsTest, FilesFromAListOrStandardInput)
         EXPECT_EQ(run.status, c.status) << run.err.toStdString();
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
+        for (const char* map : {"a.map", "b c.map", "d.map"}) {
+            EXPECT_EQ(fs::exists(folder / map), c.out.contains(map)) << map;
+            fs::remove(folder / map);
+        }
     }
 }
 

@@ -66,20 +66,35 @@ TEST(FittingTest, AreaKeepsTheKeyOutOfEveryMean)
         (std::vector<std::uint32_t>{0x804080}));
 }
 
-TEST(FittingTest, AMeanThatWouldBeTheKeyIsMovedOffIt)
+TEST(FittingTest, AMeanThatWouldBeTheKeyIsMovedOffItInTheMapsOwnBits)
 {
+    // What a map holds of a cell, alpha aside.
+    auto mapped = [](std::uint32_t pixel) {
+        return rgb565_to_argb1555(xrgb32_to_rgb565(pixel), 0) & 0x7FFF;
+    };
     // Neither pixel is the key 0x8010 (#808080's red and blue, no green), but
-    // their mean is: it takes the next green instead.
+    // their mean is: it takes the next green the map keeps instead.
     const std::uint16_t key = xrgb32_to_rgb565(0x800080);
     ASSERT_NE(xrgb32_to_rgb565(0x780088), key);
     ASSERT_NE(xrgb32_to_rgb565(0x880078), key);
     const std::vector<std::uint32_t> fitted =
         Fit({0x780088, 0x880078}, 2, {1, 1}, FitFilter::Area, key);
-    EXPECT_EQ(fitted, (std::vector<std::uint32_t>{rgb565_to_xrgb32(std::uint16_t(key | 1 << 5))}));
+    EXPECT_EQ(fitted, (std::vector<std::uint32_t>{rgb565_to_xrgb32(std::uint16_t(key | 1 << 6))}));
+    EXPECT_NE(mapped(fitted[0]), mapped(rgb565_to_xrgb32(key)));
     // The green at the top of its range steps down instead.
     const std::uint16_t green = xrgb32_to_rgb565(0x00FF00);
-    EXPECT_EQ(Fit({0x00F800, 0x08FF00}, 2, {1, 1}, FitFilter::Area, green),
-              (std::vector<std::uint32_t>{rgb565_to_xrgb32(std::uint16_t(green - (1 << 5)))}));
+    const std::vector<std::uint32_t> top =
+        Fit({0x00F800, 0x08FF00}, 2, {1, 1}, FitFilter::Area, green);
+    EXPECT_EQ(top, (std::vector<std::uint32_t>{rgb565_to_xrgb32(std::uint16_t(green - (1 << 6)))}));
+    EXPECT_NE(mapped(top[0]), mapped(rgb565_to_xrgb32(green)));
+    // Magenta, whose cell's lowest green bit is clear: one step of that bit
+    // alone would be magenta again in the map.
+    const std::uint16_t magenta = xrgb32_to_rgb565(Magenta);
+    const std::vector<std::uint32_t> moved =
+        Fit({0xF700FF, 0xFF00F7}, 2, {1, 1}, FitFilter::Area, magenta);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_NE(xrgb32_to_rgb565(moved[0]), magenta);
+    EXPECT_NE(mapped(moved[0]), mapped(Magenta));
 }
 
 TEST(FittingTest, NearestTakesEachBlocksCentrePixel)

@@ -9,6 +9,8 @@ namespace {
 // A 2-entry palette: black and white, as BMP stores it (B, G, R, 0).
 const Bytes BlackWhite = {0, 0, 0, 0, 255, 255, 255, 0};
 
+const char RleUnset[] = "its run-length codes leave pixels unset";
+
 // An RLE8 BMP of 3 x 2 pixels with a 3-entry palette (red, green, blue).
 Bytes Rle8(const Bytes& codes)
 {
@@ -43,6 +45,15 @@ Bytes Wrong_Adler()
 std::vector<Bytes> Adler_Apart(const Bytes& zlib)
 {
     return {Bytes(zlib.begin(), zlib.end() - 4), Bytes(zlib.end() - 4, zlib.end())};
+}
+
+// The zlib stream in chunks of size bytes each (the last may be shorter).
+std::vector<Bytes> Split(const Bytes& zlib, std::size_t size)
+{
+    std::vector<Bytes> chunks;
+    for (std::size_t at = 0; at < zlib.size(); at += size)
+        chunks.emplace_back(zlib.begin() + long(at), zlib.begin() + long(std::min(at + size, zlib.size())));
+    return chunks;
 }
 
 // A 1 x 1 grey PNG whose image data goes on with 32 MB of compressed zeros
@@ -131,6 +142,13 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
         Put_Le32(fields10, mask);
     Bytes wide10;
     Put_Le32(wide10, (1023u << 20) | (512u << 10) | 4u);
+    // OS/2's 64-byte header: the 40 bytes of Windows' own, then 24 of OS/2's.
+    auto os2Info = [](int width, int height, int bits, std::uint32_t compression) {
+        Bytes info = Bmp_Info(width, height, bits, compression);
+        info[0] = 64;
+        info.resize(64, 0);
+        return info;
+    };
     Bytes os2Core;  // OS/2's 12-byte header: 16-bit sides, 3-byte palette entries
     Put_Le32(os2Core, 12);
     for (std::uint32_t field : {3u, 1u, 1u, 1u})
@@ -160,6 +178,18 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          2,
          1,
          {0x404040, 0x808080}},
+        // The Adler-32 split over short chunks after the last row: read
+        // whole, and checked.
+        {"PngImageDataInChunksOfOneByte", Grey_Png(Split(Zlib_Stored(GreyRow), 1)), "", 2, 1,
+         {0x404040, 0x808080}},
+        {"PngImageDataInChunksOfTwoBytes", Grey_Png(Split(Zlib_Stored(GreyRow), 2)), "", 2, 1,
+         {0x404040, 0x808080}},
+        {"PngImageDataInChunksOfThreeBytes", Grey_Png(Split(Zlib_Stored(GreyRow), 3)), "", 2, 1,
+         {0x404040, 0x808080}},
+        {"PngWrongAdlerInChunksOfOneByte", Grey_Png(Split(Wrong_Adler(), 1)), Damaged},
+        {"PngAdlerCutShortInChunksOfOneByte",
+         Grey_Png(Split(Bytes(Zlib_Stored(GreyRow).begin(), Zlib_Stored(GreyRow).end() - 1), 1)),
+         Damaged},
         {"PngWrongAdler", Grey_Png({Wrong_Adler()}), Damaged},
         {"PngWrongAdlerInALaterChunk", Grey_Png(Adler_Apart(Wrong_Adler())), Damaged},
         {"PngAncillaryChunkWithWrongCrc",
@@ -185,6 +215,13 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          1,
          {0x404040, 0x808080}},
         {"JpegBadHuffmanCodeWithAFullBuffer", Jpeg_With_Bad_Huffman_Code(), Damaged},
+        // Adobe's CMYK, each channel times K / 255, rounded as the field's
+        // readers round it: 200 x 130 / 255 = 101.96 gives 102, 100 x 130 /
+        // 255 = 50.98 gives 51, 50 x 130 / 255 = 25.49 gives 25.
+        {"JpegAdobeCmykRounded", Jpeg_Cmyk_File({200, 100, 50, 130}, false), "", 8, 8,
+         std::vector<std::uint32_t>(64, 0x663319)},
+        {"JpegYcckRounded", Jpeg_Cmyk_File({200, 100, 50, 130}, true), "", 8, 8,
+         std::vector<std::uint32_t>(64, 0x663319)},
         {"GifCodeSize2",
          Gif_File(3, 1, gifTable, 2, {{4, 3}, {0, 3}, {1, 3}, {0, 3}, {5, 3}}),
          "",
@@ -263,6 +300,21 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          1,
          1,
          {0xFF8001}},
+        {"Bmp32BitFieldsOfNoBits", Bmp_File(Bmp_Info(1, 1, 32, 3), Bytes(12, 0), {1, 2, 3, 0}),
+         "its bit fields give red, green or blue no bits"},
+        {"Bmp16BitGreenFieldOfNoBits",
+         Bmp_File(Bmp_Info(1, 1, 16, 3), Cat({Bytes{0, 0xF8, 0, 0}, Bytes(4, 0), Bytes{0x1F, 0, 0, 0}}),
+                  {0xFF, 0xFF, 0, 0}),
+         "its bit fields give red, green or blue no bits"},
+        {"BmpOs2HeaderOf64BytesPlain",
+         Bmp_File(os2Info(2, 1, 24, 0), {}, {1, 2, 3, 4, 5, 6, 0, 0}),
+         "",
+         2,
+         1,
+         {0x030201, 0x060504}},
+        {"BmpOs2HeaderOf64BytesWithCode3IsHuffman",
+         Bmp_File(os2Info(1, 1, 32, 3), Bytes(12, 0xFF), {1, 2, 3, 0}),
+         "it is a BMP compressed with OS/2's Huffman coding, which is not supported"},
         {"BmpOs2CoreHeader",
          Bmp_File(os2Core, {0, 0, 0, 255, 255, 255}, {0x60, 0, 0, 0}),
          "",
@@ -292,15 +344,21 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
         {"BmpRunLengthsOfTwentyFourBits", Bmp_File(Bmp_Info(1, 1, 24, 1), {}, {1, 0, 0, 1}),
          "it is a BMP of 24 bits a pixel with compression 1, which is not supported"},
         {"BmpRowsMissing", Bmp_File(Bmp_Info(1, 3, 24), {}, {1, 2, 3, 0}), EndsEarly},
-        // Rows bottom-up: a run of 2 red then green on the bottom row, then
-        // the top row with a delta that skips its first pixel (entry 0, red)
-        // and a run of 2 blue.
-        {"BmpRle8WithDelta",
-         Rle8({2, 0, 1, 1, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1}),
+        // Rows bottom-up. Every pixel must be set by the codes: a delta, an
+        // end of line before the row's end or an end of bitmap before the last
+        // pixel would leave pixels that the file never gives.
+        {"BmpRle8DeltaSkippingPixels", Rle8({2, 0, 1, 1, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1}), RleUnset},
+        {"BmpRle8DeltaOutOfThePictureThenEveryRow",
+         Rle8({0, 2, 0, 5, 3, 0, 0, 0, 3, 1, 0, 1}), RleUnset},
+        {"BmpRle8EndOfLineBeforeTheFirstRow", Rle8({0, 0, 3, 0, 0, 0, 3, 1, 0, 1}), RleUnset},
+        {"BmpRle8EndOfLineBeforeTheRowEnd", Rle8({2, 0, 0, 0, 3, 1, 0, 1}), RleUnset},
+        {"BmpRle8EndCodeBeforeTheLastPixel", Rle8({3, 0, 0, 0, 2, 1, 0, 1}), RleUnset},
+        {"BmpRle8DeltaOfNoMove",
+         Rle8({3, 0, 0, 2, 0, 0, 0, 0, 3, 1, 0, 1}),
          "",
          3,
          2,
-         {0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x00FF00}},
+         {0x00FF00, 0x00FF00, 0x00FF00, 0xFF0000, 0xFF0000, 0xFF0000}},
         {"BmpRle8RunsPastTheRowEndStopThere",
          Rle8({5, 1, 0, 0, 4, 2, 0, 1}),
          "",
@@ -308,7 +366,7 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          2,
          {0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0x00FF00, 0x00FF00}},
         {"BmpRle8IndicesPastTheRowEnd", Rle8({0, 4, 1, 1, 1, 1, 0, 0, 3, 2, 0, 1}), Damaged},
-        {"BmpRle8EndCodeAfterTheFirstRow", Rle8({3, 1, 0, 1}), EndsEarly},
+        {"BmpRle8EndCodeAfterTheFirstRow", Rle8({3, 1, 0, 1}), RleUnset},
         {"BmpRle8WithoutEndCode", Rle8({3, 1, 0, 0, 3, 1}), EndsEarly},
         {"BmpRle8IndexBeyondPalette", Rle8({3, 7, 0, 0, 3, 1, 0, 1}), Damaged},
         {"BmpRle4Runs",

@@ -212,6 +212,38 @@ Bytes Png_File(int width, int height, int bitDepth, int colourType, const Bytes&
     return Png_Chunks(chunks);
 }
 
+Bytes Jpeg_Cmyk_File(const std::uint8_t (&cmyk)[4], bool ycck)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = 8;
+    info.image_height = 8;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    if (ycck)
+        jpeg_set_colorspace(&info, JCS_YCCK);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row;
+    for (int x = 0; x < 8; ++x)
+        row.insert(row.end(), std::begin(cmyk), std::end(cmyk));
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    Bytes file(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return file;
+}
+
 Bytes Jpeg_File(JpegProcess process, int width, int height)
 {
     jpeg_compress_struct info{};

@@ -64,3 +64,6 @@ DecodedBytes Decode_Bytes(const Bytes& file);
 enum class JpegProcess { Baseline, Restarts, ScanPerComponent, Progressive, Arithmetic };
 // A colour JPEG of noise, width x height, in the given coding process.
 Bytes Jpeg_File(JpegProcess process, int width, int height);
+// An 8 x 8 JPEG of one colour, stored as Adobe's CMYK (the values as given),
+// or converted by the library to YCCK; at quality 100 it decodes to them.
+Bytes Jpeg_Cmyk_File(const std::uint8_t (&cmyk)[4], bool ycck);

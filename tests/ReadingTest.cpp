@@ -324,13 +324,11 @@ TEST_F(ReadingTest, PictureThatShrinksWhileReadIsRefused)
     Expect_Refused_Picture(Path("shrinking.bmp"), "the file changed while it was read");
 }
 
-// Memory that held other data before must not come into the cells: an RLE BMP
-// whose codes skip pixels (each row ends after its first pixel) shows those
-// as palette entry 0, not as leftover memory or zeros.
-TEST_F(ReadingTest, PixelsSkippedByRunLengthCodesShowPaletteEntryZero)
+// An RLE BMP whose codes skip pixels (each row ends after its first pixel)
+// is refused: the skipped pixels would be made up, from palette entry 0 or
+// from whatever memory held before.
+TEST_F(ReadingTest, PixelsSkippedByRunLengthCodesRefuseThePicture)
 {
-    constexpr std::uint8_t Marker = 0x5A;  // as a pixel: the cell below
-    constexpr std::uint16_t MarkerCell = xrgb32_to_rgb565(0x5A5A5A5Au);
     constexpr int Side = 100;
     QByteArray bmp("BM\0\0\0\0\0\0\0\0\x3E\0\0\0", 14);
     const char info[40] = {40, 0, 0, 0, Side, 0, 0, 0, Side, 0, 0, 0, 1, 0, 8, 0, 1 /* RLE8 */,
@@ -342,27 +340,8 @@ TEST_F(ReadingTest, PixelsSkippedByRunLengthCodesShowPaletteEntryZero)
         bmp.append(row + 1 < Side ? QByteArray("\x01\x01\0\0", 4)
                                   : QByteArray("\x01\x01\0\x01", 4));
     Write_File(Path("skipping.bmp"), bmp);
-
-    // Blocks of the size the decoder asks for, filled and freed: the heap now
-    // holds the marker where the picture's pixels will be allocated.
-    std::vector<void*> blocks;
-    for (int i = 0; i < 256; ++i) {
-        blocks.push_back(std::malloc(Side * Side * 4));
-        std::memset(blocks.back(), Marker, Side * Side * 4);
-    }
-    for (void* block : blocks)
-        std::free(block);
-
     Load_Image(Path("skipping.bmp"));
-    ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
-    int wrong = 0;
-    for (int x = 0; x < Side; ++x)
-        for (int y = 0; y < Side; ++y) {
-            const std::uint16_t expected = x == 0 ? 0xF800 : 0x07E0;
-            wrong += PixArray[x][y] != expected;
-            EXPECT_NE(PixArray[x][y], MarkerCell);
-        }
-    EXPECT_EQ(wrong, 0);
+    Expect_Refused_Picture(Path("skipping.bmp"), "its run-length codes leave pixels unset");
 }
 
 // A header larger than the working image gets the size message, whatever the kind.
