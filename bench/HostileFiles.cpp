@@ -92,6 +92,7 @@ std::vector<HostileFile> Hostile_Files(const QString& folder)
         {"png 1 x 1, 2 GB of compressed surplus", folder + "/surplus.png", "png"},
         {"gif 1 x 1 screen, 65535 x 65535 frame", folder + "/huge-frame.gif", "gif"},
         {"gif 5000 x 5000, a million clear codes", folder + "/clear-codes.gif", "gif"},
+        {"jpg 5000 x 5000, its AC scan 996 times", folder + "/repeated-scans.jpg", "jpg"},
     };
     // The 5000 x 5000 pictures cut to their first 64 KB.
     for (const char* kind : {"png", "jpg", "bmp", "gif"})
@@ -107,6 +108,7 @@ void Make_Hostile_Files(const QString& folder)
                                                {"IEND", {}}}));
     Write(folder + "/huge-frame.gif", Gif_With_Huge_Frame());
     Write(folder + "/clear-codes.gif", Gif_Of_Clear_Codes());
+    Write(folder + "/repeated-scans.jpg", Jpeg_With_Repeated_Scan(5000, 5000, 995));
     for (const char* kind : {"png", "jpg", "bmp", "gif"}) {
         Bytes whole = Read(folder + "/photo." + kind);
         whole.resize(std::min<std::size_t>(whole.size(), 64 * 1024));

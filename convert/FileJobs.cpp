@@ -12,6 +12,7 @@
 #include "RowPipeline.h"
 #include "FileIdentity.h"
 #include "ReplacingFile.h"
+#include "WorkingImage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -111,8 +112,13 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
     staged.Map = mapPath;
     try {
         PictureFile file(picture);
-        if (file.Too_Large())
-            throw Failure("Wrong Image size");
+        if (file.Too_Large()) {
+            // The form's message, with what the form's dialog leaves out.
+            const PictureSize size = file.Stated_Size();
+            throw Failure("Wrong Image size: " + std::to_string(size.Width) + " x " +
+                          std::to_string(size.Height) + ", larger than " +
+                          std::to_string(MaxImageSide) + " x " + std::to_string(MaxImageSide));
+        }
         staged.Width = file.Width();
         staged.Height = file.Height();
         const FitSize fitted = choices.Fit ? Fitted_Size(staged.Width, staged.Height, *choices.Fit)

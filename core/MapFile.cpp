@@ -1,5 +1,7 @@
 #include "MapFile.h"
 
+#include "NumberText.h"
+
 #include "InputFile.h"
 #include "PathText.h"
 #include "FileIdentity.h"
@@ -256,8 +258,8 @@ MapContent Read_Map_Content(const fs::path& path)
         Fail("read", path, MapFile.Error());
     if (headerRead != HeaderBytes)
         Fail("read", path,
-             "the file holds " + std::to_string(headerRead) +
-                 " bytes, shorter than the 4-byte header");
+             "the file holds " + Counted(std::size_t(headerRead), "byte") +
+                 ", shorter than the 4-byte header");
 
     MapContent map;
     map.Width = Map_Word(header);
@@ -271,7 +273,7 @@ MapContent Read_Map_Content(const fs::path& path)
     const std::uintmax_t needed = HeaderBytes + std::uintmax_t(count) * 2;
     if (MapFile.Size() < needed)
         Fail("read", path,
-             "the file holds " + std::to_string(MapFile.Size()) + " bytes, but a " +
+             "the file holds " + Counted(std::size_t(MapFile.Size()), "byte") + ", but a " +
                  Size_Text(map.Width, map.Height) + " map needs " + std::to_string(needed));
     if (Map_Read_Hook())
         Map_Read_Hook()();

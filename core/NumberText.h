@@ -16,3 +16,9 @@ inline std::string Grouped_Number(std::size_t number)
     }
     return grouped;
 }
+
+// "1 byte", "6 bytes": a count with its noun, singular for one.
+inline std::string Counted(std::size_t number, const char* noun)
+{
+    return std::to_string(number) + " " + noun + (number == 1 ? "" : "s");
+}

@@ -4,10 +4,12 @@
 // picture, as libjpeg-turbo's strict mode does), from where the file ended,
 // and from the components that its scans held.
 
-#include "Refusal.h"
 #include "PictureDecoder.h"
+#include "Refusal.h"
+#include "WorkingImage.h"
 
 #include <array>
+#include <cstdint>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -18,9 +20,16 @@
 
 namespace {
 
-// More scans than any encoder writes: a file of thousands of tiny scans would
-// only cost time.
-constexpr int MaxScans = 1000;
+// The work of all scans together, counted in blocks decoded plus a fixed cost
+// for each scan: at most a few times what the largest picture needs (three
+// components at full resolution, 5000 x 5000, in a handful of scans each). A
+// scan repeated over and over would otherwise cost minutes, however small the
+// file.
+constexpr std::uint64_t BlocksPerSide = (MaxImageSide + DCTSIZE - 1) / DCTSIZE;
+constexpr std::uint64_t MaxScanWork = 16 * 3 * BlocksPerSide * BlocksPerSide;
+constexpr std::uint64_t ScanOverhead = 4096;
+constexpr char TooMuchScanWork[] =
+    "its scans would cost more than any picture of at most 5000 x 5000 pixels";
 
 // What stands in for the rest of a file that ends: the end-of-image marker, so
 // that the library stops; whether the picture was whole is decided apart.
@@ -47,7 +56,8 @@ struct JpegState {
     bool hitEnd = false;  // the decoder asked for bytes past the end of the file
     bool created = false;
     std::array<bool, MAX_COMPONENTS> scanned{};  // each component met in a scan
-    int scans = 0;
+    std::uint64_t scanWork = 0;                  // blocks of the scans met so far
+    bool tooMuchWork = false;
 };
 
 JpegState& State_Of(j_common_ptr info)
@@ -121,9 +131,12 @@ const char* Unsupported_Process(int marker)
 
 void Note_Scan(JpegState& state)
 {
-    ++state.scans;
-    for (int i = 0; i < state.info.comps_in_scan; ++i)
-        state.scanned[std::size_t(state.info.cur_comp_info[i]->component_index)] = true;
+    state.scanWork += ScanOverhead;
+    for (int i = 0; i < state.info.comps_in_scan; ++i) {
+        const jpeg_component_info& component = *state.info.cur_comp_info[i];
+        state.scanned[std::size_t(component.component_index)] = true;
+        state.scanWork += std::uint64_t(component.width_in_blocks) * component.height_in_blocks;
+    }
 }
 
 // The steps that call the library, each behind its own setjmp, with no object
@@ -150,10 +163,15 @@ bool Read_All_Scans(JpegState& state)
         const int result = jpeg_consume_input(&state.info);
         if (result == JPEG_REACHED_EOI)
             return true;
-        if (result == JPEG_SUSPENDED || (result == JPEG_REACHED_SOS && state.scans >= MaxScans))
+        if (result == JPEG_SUSPENDED)
             return false;
-        if (result == JPEG_REACHED_SOS)
+        if (result == JPEG_REACHED_SOS) {
             Note_Scan(state);
+            if (state.scanWork > MaxScanWork) {
+                state.tooMuchWork = true;
+                return false;
+            }
+        }
     }
 }
 
@@ -257,8 +275,11 @@ public:
         }
         const bool multiScan = jpeg_has_multiple_scans(&info);
         if (multiScan) {
-            if (!Read_All_Scans(state_))
+            if (!Read_All_Scans(state_)) {
+                if (state_.tooMuchWork)
+                    throw Failure(TooMuchScanWork);
                 Fail();
+            }
             if (!Scans_Complete(state_))
                 Fail();
         }

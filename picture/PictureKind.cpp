@@ -4,8 +4,11 @@
 
 PictureKind Sniff_Picture(const std::uint8_t* data, std::size_t size)
 {
+    // A file of two bytes or more that is all the start of a signature is
+    // that kind of picture, cut short: its decoder says that its data ends.
     auto starts = [&](const char* magic, std::size_t length) {
-        return size >= length && std::memcmp(data, magic, length) == 0;
+        const std::size_t compared = size < length && size >= 2 ? size : length;
+        return size >= compared && std::memcmp(data, magic, compared) == 0;
     };
     if (starts("\x89PNG\r\n\x1A\n", 8))
         return PictureKind::Png;

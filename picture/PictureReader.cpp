@@ -142,6 +142,11 @@ bool PictureFile::Too_Large() const
     return file_->pictureSize.Width > MaxImageSide || file_->pictureSize.Height > MaxImageSide;
 }
 
+PictureSize PictureFile::Stated_Size() const
+{
+    return file_->pictureSize;
+}
+
 int PictureFile::Width() const
 {
     return int(std::min<long long>(file_->pictureSize.Width, MaxImageSide + 1));

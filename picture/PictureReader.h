@@ -8,6 +8,7 @@
 // no pixel comes from anywhere but the file.
 
 #include "Picture.h"
+#include "PictureDecoder.h"
 #include "PictureSource.h"
 #include "PixelRows.h"
 
@@ -30,6 +31,8 @@ public:
 
     // Wider or higher than the working image: not to be decoded.
     bool Too_Large() const;
+    // The size its header states, however large.
+    PictureSize Stated_Size() const;
     int Width() const;
     int Height() const;
     // Whether Decode hands over its rows one by one (see PixelRows).

@@ -177,7 +177,7 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
          "gridmosa-convert: missing.png: No such file or directory\n", {"a.map"}, {}},
         {"key pixel outside", {"-k", "@5,0", "a.png"}, 1, "",
          "gridmosa-convert: a.png: the key pixel (5, 0) is outside the 3 x 2 picture", {}, {"a.map"}},
-        {"too wide", {"wide.png"}, 1, "", "gridmosa-convert: wide.png: Wrong Image size", {}, {"wide.map"}},
+        {"too wide", {"wide.png"}, 1, "", "gridmosa-convert: wide.png: Wrong Image size: 5001 x 1, larger than 5000 x 5000\n", {}, {"wide.map"}},
         {"undecodable", {"text.png"}, 1, "", "gridmosa-convert: text.png: ", {}, {"text.map"}},
         {"leading dash after --", {"--", "-dash.png"}, 0, "-dash.png -> -dash.map (3 x 2, 3 transparent)\n", "", {"-dash.map"}, {}},
         {"spaces and letters", {"Bild für Öl.png"}, 0, "Bild für Öl.png -> Bild für Öl.map (3 x 2, 3 transparent)\n", "",

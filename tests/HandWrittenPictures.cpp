@@ -376,6 +376,12 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          1,
          {0xFFFFFF, 0x000000, 0xFFFFFF}},
         {"NotAPicture", {'G', 'I', 'F', '0'}, "it is not a BMP, JPEG, PNG or GIF picture"},
+        // A file that is all the start of a signature is that picture, cut.
+        {"JpegCutToItsFirstTwoBytes", {0xFF, 0xD8}, EndsEarly},
+        {"BmpCutToItsFirstTwoBytes", {'B', 'M'}, EndsEarly},
+        {"PngCutInsideItsSignature", {0x89, 'P', 'N'}, EndsEarly},
+        {"GifCutInsideItsSignature", {'G', 'I', 'F', '8'}, EndsEarly},
+        {"OneByteIsNoPicture", {0xFF}, "it is not a BMP, JPEG, PNG or GIF picture"},
         {"EmptyFile", {}, "it is not a BMP, JPEG, PNG or GIF picture"},
     };
 }

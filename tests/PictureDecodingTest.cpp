@@ -49,4 +49,30 @@ TEST(PictureDecoding, OversizedPicturesAreNotDecoded)
     }
 }
 
+// The scans' work is bounded by the picture's size, not by their count: a
+// 5000 x 5000 picture's AC scan may come again a few times, not dozens; a
+// small picture's may come thousands of times, at little cost.
+TEST(PictureDecoding, RepeatedScansAreBoundedByTheWorkTheyCost)
+{
+    const struct {
+        int side, repeats;
+        const char* refusal;
+    } cases[] = {
+        {5000, 8, ""},
+        {5000, 50, "its scans would cost more than any picture of at most 5000 x 5000 pixels"},
+        {64, 2000, ""},
+        {64, 6000, "its scans would cost more than any picture of at most 5000 x 5000 pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + " pixels a side, the scan " +
+                     std::to_string(c.repeats) + " times more");
+        const DecodedBytes decoded = Decode_Bytes(Jpeg_With_Repeated_Scan(c.side, c.side, c.repeats));
+        EXPECT_EQ(decoded.refusal, c.refusal);
+        if (!*c.refusal) {
+            ASSERT_EQ(decoded.pixels.size(), std::size_t(c.side) * c.side);
+            EXPECT_EQ(decoded.pixels[1] & 0xFF, decoded.pixels[std::size_t(c.side)] & 0xFF);
+        }
+    }
+}
+
 }  // namespace

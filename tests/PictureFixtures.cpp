@@ -244,6 +244,46 @@ Bytes Jpeg_Cmyk_File(const std::uint8_t (&cmyk)[4], bool ycck)
     return file;
 }
 
+Bytes Jpeg_With_Repeated_Scan(int width, int height, int repeats)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    static const jpeg_scan_info scans[2] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    info.scan_info = scans;
+    info.num_scans = 2;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width));
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < width; ++x)
+            row[std::size_t(x)] = JSAMPLE((x + int(info.next_scanline)) & 0xFF);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    Bytes file(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    // The last scan: from the last start-of-scan marker to the end marker.
+    std::size_t lastScan = 0;
+    for (std::size_t i = 0; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA)
+            lastScan = i;
+    const Bytes scan(file.begin() + long(lastScan), file.end() - 2);
+    for (int i = 0; i < repeats; ++i)
+        file.insert(file.end() - 2, scan.begin(), scan.end());
+    return file;
+}
+
 Bytes Jpeg_File(JpegProcess process, int width, int height)
 {
     jpeg_compress_struct info{};

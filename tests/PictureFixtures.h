@@ -67,3 +67,7 @@ Bytes Jpeg_File(JpegProcess process, int width, int height);
 // An 8 x 8 JPEG of one colour, stored as Adobe's CMYK (the values as given),
 // or converted by the library to YCCK; at quality 100 it decodes to them.
 Bytes Jpeg_Cmyk_File(const std::uint8_t (&cmyk)[4], bool ycck);
+// A progressive grey JPEG of width x height whose AC scan (all of its
+// coefficients at full precision, which the library lets come again) is
+// repeated: repeats more copies of it before the end marker.
+Bytes Jpeg_With_Repeated_Scan(int width, int height, int repeats);
