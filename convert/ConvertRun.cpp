@@ -230,7 +230,7 @@ std::vector<ConvertRun::Entry> ConvertRun::Collect(std::size_t first,
         // The same picture twice (however named), or two pictures whose maps
         // are one file (tile.png, tile.gif): the first one that converts has it.
         const std::filesystem::path& map = outcome.Staged->Map;
-        const std::string picture = File_Identity(entry.Named), written = File_Identity(map);
+        const std::string picture = File_Identity(entry.Named), written = outcome.Staged->MapIdentity;
         if (givenPictures_.count(picture))
             entry.Failure = "this picture was given before";
         else if (writtenOutputs_.count(written))

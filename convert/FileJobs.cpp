@@ -57,9 +57,9 @@ PictureSet::PictureSet(const std::vector<fs::path>& files)
             identities_.insert(File_Identity(file));
 }
 
-bool PictureSet::Contains(const fs::path& path) const
+bool PictureSet::Contains(const std::string& identity) const
 {
-    return identities_.count(File_Identity(path)) != 0;
+    return identities_.count(identity) != 0;
 }
 
 namespace {
@@ -110,6 +110,7 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
     StagedMap staged;
     staged.Picture = picture;
     staged.Map = mapPath;
+    staged.MapIdentity = File_Identity(mapPath);
     try {
         PictureFile file(picture);
         if (file.Too_Large()) {
@@ -132,7 +133,7 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         // whole picture.
         if (Known_Before_Pixels(key) && !check && !fitting &&
             (dither ? file.Streams_From_The_Top() : file.Streams())) {
-            if (pictures.Contains(mapPath))
+            if (pictures.Contains(staged.MapIdentity))
                 throw Failure("the map would replace the picture " + Path_Text(mapPath));
             try {
                 MapKey mapKey;
@@ -171,7 +172,7 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         if (!Resolve_Key(key, pixels, staged.Width, staged.Height, colour, reason))
             throw Failure(reason);
         // No map replaces a picture given in the same run, even one not read yet.
-        if (pictures.Contains(mapPath))
+        if (pictures.Contains(staged.MapIdentity))
             throw Failure("the map would replace the picture " + Path_Text(mapPath));
         std::vector<std::uint32_t> fittedPixels;
         if (fitting) {

@@ -22,7 +22,8 @@
 class PictureSet {
 public:
     explicit PictureSet(const std::vector<std::filesystem::path>& files);
-    bool Contains(const std::filesystem::path& path) const;
+    // Whether a file of this identity (File_Identity) is among them.
+    bool Contains(const std::string& identity) const;
 
 private:
     std::set<std::string> identities_;
@@ -32,6 +33,9 @@ private:
 struct StagedMap {
     std::filesystem::path Picture;
     std::filesystem::path Map;
+    // File_Identity(Map) before the map was written: asked once, since on
+    // Wine each look-up of a name not there yet reads the whole folder.
+    std::string MapIdentity;
     std::unique_ptr<ReplacingFile> File;
     int Width = 0, Height = 0;
     std::size_t Transparent = 0;  // pixels the map makes transparent

@@ -35,20 +35,28 @@ namespace {
 
 // The volume and file index of an existing file or folder: the file as
 // Windows knows it, whatever the case of its name or which hard link names it.
-std::optional<std::string> Windows_File_Index(const fs::path& path)
+// With FILE_FLAG_OPEN_REPARSE_POINT among flags, a link itself (link then
+// says whether it is one); absent says whether nothing has the name at all.
+std::optional<std::string> Windows_File_Index(const fs::path& path, DWORD flags = 0,
+                                              bool* absent = nullptr, bool* link = nullptr)
 {
     // No access asked for: a file that another program holds without sharing
     // still tells its index.
-    const HANDLE handle = CreateFileW(Long_Path(path).c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    const HANDLE handle =
+        CreateFileW(Long_Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (absent)
+            *absent = GetLastError() == ERROR_FILE_NOT_FOUND;
         return std::nullopt;
+    }
     BY_HANDLE_FILE_INFORMATION information;
     const bool known = GetFileInformationByHandle(handle, &information);
     CloseHandle(handle);
     if (!known)
         return std::nullopt;
+    if (link)
+        *link = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     return std::to_string(information.dwVolumeSerialNumber) + ":" +
            std::to_string((std::uint64_t(information.nFileIndexHigh) << 32) |
                           information.nFileIndexLow);
@@ -74,9 +82,18 @@ std::string Compared_Name(std::wstring name)
 
 std::string File_Identity(const fs::path& path)
 {
-    if (const std::optional<std::string> index = Windows_File_Index(path))
+    // The name itself first, a link not followed: a plain file is known at
+    // once, and a name with nothing behind it (a map still to come) costs one
+    // look-up, which Wine makes by reading the whole folder.
+    bool absent = false, link = false;
+    if (const std::optional<std::string> index =
+            Windows_File_Index(path, FILE_FLAG_OPEN_REPARSE_POINT, &absent, &link);
+        index && !link)
         return "file:" + *index;
-    const fs::path name = Link_Target(path);
+    if (!absent)
+        if (const std::optional<std::string> index = Windows_File_Index(path))
+            return "file:" + *index;
+    const fs::path name = absent ? path : Link_Target(path);
     const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(L".");
     if (const std::optional<std::string> index = Windows_File_Index(folder))
         return "name:" + *index + "/" + Compared_Name(name.filename().native());

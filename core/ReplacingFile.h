@@ -67,8 +67,12 @@ private:
 #else
     void Start_Writeback(std::uint64_t offset, std::size_t count);
 #endif
+#ifdef _WIN32
+    bool Take_Name(int flushError);  // closes the file and moves it over the destination
+#else
     bool Take_Name();    // links an unnamed file, closes it and renames it over the destination
     bool Sync_Folder();  // flushes the destination's folder
+#endif
 
     std::filesystem::path destination_;
     std::filesystem::path folder_;

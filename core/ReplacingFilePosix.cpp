@@ -4,6 +4,7 @@
 
 #include "ReplacingFile.h"
 
+#include "ConcurrentFlush.h"
 #include "FileIdentity.h"
 #include "TemporaryName.h"
 
@@ -217,37 +218,15 @@ bool ReplacingFile::Sync_Folder()
     return true;
 }
 
-namespace {
-
-// More flushes at once than this gain nothing more from the disk's merging.
-constexpr std::size_t MaxFlushThreads = 16;
-
-}  // namespace
-
 std::vector<bool> ReplacingFile::Commit_All(const std::vector<ReplacingFile*>& files)
 {
     std::vector<bool> done(files.size(), false);
-    // Each file's own data, flushed from several threads at once so that the
-    // disk can merge the writes. Never the whole file system: its other dirty
-    // data is other programs', and waiting for it could take long.
-    std::vector<int> flushError(files.size(), 0);
-    std::atomic<std::size_t> next{0};
-    auto flush = [&] {
-        for (std::size_t i; (i = next++) < files.size();)
-            if (files[i]->fd_ >= 0 && ::fsync(files[i]->fd_) != 0)
-                flushError[i] = errno;
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < std::min(files.size(), MaxFlushThreads); ++t) {
-        try {
-            helpers.emplace_back(flush);
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: fewer at once
-        }
-    }
-    flush();
-    for (std::thread& helper : helpers)
-        helper.join();
+    // Each file's own data, flushed from several threads at once. Never the
+    // whole file system: its other dirty data is other programs', and waiting
+    // for it could take long.
+    const std::vector<int> flushError = Flush_Concurrently(files.size(), [&](std::size_t i) {
+        return files[i]->fd_ >= 0 && ::fsync(files[i]->fd_) != 0 ? errno : 0;
+    });
     for (std::size_t i = 0; i < files.size(); ++i) {
         ReplacingFile& file = *files[i];
         if (file.fd_ < 0)

@@ -1,9 +1,10 @@
 // The Windows part of ReplacingFile: a named temporary in the target's folder,
-// flushed with FlushFileBuffers (_commit) and moved over the target with
-// MoveFileExW, write-through. Paths go to Windows in their long form.
+// flushed with FlushFileBuffers (_commit; several files' at once from several
+// threads) and moved over the target with MoveFileExW, write-through. Paths go to Windows in their long form.
 
 #include "ReplacingFile.h"
 
+#include "ConcurrentFlush.h"
 #include "FileIdentity.h"
 #include "LongPath.h"
 #include "TemporaryName.h"
@@ -53,10 +54,15 @@ bool ReplacingFile::Fail_With_Errno(int error)
 
 bool ReplacingFile::Open(const fs::path& target)
 {
-    destination_ = Link_Target(target);
+    // A name that nothing has yet (the usual case: a new map) is looked up
+    // once, which Wine does by reading the whole folder; only a name that is
+    // there may be a link to follow or a folder.
+    const bool absent = GetFileAttributesW(Long_Path(target).c_str()) == INVALID_FILE_ATTRIBUTES &&
+                        GetLastError() == ERROR_FILE_NOT_FOUND;
+    destination_ = absent ? target : Link_Target(target);
     folder_ = destination_.has_parent_path() ? destination_.parent_path() : fs::path(L".");
     std::error_code kind;
-    if (fs::is_directory(Long_Path(destination_), kind)) {
+    if (!absent && fs::is_directory(Long_Path(destination_), kind)) {
         error_ = "is a folder";
         return false;
     }
@@ -106,15 +112,19 @@ bool ReplacingFile::Commit()
     if (fd_ < 0)
         return false;  // a write failed: the temporary is gone, Error() says why
     // _commit is FlushFileBuffers: the data is on the disk before the move.
+    return Take_Name(_commit(fd_) == 0 ? 0 : errno);
+}
+
+// Closes the flushed file (or the one whose flush failed with flushError)
+// and moves it over the destination, written through.
+bool ReplacingFile::Take_Name(int flushError)
+{
     // The file is closed either way, or the temporary could not be removed.
-    const bool flushed = _commit(fd_) == 0;
-    const int flushError = errno;
     const bool closed = _close(fd_) == 0;
     const int closeError = errno;
     fd_ = -1;
-    if (!flushed || !closed) {
-        return Fail_With_Errno(flushed ? closeError : flushError);
-    }
+    if (flushError != 0 || !closed)
+        return Fail_With_Errno(flushError != 0 ? flushError : closeError);
     if (!MoveFileExW(Long_Path(folder_ / temporaryName_).c_str(), Long_Path(destination_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return Fail(int(GetLastError()));
@@ -125,9 +135,16 @@ bool ReplacingFile::Commit()
 
 std::vector<bool> ReplacingFile::Commit_All(const std::vector<ReplacingFile*>& files)
 {
-    std::vector<bool> done;
-    for (ReplacingFile* file : files)
-        done.push_back(file->Commit());
+    // Every file's data flushed at once from several threads, as on POSIX:
+    // FlushFileBuffers waits for the disk, and the waits overlap. Then each
+    // file takes its name, in order.
+    const std::vector<int> flushError = Flush_Concurrently(files.size(), [&](std::size_t i) {
+        return files[i]->fd_ >= 0 && _commit(files[i]->fd_) != 0 ? errno : 0;
+    });
+    std::vector<bool> done(files.size(), false);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i]->fd_ >= 0)
+            done[i] = files[i]->Take_Name(flushError[i]);
     return done;
 }
 

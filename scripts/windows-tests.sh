@@ -38,17 +38,41 @@ for program in "$folder"/*.exe; do
     fi
 done
 
-# Runs a test program: its last line when it passes, everything when it fails.
+# Wine's console, where a program has one, moves the cursor instead of
+# writing spaces and adds other cursor movements: the moves are put back as
+# spaces, the rest left out, so that the log is plain text.
+plain_text() {
+    perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[a-zA-Z]//g; s/\r//g'
+}
+
+# Runs a test program: its last line when it passes, everything when it fails,
+# as plain text either way.
 run_tests() {
     local log status=0
     log=$(mktemp)
     "$@" >"$log" 2>&1 || status=$?
-    # (Wine's console on a terminal moves the cursor for spaces, and adds
-    # other cursor movements: spaces are put back, the rest left out.)
     if [ "$status" = 0 ]; then
-        tail -n 1 "$log" | sed 's/\x1b\[1C/ /g; s/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
+        tail -n 1 "$log" | plain_text
     else
-        cat "$log"
+        plain_text <"$log"
+    fi
+    rm -f "$log"
+    return "$status"
+}
+
+# The same in a terminal (script(1)), so that Wine gives the program a
+# console to press Ctrl-C in; its output goes to a file, not to the console.
+run_tests_in_terminal() {
+    local log status=0 quoted
+    log=$(mktemp)
+    quoted=$(printf '%q ' "$@")
+    script -qec "$quoted >'$log' 2>&1" /dev/null >/dev/null 2>&1 || status=$?
+    # script(1) gives the program's status; a missing log line means it never ran.
+    if [ "$status" = 0 ] && grep -q '^\[  PASSED  \]' "$log"; then
+        tail -n 1 "$log" | plain_text
+    else
+        plain_text <"$log"
+        [ "$status" != 0 ] || status=1
     fi
     rm -f "$log"
     return "$status"
@@ -89,7 +113,7 @@ echo "Windows save: a temporary past the classic limit is made by its \\\\?\\ fo
 echo "== gridmosa-convert.exe as Windows users meet it"
 # In a terminal (script(1)), so that Wine gives the programs a console to press Ctrl-C in.
 GRIDMOSA_CONVERT_EXE="Z:$(tr / '\\' <<<"$folder")\gridmosa-convert.exe" \
-    run_tests script -qec "'$wine' '$windows/convert/convert_windows_tests.exe' --gtest_color=no" /dev/null
+    run_tests_in_terminal "$wine" "$windows/convert/convert_windows_tests.exe" --gtest_color=no
 
 echo "== the same pictures, the same maps or refusals, on Linux and on Windows"
 corpus="$windows/corpus"
@@ -156,7 +180,7 @@ chmod +x "$windows/gridmosa-under-wine"
 "$wineserver" -k 2>/dev/null || true
 # (xvfb-run is a sh script: the function goes in the command itself.)
 export wine windows
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run_tests)"'
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f plain_text run_tests)"'
     set -euo pipefail
     run_tests "$wine" "$windows/tests/win32_tests.exe" --gtest_color=no
     run_tests build/tests/window_smoke "$windows/gridmosa-under-wine" "$windows/window-smoke.png"'
@@ -175,7 +199,7 @@ set_dpi() {
 trap 'set_dpi 96' EXIT
 for dpi in 144 192; do
     set_dpi "$dpi"
-    xvfb-run -a -s "-screen 0 1920x1440x24" bash -c "$(declare -f run_tests)"'
+    xvfb-run -a -s "-screen 0 1920x1440x24" bash -c "$(declare -f plain_text run_tests)"'
         set -euo pipefail
         run_tests "$wine" "$windows/tests/win32_tests.exe" --gtest_color=no \
             --gtest_filter="*CaptionsFit*:*ZoomTheKey*:*DoubleClicked*"'
@@ -233,10 +257,12 @@ echo "in cmd, -k magenta *.png converts the two pictures that match"
 # program must say how to use it and wait for a key before its window closes.
 own_console() {
     local began=$SECONDS
-    (sleep 3; printf x) | (cd "$console" && timeout 60 script -qec "$*" /dev/null) >"$console/own.raw"
+    # A limit only for a hang: the program waits for the key sent after 3 s.
+    (sleep 3; printf x) | (cd "$console" && timeout 600 script -qec "$*" /dev/null) >"$console/own.raw" ||
+        { echo "the converter in a console of its own did not finish in 600 s: $*"; exit 1; }
     waited=$((SECONDS - began))
     # The console's cursor moves stand for spaces; other escapes are dropped.
-    sed -e 's/\x1b\[1C/ /g' -e 's/\x1b\[[?0-9;]*[a-zA-Z]//g' -e 's/\r$//' "$console/own.raw" >"$console/own.txt"
+    plain_text <"$console/own.raw" >"$console/own.txt"
 }
 own_console "$wine" "$folder/gridmosa-convert.exe"
 grep -q "drop them onto gridmosa-convert.exe" "$console/own.txt" && grep -q "gridmosa-convert --help" "$console/own.txt" &&

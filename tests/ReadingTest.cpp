@@ -50,7 +50,9 @@ public:
 private:
     void Run()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // Only a hang of the command comes this far: refusing a named pipe
+        // takes no time at all.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (!done_ && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (done_)

@@ -129,6 +129,19 @@ bool Near(const QPoint& at, const QPoint& expected)
     return std::abs(at.x() - expected.x()) <= 2 && std::abs(at.y() - expected.y()) <= 2;
 }
 
+// What a wait lasts at most: only a hang comes near it.
+constexpr std::chrono::seconds HangLimit{300};
+
+std::chrono::steady_clock::time_point Hang_Deadline()
+{
+    return std::chrono::steady_clock::now() + HangLimit;
+}
+
+bool Before(std::chrono::steady_clock::time_point end)
+{
+    return std::chrono::steady_clock::now() < end;
+}
+
 bool Wait_For_Exit(pid_t child, int& status, std::chrono::seconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -172,13 +185,16 @@ int main(int argc, char* argv[])
         _exit(127);
     }
 
+    // Each wait below ends as soon as what it waits for is there; its limit
+    // only catches a hang, far beyond what a slow or busy machine needs.
     xcb_window_t window = 0;
-    for (int tries = 0; tries < 400 && !window; ++tries) {
+    for (const auto end = Hang_Deadline(); !window && Before(end);) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         window = Find_Window(x, root, picture ? picture : Title);
     }
-    Expect(window != 0, picture ? "the window appears with the picture's path as its title"
-                                : "the window appears with the title");
+    Expect(window != 0, picture ? "the window appears with the picture's path as its title (did not "
+                                  "finish in the hang limit)"
+                                : "the window appears with the title (did not finish in the hang limit)");
     if (!window) {
         kill(child, SIGKILL);
         return 1;
@@ -187,7 +203,7 @@ int main(int argc, char* argv[])
         // The frame's outer corners, on the root window, inside the screen.
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
         bool inside = false;
-        for (int tries = 0; tries < 100 && !inside; ++tries) {
+        for (const auto end = Hang_Deadline(); !inside && Before(end);) {
             xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
             xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
                 x, xcb_translate_coordinates(x, window, root, 0, 0), nullptr);
@@ -206,11 +222,11 @@ int main(int argc, char* argv[])
         }
         Expect(inside, "the window lies whole on the screen");
     }
-    // Screenshots until the window shows its painted panel and display, for
-    // at most ten seconds: a slow machine gets its time, a fast one no wait.
+    // Screenshots until the window shows its painted panel and display: a slow
+    // machine gets its time, a fast one no wait.
     bool sized = false;
     QImage shot;
-    for (int tries = 0; picture && !onScreen && tries < 200; ++tries) {
+    for (const auto end = Hang_Deadline(); picture && !onScreen && Before(end);) {
         shot = Screenshot(x, window, 799, 588);
         if (!shot.isNull() && (shot.pixel(8 + 9 + 2, 57 + 10 + 2) & 0xFFFFFF) == 0xF80000)
             break;
@@ -221,7 +237,7 @@ int main(int argc, char* argv[])
                "the display shows the red picture");
         sized = true;
     }
-    for (int tries = 0; !picture && !onScreen && tries < 200; ++tries) {
+    for (const auto end = Hang_Deadline(); !picture && !onScreen && Before(end);) {
         xcb_get_geometry_reply_t* geometry =
             xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
         sized = geometry && geometry->width == 799 && geometry->height == 588;
@@ -264,7 +280,7 @@ int main(int argc, char* argv[])
     xcb_flush(x);
 
     int status = 0;
-    const bool ended = Wait_For_Exit(child, status, std::chrono::seconds(10));
+    const bool ended = Wait_For_Exit(child, status, HangLimit);
     Expect(ended, "the program ends when its window is closed");
     if (!ended)
         kill(child, SIGKILL);

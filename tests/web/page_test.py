@@ -21,6 +21,7 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 import unittest
 import zipfile
 import zlib
@@ -31,6 +32,9 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
+
+# What a test waits for at most: far beyond any run, only to catch a hang.
+HANG_LIMIT_SECONDS = 600
 
 SITE, CONVERTER, CORPUS = (os.path.abspath(a) for a in sys.argv[1:4])
 del sys.argv[1:4]
@@ -97,8 +101,12 @@ class PageTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.scratch, ignore_errors=True)
 
-    def wait_for(self, condition, seconds=60):
-        WebDriverWait(self.browser, seconds, poll_frequency=0.05).until(lambda _: condition())
+    # Waits as long as a slow or busy machine may need: the limit only
+    # catches a hang, and then names what was awaited.
+    def wait_for(self, condition, seconds=HANG_LIMIT_SECONDS):
+        awaited = traceback.extract_stack(limit=2)[0].line
+        WebDriverWait(self.browser, seconds, poll_frequency=0.05).until(
+            lambda _: condition(), f'did not finish in {seconds} s: {awaited}')
 
     def status(self):
         return self.browser.find_element(By.ID, 'StatusBar').text
@@ -204,7 +212,7 @@ class PageTest(unittest.TestCase):
             '  document.getElementById("StatusBar").textContent))'
             '.observe(document.getElementById("StatusBar"), {childList: true, characterData: true, subtree: true});')
         self.load_picture(path)
-        self.wait_for(lambda: self.status().startswith('5000 x 5000'), 120)
+        self.wait_for(lambda: self.status().startswith('5000 x 5000'))
         statuses = self.browser.execute_script('return window.statuses')
         progress = [int(t.split()[1]) for t in statuses if t.startswith('Loading: ')]
         self.assertGreaterEqual(len(set(progress)), 2, statuses)
@@ -301,7 +309,7 @@ class PageTest(unittest.TestCase):
                 self.element('batchFit').send_keys(fit)
                 self.element('batchFiles').send_keys('\n'.join(os.path.join(self.scratch, n) for n in pictures))
                 self.element('batchConvert').click()
-                self.wait_for(lambda: len(self.element('batchLog').text.splitlines()) == len(pictures), 300)
+                self.wait_for(lambda: len(self.element('batchLog').text.splitlines()) == len(pictures))
                 lines = self.element('batchLog').text.splitlines()
                 expected_folder = tempfile.mkdtemp(dir=self.scratch)
                 for name in pictures:

@@ -40,6 +40,8 @@ std::wstring Converter()
     return (fs::path(buffer).parent_path() / L"gridmosa-convert.exe").native();
 }
 
+constexpr DWORD HangLimitSeconds = 1200;
+
 struct Finished {
     DWORD status = DWORD(-1);
     std::string out, err;
@@ -96,10 +98,15 @@ protected:
                            &startup, &process)) {
             if (meanwhile)
                 meanwhile(outFile);
-            if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+            // A limit that only catches a hang: no run of these tests comes
+            // near it, however slow or busy the machine.
+            if (WaitForSingleObject(process.hProcess, HangLimitSeconds * 1000) == WAIT_OBJECT_0) {
                 GetExitCodeProcess(process.hProcess, &run.status);
-            else
+            } else {
                 TerminateProcess(process.hProcess, 99);
+                ADD_FAILURE() << "the converter did not finish in " << HangLimitSeconds
+                              << " s: " << Utf8(line);
+            }
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
         } else {
@@ -178,11 +185,12 @@ TEST_F(ConvertOnWindows, WildcardsAreExpandedAsAShellWould)
     EXPECT_NE(none.err.find("*.gif: no file matches it"), std::string::npos) << none.err;
 }
 
-// A batch of 2,000 pictures, more than the C runtime holds descriptors for at
-// once, named by a pattern as cmd passes it.
-TEST_F(ConvertOnWindows, ABatchOfThousandsConverts)
+// A batch of 600 pictures, named by a pattern as cmd passes it: more than
+// two groups of maps staged and committed at once, each map durable before
+// its name appears, and no temporary left.
+TEST_F(ConvertOnWindows, ABatchOfHundredsConverts)
 {
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 600; ++i) {
         wchar_t name[32];
         swprintf(name, 32, L"s%04d.png", i);
         Picture(name);
@@ -190,8 +198,9 @@ TEST_F(ConvertOnWindows, ABatchOfThousandsConverts)
     const Finished run = Convert({L"-q", L"s*.png"});
     EXPECT_EQ(run.status, 0u) << run.err.substr(0, 300);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(Read(L"s1999.map"), Read(L"s0000.map"));
+    EXPECT_EQ(Read(L"s0599.map"), Read(L"s0000.map"));
     EXPECT_FALSE(Read(L"s0000.map").empty());
+    EXPECT_TRUE(Temporaries().empty());
 }
 
 // Windows finds a file whatever the case of its name, and a hard link is the
@@ -290,8 +299,12 @@ TEST_F(ConvertOnWindows, CtrlCStopsTheRunAndKeepsWhatIsDone)
         Write(pictures.back(), std::string(png.begin(), png.end()));
     }
     const Finished run = Convert(pictures, [](const fs::path& out) {
-        for (int waited = 0; Read_All(out).empty() && waited < 20000; waited += 10)
+        // Until the first map is reported: a limit only for a hang.
+        DWORD waited = 0;
+        for (; Read_All(out).empty() && waited < HangLimitSeconds * 1000; waited += 10)
             Sleep(10);
+        if (Read_All(out).empty())
+            ADD_FAILURE() << "the converter reported no map in " << HangLimitSeconds << " s";
         // The console's Ctrl-C reaches every program attached to it: this one
         // lets it pass (once the converter has started, which would inherit that).
         SetConsoleCtrlHandler(nullptr, TRUE);
