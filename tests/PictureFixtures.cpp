@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <jpeglib.h>
 
@@ -212,39 +213,13 @@ Bytes Png_File(int width, int height, int bitDepth, int colourType, const Bytes&
     return Png_Chunks(chunks);
 }
 
-Bytes Jpeg_Cmyk_File(const std::uint8_t (&cmyk)[4], bool ycck)
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = 8;
-    info.image_height = 8;
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    if (ycck)
-        jpeg_set_colorspace(&info, JCS_YCCK);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row;
-    for (int x = 0; x < 8; ++x)
-        row.insert(row.end(), std::begin(cmyk), std::end(cmyk));
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes file(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return file;
-}
+namespace {
 
-Bytes Jpeg_With_Repeated_Scan(int width, int height, int repeats)
+// A JPEG written by libjpeg into memory: configure sets the parameters once
+// the defaults for the colour space are set; fill writes each row's samples.
+Bytes Compressed_Jpeg(int width, int height, int components, J_COLOR_SPACE space,
+                      const std::function<void(jpeg_compress_struct&)>& configure,
+                      const std::function<void(int y, JSAMPLE* row)>& fill)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -255,17 +230,14 @@ Bytes Jpeg_With_Repeated_Scan(int width, int height, int repeats)
     jpeg_mem_dest(&info, &out, &size);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
-    static const jpeg_scan_info scans[2] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
-    info.scan_info = scans;
-    info.num_scans = 2;
+    configure(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width));
+    std::vector<JSAMPLE> row(std::size_t(width) * std::size_t(components));
     while (info.next_scanline < info.image_height) {
-        for (int x = 0; x < width; ++x)
-            row[std::size_t(x)] = JSAMPLE((x + int(info.next_scanline)) & 0xFF);
+        fill(int(info.next_scanline), row.data());
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -273,6 +245,39 @@ Bytes Jpeg_With_Repeated_Scan(int width, int height, int repeats)
     Bytes file(out, out + size);
     jpeg_destroy_compress(&info);
     std::free(out);
+    return file;
+}
+
+}  // namespace
+
+Bytes Jpeg_Cmyk_File(const std::uint8_t (&cmyk)[4], bool ycck)
+{
+    return Compressed_Jpeg(
+        8, 8, 4, JCS_CMYK,
+        [&](jpeg_compress_struct& info) {
+            if (ycck)
+                jpeg_set_colorspace(&info, JCS_YCCK);
+            jpeg_set_quality(&info, 100, TRUE);
+        },
+        [&](int, JSAMPLE* row) {
+            for (int x = 0; x < 8; ++x)
+                std::memcpy(row + 4 * x, cmyk, 4);
+        });
+}
+
+Bytes Jpeg_With_Repeated_Scan(int width, int height, int repeats)
+{
+    static const jpeg_scan_info scans[2] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    Bytes file = Compressed_Jpeg(
+        width, height, 1, JCS_GRAYSCALE,
+        [](jpeg_compress_struct& info) {
+            info.scan_info = scans;
+            info.num_scans = 2;
+        },
+        [&](int y, JSAMPLE* row) {
+            for (int x = 0; x < width; ++x)
+                row[x] = JSAMPLE((x + y) & 0xFF);
+        });
     // The last scan: from the last start-of-scan marker to the end marker.
     std::size_t lastScan = 0;
     for (std::size_t i = 0; i + 1 < file.size(); ++i)
@@ -286,56 +291,39 @@ Bytes Jpeg_With_Repeated_Scan(int width, int height, int repeats)
 
 Bytes Jpeg_File(JpegProcess process, int width, int height)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
     // One scan of each component on its own, all coefficients at once.
     static const jpeg_scan_info perComponent[3] = {
         {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
-    switch (process) {
-    case JpegProcess::Baseline:
-        break;
-    case JpegProcess::Restarts:
-        info.restart_interval = 1;
-        break;
-    case JpegProcess::ScanPerComponent:
-        info.scan_info = perComponent;
-        info.num_scans = 3;
-        break;
-    case JpegProcess::Progressive:
-        jpeg_simple_progression(&info);
-        break;
-    case JpegProcess::Arithmetic:
-        info.arith_code = TRUE;
-        break;
-    }
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(width) * 3);
     std::uint32_t state = 12345;
-    while (info.next_scanline < info.image_height) {
-        // Noise over a gradient: every block has detail in every coefficient.
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                state = state * 1664525u + 1013904223u;
-                row[std::size_t(x * 3 + c)] = JSAMPLE(
-                    (x * 7 + int(info.next_scanline) * 5 + c * 60 + int(state >> 27)) & 0xFF);
+    return Compressed_Jpeg(
+        width, height, 3, JCS_RGB,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, 90, TRUE);
+            switch (process) {
+            case JpegProcess::Baseline:
+                break;
+            case JpegProcess::Restarts:
+                info.restart_interval = 1;
+                break;
+            case JpegProcess::ScanPerComponent:
+                info.scan_info = perComponent;
+                info.num_scans = 3;
+                break;
+            case JpegProcess::Progressive:
+                jpeg_simple_progression(&info);
+                break;
+            case JpegProcess::Arithmetic:
+                info.arith_code = TRUE;
+                break;
             }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes file(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return file;
+        },
+        [&](int y, JSAMPLE* row) {
+            // Noise over a gradient: every block has detail in every coefficient.
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    state = state * 1664525u + 1013904223u;
+                    row[x * 3 + c] =
+                        JSAMPLE((x * 7 + y * 5 + c * 60 + int(state >> 27)) & 0xFF);
+                }
+        });
 }
