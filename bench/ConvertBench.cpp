@@ -36,6 +36,10 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
+
+// After <cstdio>: it uses FILE.
+#include <jpeglib.h>
 
 namespace {
 
@@ -109,6 +113,33 @@ int Floor_Child(const QStringList& files)
         ::close(fds[i]);
     }
     ::fsync(folderFd);
+    return 0;
+}
+
+// libjpeg-turbo's own fast decode of a JPEG, bare: the library handed the file
+// in its standard way (its fast Huffman path on), each row into one buffer.
+int Libjpeg_Child(const QStringList& files)
+{
+    for (const QString& name : files) {
+        std::FILE* in = std::fopen(name.toLocal8Bit().constData(), "rb");
+        if (!in)
+            return 1;
+        jpeg_decompress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_stdio_src(&info, in);
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_EXT_BGRX;
+        jpeg_start_decompress(&info);
+        std::vector<JSAMPLE> row(std::size_t(info.output_width) * 4);
+        JSAMPROW rows[1] = {row.data()};
+        while (info.output_scanline < info.output_height)
+            jpeg_read_scanlines(&info, rows, 1);
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        std::fclose(in);
+    }
     return 0;
 }
 
@@ -193,6 +224,8 @@ int main(int argc, char* argv[])
     const QStringList arguments = application.arguments();
     if (arguments.size() > 1 && arguments[1] == QLatin1String("--decode"))
         return Decode_Child(arguments.mid(2));
+    if (arguments.size() > 1 && arguments[1] == QLatin1String("--libjpeg"))
+        return Libjpeg_Child(arguments.mid(2));
     if (arguments.size() > 1 && arguments[1] == QLatin1String("--floor"))
         return Floor_Child(arguments.mid(2));
     if (arguments.size() > 3 && arguments[1] == QLatin1String("--hostile"))
@@ -243,6 +276,9 @@ int main(int argc, char* argv[])
         times["new maps " + name].push_back(Process_Seconds(convert, QStringList{"-q"} + pictures));
         times["replacing " + name].push_back(
             Process_Seconds(convert, QStringList{"-q"} + pictures));
+        if (name == "jpg")
+            times["libjpeg-turbo's bare decode jpg"].push_back(
+                Process_Seconds(self, QStringList{"--libjpeg"} + pictures));
         if (name == "png") {
             // --dither against the plain conversion, both replacing the map.
             times["dithered png"].push_back(
@@ -287,6 +323,9 @@ int main(int argc, char* argv[])
         row("replacing " + name, "decode " + name);
         row("replacing " + name, "floor replacing " + name);
     }
+    std::printf("%-30s %10.3f\n", "libjpeg-turbo's bare decode jpg",
+                bench::Median(times["libjpeg-turbo's bare decode jpg"]));
+    row("new maps jpg", "libjpeg-turbo's bare decode jpg");
     row("dithered png", "plain png");
     row("fitted png (area)", "plain png");
     row("fitted png (nearest)", "plain png");

@@ -10,21 +10,26 @@
 # its name, its time and its result; the run ends with a summary of all parts
 # and the tests that failed in each, and exits non-zero if any part failed.
 #
-#   bash scripts/test.sh           everything (what CI runs)
-#   bash scripts/test.sh --quick   the build and its ctest only
+#   bash scripts/test.sh            everything (what CI runs)
+#   bash scripts/test.sh --quick    the build and its ctest only
+#   bash scripts/test.sh PART...    those parts only: native fuzz windows web asan tsan
 #
 # Locally GRIDMOSA_SKIP_WINDOWS=1 or GRIDMOSA_SKIP_WEB=1 leaves that part out;
-# CI (CI=true) always runs everything.
+# CI (CI=true) runs everything that is asked for, and .ci/run asks for all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-quick=false
-case "${1:-}" in
---quick) quick=true ;;
-"") ;;
-*) echo "usage: bash scripts/test.sh [--quick]" >&2; exit 2 ;;
-esac
-[ "${CI:-}" = true ] && quick=false
+all_parts=(native fuzz windows web asan tsan)
+chosen=()
+for word in "$@"; do
+    case "$word" in
+    --quick) chosen+=(native) ;;
+    native | fuzz | windows | web | asan | tsan) chosen+=("$word") ;;
+    *) echo "usage: bash scripts/test.sh [--quick | PART...], a PART one of: ${all_parts[*]}" >&2; exit 2 ;;
+    esac
+done
+((${#chosen[@]})) || chosen=("${all_parts[@]}")
+wanted() { [[ " ${chosen[*]} " == *" $1 "* ]]; }
 
 # The test tools: GoogleTest, a virtual X server for the real window, clang
 # for the fuzzers, strace, script(1) for a terminal, the package's and the
@@ -59,7 +64,7 @@ run_part() {
         result="FAILED (status $status)"
         failed_parts=$((failed_parts + 1))
     fi
-    echo "-- $name: $result in $seconds s"
+    echo "== $name: $result in $seconds s"
     summary+=("$(printf '%-34s %-20s %5d s' "$name" "$result" "$seconds")")
     if [ "$status" != 0 ]; then
         local tests
@@ -126,14 +131,13 @@ thread_sanitizer() {
 }
 
 began=$SECONDS
-run_part "tests (ctest)" native
-if ! $quick; then
-    run_part "fuzzers" fuzzers
-    run_part "Windows (MinGW-w64 build under Wine)" windows
-    run_part "web page (emscripten, chromium)" web
-    run_part "AddressSanitizer and UBSan" address_sanitizer
-    run_part "ThreadSanitizer (converter)" thread_sanitizer
-fi
+# The native build comes first: the other parts compare with its programs.
+if wanted native || ! [ -x build/tests/ui_tests ]; then run_part "tests (ctest)" native; fi
+if wanted fuzz; then run_part "fuzzers" fuzzers; fi
+if wanted windows; then run_part "Windows (MinGW-w64 build under Wine)" windows; fi
+if wanted web; then run_part "web page (emscripten, chromium)" web; fi
+if wanted asan; then run_part "AddressSanitizer and UBSan" address_sanitizer; fi
+if wanted tsan; then run_part "ThreadSanitizer (converter)" thread_sanitizer; fi
 
 echo
 echo "== summary ($((SECONDS - began)) s)"
