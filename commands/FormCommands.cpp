@@ -57,6 +57,7 @@ void FormCommands::Reinit()
     Showing = false;
     TransparentCells = 0;
     lastDone_.clear();
+    doneFirst_ = false;
     Update_Status();
 }
 

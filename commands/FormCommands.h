@@ -66,8 +66,15 @@ public:
 
     // The pointer at screen position (x, y) over the display, at the zoom:
     // the cell under it becomes the one a click picks, and the status bar
-    // tells about it.
+    // tells about it. The pointer's place in the view (the position less
+    // the view's scroll) is kept, so that a scroll or a zoom without any
+    // motion of the pointer moves the pick to the cell now under it.
     void Pointer_At(int x, int y);
+    // The view now shows the display from (x, y): scrolled by its bars, the
+    // wheel, the keys or a zoom. The cell under a kept pointer is picked anew.
+    void View_Scrolled(int x, int y);
+    // The pointer left the display: the status bar no longer names a cell.
+    void Pointer_Left();
     // Zooms by steps along the zooms offered (0: back to 1:1).
     void Zoom_By(int steps);
     // A view's scroll position, from the display's top-left, or a point of it.
@@ -111,7 +118,13 @@ private:
 
     FormView& view_;
     TDialogs& dialogs_;
+    // The cell under the kept pointer: MouseX and MouseY, and the status.
+    void Pick_Under_Pointer();
+
     bool busy_ = false;
     bool pointerOver_ = false;  // the pointer is over a cell
+    std::optional<ViewPoint> pointerInView_;  // where the pointer is in the view
+    ViewPoint scroll_;                        // where the view shows the display from
     std::string lastDone_;      // what the last save or map read did
+    bool doneFirst_ = false;    // lastDone_ leads the status until the pointer moves
 };

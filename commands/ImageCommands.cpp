@@ -59,12 +59,14 @@ void FormCommands::Convert_to_16bits()
     // into the expansion of its cell, so no second image is needed.
     Pack_Xrgb_Image(picture.Canvas(), picture.Width, picture.Height);
     ImgPix.Adopt(picture);
+    DisplayZoom = Zoom{};  // a new picture opens at 1:1, whatever the last one showed
     view_.Display_Changed(true);
     ImgWidth = ImgPix.Width();
     ImgHeight = ImgPix.Height();
     PictureLoaded = true;
     Showing = true;
     Count_Transparent_Cells();
+    Pick_Under_Pointer();
     Update_Status();
 }
 

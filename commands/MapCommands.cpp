@@ -30,6 +30,7 @@ void FormCommands::Save_Binary_argb()
     Write_Map(MapFileName, static_cast<std::uint16_t>(ImgPix.Width()),
               static_cast<std::uint16_t>(ImgPix.Height()), ImageFileName);
     lastDone_ = Done_Text("Saved", MapFileName);
+    doneFirst_ = true;
     Update_Status();
 }
 
@@ -52,9 +53,14 @@ void FormCommands::Load_Binary_argb()
         ImgHeight = height;
         return ImgPix.Canvas();
     });
-    view_.Display_Changed(resized);
+    // A map read opens at 1:1, as a new picture does.
+    const bool rezoomed = !(DisplayZoom == Zoom{});
+    DisplayZoom = Zoom{};
+    view_.Display_Changed(resized || rezoomed);
     Showing = true;
     Count_Transparent_Cells();
+    Pick_Under_Pointer();
     lastDone_ = Done_Text("Read", MapFileName);
+    doneFirst_ = true;
     Update_Status();
 }

@@ -7,11 +7,13 @@
 #include "ColourCodecs.h"
 #include "FormState.h"
 #include "NumberText.h"
+#include "PictureReader.h"
 #include "WorkingImage.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -33,18 +35,49 @@ bool Names_A_Map(const std::filesystem::path& file)
 
 void FormCommands::Pointer_At(int x, int y)
 {
+    pointerInView_ = ViewPoint{x - scroll_.X, y - scroll_.Y};
+    Pick_Under_Pointer();
+    // A message stays in front until the pointer moves over the picture again.
+    if (pointerOver_)
+        doneFirst_ = false;
+    Update_Status();
+}
+
+void FormCommands::View_Scrolled(int x, int y)
+{
+    scroll_ = {x, y};
+    if (pointerInView_) {
+        Pick_Under_Pointer();
+        Update_Status();
+    }
+}
+
+void FormCommands::Pointer_Left()
+{
+    pointerInView_.reset();
+    pointerOver_ = false;
+    Update_Status();
+}
+
+void FormCommands::Pick_Under_Pointer()
+{
+    if (!pointerInView_)
+        return;
     // Recorded wherever it is, as the form records it: a click then picks
     // only a cell of the picture.
-    const int cellX = Cell_At(x, DisplayZoom), cellY = Cell_At(y, DisplayZoom);
+    const int cellX = Cell_At(pointerInView_->X + scroll_.X, DisplayZoom);
+    const int cellY = Cell_At(pointerInView_->Y + scroll_.Y, DisplayZoom);
     ImgPixMouseMove(cellX, cellY);
     pointerOver_ = cellX >= 0 && cellY >= 0 && cellX < ImgWidth && cellY < ImgHeight;
-    Update_Status();
 }
 
 void FormCommands::Zoom_By(int steps)
 {
     DisplayZoom = steps == 0 ? Zoom{} : Zoom_Step(DisplayZoom, steps);
     view_.Display_Changed(true);
+    // The view's scroll follows (View_Scrolled); until it does, the pointer
+    // is over whatever cell the new zoom puts under it.
+    Pick_Under_Pointer();
     Update_Status();
 }
 
@@ -62,6 +95,7 @@ void FormCommands::Zoom_To_Fit(int viewWidth, int viewHeight)
 {
     DisplayZoom = ::Zoom_To_Fit(ImgPix.Width(), ImgPix.Height(), viewWidth, viewHeight);
     view_.Display_Changed(true);
+    Pick_Under_Pointer();
     Update_Status();
 }
 
@@ -100,11 +134,19 @@ void FormCommands::Open_File_Given(const std::filesystem::path& file)
         MapFileName = file;
         Load_Binary_argb();
         Set_Caption(MapFileName);
-    } else {
-        ImageFileName = file;
-        Convert_to_16bits();
-        Set_Caption(ImageFileName);
+        return;
     }
+    // A file given to the window, not chosen in Load Image's dialog: one that
+    // is no picture, or too large, is refused before anything changes (Load
+    // Image's own steps clear the display first). The reader's error names
+    // the file and the reason.
+    if (PictureFile(file).Too_Large()) {
+        dialogs_.ShowMessage("Wrong Image size");
+        return;
+    }
+    ImageFileName = file;
+    Convert_to_16bits();
+    Set_Caption(ImageFileName);
 }
 
 void FormCommands::Count_Transparent_Cells()
@@ -140,8 +182,13 @@ std::string FormCommands::Picture_Text() const
 
 void FormCommands::Update_Status()
 {
-    std::string text = Cell_Text();
-    for (const std::string& part : {Picture_Text(), lastDone_})
+    // After a save or a map read its message comes first, where a narrow
+    // status bar still shows it, until the pointer moves over the picture.
+    const std::vector<std::string> parts =
+        doneFirst_ ? std::vector<std::string>{lastDone_, Cell_Text(), Picture_Text()}
+                   : std::vector<std::string>{Cell_Text(), Picture_Text(), lastDone_};
+    std::string text;
+    for (const std::string& part : parts)
         if (!part.empty())
             text += (text.empty() ? "" : "    ") + part;
     view_.Show_Status(text);

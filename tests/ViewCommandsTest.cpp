@@ -174,6 +174,19 @@ TEST_F(ViewCommandsTest, StatusTellsTheCellThePictureAndWhatWasSaved)
     EXPECT_EQ(view.Status, "3 x 2, 1 transparent, zoom 300 %");
 
     commands.Run(&FormCommands::ButtSaveargbClick);
+    // What was done comes first, where a narrow status bar still shows it,
+    // until the pointer moves over the picture again.
+    EXPECT_EQ(view.Status,
+              "Saved sprite.map: 3 x 2, 1 transparent pixel    3 x 2, 1 transparent, zoom 300 %");
+    commands.Pointer_At(12, 0);  // still beyond the picture
+    EXPECT_EQ(view.Status,
+              "Saved sprite.map: 3 x 2, 1 transparent pixel    3 x 2, 1 transparent, zoom 300 %");
+    commands.Pointer_At(2, 2);
+    EXPECT_EQ(view.Status, "(0, 0)  RGB565 0xF800  shown #F80000  map 0x7C00 transparent    "
+                           "3 x 2, 1 transparent, zoom 300 %    Saved sprite.map: 3 x 2, 1 "
+                           "transparent pixel");
+    // Off the display: no cell named.
+    commands.Pointer_Left();
     EXPECT_EQ(view.Status,
               "3 x 2, 1 transparent, zoom 300 %    Saved sprite.map: 3 x 2, 1 transparent pixel");
     // The count is the map's own.
@@ -191,8 +204,9 @@ TEST_F(ViewCommandsTest, StatusTellsTheCellThePictureAndWhatWasSaved)
     commands.Run([&] { commands.Open_File_Given(folder / "COPY.MAP"); });
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
     EXPECT_EQ(TranspColor, 0xF800);
+    // A map read opens at 1:1, as a new picture does.
     EXPECT_EQ(view.Status,
-              "3 x 2, 1 transparent, zoom 300 %    Read COPY.MAP: 3 x 2, 1 transparent pixel");
+              "Read COPY.MAP: 3 x 2, 1 transparent pixel    3 x 2, 1 transparent, zoom 100 %");
 }
 
 TEST_F(ViewCommandsTest, ShowingTheKeyChangesNeitherCellsNorDisplayNorMap)
@@ -244,12 +258,60 @@ TEST_F(ViewCommandsTest, DroppedFilesRunLoadImageAndLoadArgb)
     EXPECT_EQ(commands.ImgPix.Width(), 3);
     EXPECT_EQ(TranspColor, 0);
     EXPECT_TRUE(PictureLoaded);
-    // A file that is neither: Load Image's message names it.
+    // A file that is neither: refused with the reader's message, which names
+    // it, before anything changes.
     Write("notes.txt", {'h', 'i'});
     commands.Run([&] { commands.Open_File_Given(folder / "notes.txt"); });
     ASSERT_EQ(dialogs.Errors.size(), 1u);
     EXPECT_NE(dialogs.Errors[0].find("notes.txt"), std::string::npos) << dialogs.Errors[0];
-    EXPECT_FALSE(PictureLoaded);
+    EXPECT_NE(dialogs.Errors[0].find("it is not a BMP, JPEG, PNG or GIF picture"),
+              std::string::npos) << dialogs.Errors[0];
+    EXPECT_TRUE(PictureLoaded);
+    EXPECT_EQ(commands.ImgPix.Width(), 3);
+    EXPECT_EQ(PixArray[0][0], 0xF800);
+    EXPECT_EQ(commands.ImgPix.Pixel(0, 0), expand_rgb565(0xF800));
+    // Too large: the form's message, and nothing changes either.
+    Write("wide.bmp", Bmp_File(Bmp_Info(5001, 1, 24), {}, Bytes(5001 * 3 + 1, 0)));
+    commands.Run([&] { commands.Open_File_Given(folder / "wide.bmp"); });
+    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Wrong Image size"});
+    EXPECT_EQ(commands.ImgPix.Width(), 3);
+    EXPECT_EQ(PixArray[0][0], 0xF800);
+}
+
+// The pick and the status follow the cell under the pointer when the view
+// scrolls or zooms and the pointer does not move.
+TEST_F(ViewCommandsTest, AScrollOrAZoomWithoutMotionPicksTheCellNowUnderThePointer)
+{
+    // 40 x 40: red from the column, green from the row.
+    Bytes rows;
+    for (int y = 0; y < 40; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < 40; ++x)
+            rows.insert(rows.end(), {std::uint8_t(x * 6), std::uint8_t(y * 6), 0});
+    }
+    Write("grid.png", Png_File(40, 40, 8, 2, rows));
+    commands.Run([&] { commands.Open_File_Given(folder / "grid.png"); });
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    auto picked = [] { return std::make_pair(int(MouseX), int(MouseY)); };
+    commands.DisplayZoom = Zoom{32, 1};
+    commands.View_Scrolled(0, 0);
+    commands.Pointer_At(18 * 32 + 5, 15 * 32 + 5);
+    EXPECT_EQ(picked(), std::make_pair(18, 15));
+    // Two wheel notches down, the pointer still: the view shows 64 pixels further.
+    commands.View_Scrolled(0, 64);
+    EXPECT_EQ(picked(), std::make_pair(18, 17));
+    EXPECT_EQ(view.Status.rfind("(18, 17)", 0), 0u) << view.Status;
+    commands.Run(&FormCommands::ImgPixClick);
+    commands.Run(&FormCommands::ButtSetTransparentClick);
+    EXPECT_EQ(TranspColor, pack_rgb565(18 * 6, 17 * 6, 0));
+    // Ctrl+Minus, the pointer still (24 x): at once the cell the new zoom
+    // puts under it, then the one under it once the view has scrolled.
+    commands.Run([&] { commands.Zoom_By(-1); });
+    ASSERT_EQ(commands.DisplayZoom, (Zoom{24, 1}));
+    EXPECT_EQ(picked(), std::make_pair((18 * 32 + 5) / 24, (15 * 32 + 5 + 64) / 24));
+    commands.View_Scrolled(0, 0);
+    EXPECT_EQ(picked(), std::make_pair((18 * 32 + 5) / 24, (15 * 32 + 5) / 24));
+    EXPECT_EQ(view.Status.rfind("(24, 20)", 0), 0u) << view.Status;
 }
 
 TEST_F(ViewCommandsTest, LargePictureShowsItsProgressAndTakesNoCommandMeanwhile)

@@ -124,6 +124,28 @@ TEST_F(WindowViewTest, ZoomKeepsTheCellUnderThePointerOfAScrolledView)
     EXPECT_EQ(form->Commands.DisplayZoom, Zoom{});
 }
 
+// The wheel scrolls the view and the pointer does not move: a click picks
+// the cell now under it, and the status bar names that one.
+TEST_F(WindowViewTest, AClickAfterAScrollWithoutMotionPicksTheCellNowUnderThePointer)
+{
+    std::vector<std::vector<QRgb>> rows(600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 40; ++x)
+            rows[std::size_t(y)].push_back(qRgb(x * 6, y % 200, 100));
+    Save_Picture(From_Rows(rows), Path("tall.png"), "PNG");
+    Load_Image(Path("tall.png"));
+    QCoreApplication::processEvents();  // the scroll box takes the display's new size
+    const QPoint at(20, 30);            // on the display: cell (20, 30)
+    QTest::mouseMove(form->ImgPix, at);
+    ASSERT_EQ(QPoint(MouseX, MouseY), QPoint(20, 30));
+    form->ScrollBox1->verticalScrollBar()->setValue(form->ScrollBox1->verticalScrollBar()->value() + 50);
+    // The pointer has not moved on the screen: over the display, 50 pixels further down.
+    QTest::mouseClick(form->ImgPix, Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 50));
+    EXPECT_EQ(QPoint(MouseX, MouseY), QPoint(20, 80));
+    EXPECT_EQ(Swatch(), expand_rgb565(PixArray[20][80]));
+    EXPECT_TRUE(Status().startsWith("(20, 80)")) << Status().toStdString();
+}
+
 TEST_F(WindowViewTest, ShowTransparentPaintsACheckerboardOverTheKeyOnly)
 {
     Load_Cells();

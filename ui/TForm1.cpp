@@ -135,6 +135,17 @@ void TForm1::Connect_Handlers()
     on(ButtSetTransparent, &FormCommands::ButtSetTransparentClick);
     connect(ImgPix, &TImage::Clicked, this, [this] { Commands.Run(&FormCommands::ImgPixClick); });
     connect(ImgPix, &TImage::MouseMoved, this, &TForm1::ImgPixMouseMove);
+    connect(ImgPix, &TImage::MouseLeft, this, [this] { Commands.Pointer_Left(); });
+    // The commands keep the pointer's place in the view: a scroll (by the
+    // bars, the wheel, the keys or a zoom) moves the cell under it, and the
+    // pick, without any motion of the pointer.
+    auto scrolled = [this] {
+        Commands.View_Scrolled(ScrollBox1->horizontalScrollBar()->value() - DisplayLeft,
+                               ScrollBox1->verticalScrollBar()->value() - DisplayTop);
+    };
+    connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+    connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+    scrolled();  // the display's margin in the view, before any scroll
     connect(ImgTransparent, &TImage::DoubleClicked, this,
             [this] { Commands.Run(&FormCommands::Choose_Swatch_Colour); });
     connect(ShowTransparent, &QCheckBox::toggled, this,

@@ -71,6 +71,12 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* event)
         emit DoubleClicked();
 }
 
+void TImage::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    emit MouseLeft();
+}
+
 void TImage::mouseMoveEvent(QMouseEvent* event)
 {
     // The pixel whose area holds the position: at fractional positions (display

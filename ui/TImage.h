@@ -45,11 +45,14 @@ signals:
     // The pointer moved over the control (or while captured by it), in its
     // own pixels (buffer pixels unless shown as the display at a zoom).
     void MouseMoved(int x, int y);
+    // The pointer left the control.
+    void MouseLeft();
     void DoubleClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

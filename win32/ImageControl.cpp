@@ -77,9 +77,17 @@ LRESULT ImageControl::Handle_Message(UINT message, WPARAM w, LPARAM l)
     }
     case WM_ERASEBKGND:
         return 1;  // every pixel is painted
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
+        // Told when the pointer leaves: WM_MOUSELEAVE, asked for anew after each.
+        TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, window_, 0};
+        TrackMouseEvent(&leave);
         if (events_.Moved)
             events_.Moved(GET_X_LPARAM(l), GET_Y_LPARAM(l));
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        if (events_.Left)
+            events_.Left();
         return 0;
     case WM_LBUTTONDOWN:
         pressed_ = true;

@@ -13,6 +13,7 @@ class FormCommands;
 
 struct ImageEvents {
     std::function<void(int x, int y)> Moved;  // over the control, or while captured by it
+    std::function<void()> Left;               // the pointer left the control
     std::function<void()> Clicked;            // the left button pressed and released inside
     std::function<void()> DoubleClicked;      // the left button double-clicked inside
 };

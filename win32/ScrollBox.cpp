@@ -81,6 +81,7 @@ void ScrollBox::Scroll_To(int x, int y)
     GetClientRect(window_, &client);
     const int maxX = std::max(0, marginX_ + Child_Extent(child_, true) - int(client.right));
     const int maxY = std::max(0, marginY_ + Child_Extent(child_, false) - int(client.bottom));
+    const int wasX = x_, wasY = y_;
     x_ = std::clamp(x, 0, maxX);
     y_ = std::clamp(y, 0, maxY);
     SetScrollPos(window_, SB_HORZ, x_, TRUE);
@@ -88,6 +89,8 @@ void ScrollBox::Scroll_To(int x, int y)
     if (child_)
         SetWindowPos(child_, nullptr, marginX_ - x_, marginY_ - y_, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if ((x_ != wasX || y_ != wasY) && Scrolled)
+        Scrolled(x_, y_);
 }
 
 void ScrollBox::Scroll(int bar, int request)

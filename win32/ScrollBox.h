@@ -28,6 +28,9 @@ public:
     // The wheel turned with Ctrl held: notches (positive away from the user)
     // at a point of the box's client area. Plain turns scroll.
     std::function<void(int notches, POINT at)> Ctrl_Wheel;
+    // The position changed, whatever moved it: the bars, the wheel, the keys,
+    // a zoom or the child's new size.
+    std::function<void(int x, int y)> Scrolled;
 
 private:
     template <class Owner>

@@ -104,8 +104,14 @@ void Win32Form::Build_Layout()
 
     ScrollBox1 = std::make_unique<ScrollBox>(form_, 0, 0, 0, 0, 749, 470);
     ScrollBox1->Ctrl_Wheel = [this](int notches, POINT at) { Zoom_About(notches, at); };
+    // The commands keep the pointer's place in the view: a scroll moves the
+    // cell under it, and the pick, without any motion of the pointer.
+    ScrollBox1->Scrolled = [this](int x, int y) {
+        Commands.View_Scrolled(x - Scaled(DisplayLeft), y - Scaled(DisplayTop));
+    };
     ImageEvents display;
     display.Moved = [this](int x, int y) { Commands.Pointer_At(x, y); };
+    display.Left = [this] { Commands.Pointer_Left(); };
     display.Clicked = [this] { Commands.Run(&FormCommands::ImgPixClick); };
     ImgPix = std::make_unique<ImageControl>(ScrollBox1->Handle(), Commands.ImgPix, 0, 0,
                                             std::move(display));
@@ -156,6 +162,7 @@ void Win32Form::Place_Controls()
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     MoveWindow(ShowTransparent, Scaled(568), Scaled(12), Scaled(130), Scaled(21), TRUE);
     ScrollBox1->Hold(ImgPix->Handle(), Scaled(DisplayLeft), Scaled(DisplayTop));
+    ScrollBox1->Scrolled(ScrollBox1->Position_X(), ScrollBox1->Position_Y());  // its margin now
     Follow_Client_Size();
 }
 
