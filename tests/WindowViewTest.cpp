@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUrl>
@@ -122,6 +123,44 @@ TEST_F(WindowViewTest, ZoomKeepsTheCellUnderThePointerOfAScrolledView)
         EXPECT_EQ(cell_under(), before) << form->Commands.DisplayZoom.Percent();
     }
     EXPECT_EQ(form->Commands.DisplayZoom, Zoom{});
+}
+
+// At any screen scaling (the test command runs this at QT_SCALE_FACTOR 1.25,
+// 1.5, 1.75 and 2 too): the display works in device pixels, each cell whole
+// device pixels, and the pointer over any device pixel of a cell picks that
+// cell, as positions come from the screen (device pixels over the ratio).
+TEST_F(WindowViewTest, EveryDevicePixelOfACellPicksItAndShowsIt)
+{
+    Load_Cells();
+    const double ratio = form->ImgPix->Ratio();
+    if (const char* scale = std::getenv("QT_SCALE_FACTOR")) {
+        ASSERT_DOUBLE_EQ(ratio, std::atof(scale));
+    }
+    for (const Zoom zoom : {Zoom{1, 1}, Zoom{3, 1}}) {
+        form->Commands.DisplayZoom = zoom;
+        form->ImgPix->Follow_Size();
+        const int across = 4 * zoom.In, down = 3 * zoom.In;
+        for (int dy = 0; dy < down; ++dy)
+            for (int dx = 0; dx < across; ++dx) {
+                const QPointF at(dx / ratio, dy / ratio);
+                QMouseEvent move(QEvent::MouseMove, at, form->ImgPix->mapToGlobal(at), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(form->ImgPix, &move);
+                ASSERT_EQ(QPoint(MouseX, MouseY), QPoint(dx / zoom.In, dy / zoom.In))
+                    << "device pixel " << dx << ", " << dy << " at " << zoom.Percent();
+                ASSERT_TRUE(Status().startsWith(QString("(%1, %2)").arg(dx / zoom.In).arg(dy / zoom.In)))
+                    << Status().toStdString();
+            }
+        // Drawn at the screen's own resolution: every device pixel its cell's colour.
+        const QImage shot = form->ImgPix->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_GE(shot.width(), across);
+        ASSERT_GE(shot.height(), down);
+        for (int dy = 0; dy < down; ++dy)
+            for (int dx = 0; dx < across; ++dx)
+                ASSERT_EQ(shot.pixel(dx, dy) & 0xFFFFFF,
+                          rgb565_to_xrgb32(PixArray[dx / zoom.In][dy / zoom.In]) & 0xFFFFFF)
+                    << "device pixel " << dx << ", " << dy << " at " << zoom.Percent();
+    }
 }
 
 // The wheel scrolls the view and the pointer does not move: a click picks

@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace {
 
 // Below the scroll box: the status bar's height and the margins around it.
@@ -140,8 +142,8 @@ void TForm1::Connect_Handlers()
     // bars, the wheel, the keys or a zoom) moves the cell under it, and the
     // pick, without any motion of the pointer.
     auto scrolled = [this] {
-        Commands.View_Scrolled(ScrollBox1->horizontalScrollBar()->value() - DisplayLeft,
-                               ScrollBox1->verticalScrollBar()->value() - DisplayTop);
+        const FormCommands::ViewPoint scroll = Display_Scroll();
+        Commands.View_Scrolled(scroll.X, scroll.Y);
     };
     connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
     connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
@@ -191,23 +193,34 @@ void TForm1::resizeEvent(QResizeEvent* event)
     StatusBar->setGeometry(8, height() - StatusHeight - 4, width() - 16, StatusHeight);
 }
 
+FormCommands::ViewPoint TForm1::Display_Scroll() const
+{
+    // The display's device pixels, as the commands count them.
+    const double ratio = ImgPix->Ratio();
+    return {int(std::lround((ScrollBox1->horizontalScrollBar()->value() - DisplayLeft) * ratio)),
+            int(std::lround((ScrollBox1->verticalScrollBar()->value() - DisplayTop) * ratio))};
+}
+
 void TForm1::Zoom_About(int steps, QPoint at)
 {
-    QScrollBar* across = ScrollBox1->horizontalScrollBar();
-    QScrollBar* down = ScrollBox1->verticalScrollBar();
-    const FormCommands::ViewPoint kept = Commands.Zoom_About(
-        steps, {across->value() - DisplayLeft, down->value() - DisplayTop}, {at.x(), at.y()});
+    const double ratio = ImgPix->Ratio();
+    const FormCommands::ViewPoint kept =
+        Commands.Zoom_About(steps, Display_Scroll(),
+                            {int(std::lround(at.x() * ratio)), int(std::lround(at.y() * ratio))});
     // The scroll bars take the new size at once, then keep the point.
     ScrollBox1->widget()->layout()->activate();
-    across->setValue(kept.X + DisplayLeft);
-    down->setValue(kept.Y + DisplayTop);
+    ScrollBox1->horizontalScrollBar()->setValue(int(std::lround(kept.X / ratio)) + DisplayLeft);
+    ScrollBox1->verticalScrollBar()->setValue(int(std::lround(kept.Y / ratio)) + DisplayTop);
 }
 
 void TForm1::Zoom_To_Fit()
 {
     const QSize room = ScrollBox1->viewport()->size();
-    Commands.Run(
-        [&] { Commands.Zoom_To_Fit(room.width() - DisplayLeft, room.height() - DisplayTop); });
+    const double ratio = ImgPix->Ratio();
+    Commands.Run([&] {
+        Commands.Zoom_To_Fit(int((room.width() - DisplayLeft) * ratio),
+                             int((room.height() - DisplayTop) * ratio));
+    });
     ScrollBox1->widget()->layout()->activate();
 }
 

@@ -51,6 +51,8 @@ public:
     void Zoom_About(int steps, QPoint at);
     // The zoom at which the whole picture fits the scroll box.
     void Zoom_To_Fit();
+    // Where the view shows the display from, in the display's device pixels.
+    FormCommands::ViewPoint Display_Scroll() const;
     // A picture or map dropped or named on the command line.
     void Open_File(const QString& file);
 

@@ -27,10 +27,18 @@ void TImage::Show_As_Display(const FormCommands* commands)
     Follow_Size();
 }
 
+double TImage::Ratio() const
+{
+    return display_ ? devicePixelRatioF() : 1.0;
+}
+
 void TImage::Follow_Size()
 {
+    // The display's device pixels, covered by whole logical pixels.
     const Zoom zoom = display_ ? display_->DisplayZoom : Zoom{};
-    setFixedSize(Zoomed_Length(pixels_.Width(), zoom), Zoomed_Length(pixels_.Height(), zoom));
+    const double ratio = Ratio();
+    setFixedSize(int(std::ceil(Zoomed_Length(pixels_.Width(), zoom) / ratio - 1e-9)),
+                 int(std::ceil(Zoomed_Length(pixels_.Height(), zoom) / ratio - 1e-9)));
 }
 
 QImage TImage::Bitmap()
@@ -51,13 +59,19 @@ void TImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
-    if (display_ && (display_->DisplayZoom != Zoom{} || display_->Shown_Key())) {
-        // Zoomed, or with the key made visible: the screen pixels of the
-        // exposed area, painted one for one.
-        QImage shown(area.size(), QImage::Format_RGB32);
-        display_->Render(area.x(), area.y(), area.width(), area.height(),
+    const double ratio = Ratio();
+    if (display_ && (display_->DisplayZoom != Zoom{} || display_->Shown_Key() || ratio != 1.0)) {
+        // Zoomed, with the key made visible, or on a scaled screen: the
+        // device pixels of the exposed area, painted one for one.
+        const int left = int(std::floor(area.left() * ratio + 1e-9));
+        const int top = int(std::floor(area.top() * ratio + 1e-9));
+        const int right = int(std::ceil((area.right() + 1) * ratio - 1e-9));
+        const int bottom = int(std::ceil((area.bottom() + 1) * ratio - 1e-9));
+        QImage shown(right - left, bottom - top, QImage::Format_RGB32);
+        display_->Render(left, top, shown.width(), shown.height(),
                          reinterpret_cast<std::uint32_t*>(shown.bits()), shown.bytesPerLine() / 4);
-        painter.drawImage(area.topLeft(), shown);
+        shown.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(left / ratio, top / ratio), shown);
         return;
     }
     painter.fillRect(area, Qt::black);
@@ -79,10 +93,12 @@ void TImage::leaveEvent(QEvent* event)
 
 void TImage::mouseMoveEvent(QMouseEvent* event)
 {
-    // The pixel whose area holds the position: at fractional positions (display
-    // scaling) rounding would name the next pixel over its right or lower half.
-    const QPointF at = event->position();
-    emit MouseMoved(int(std::floor(at.x())), int(std::floor(at.y())));
+    // The pixel whose area holds the position (a device pixel for the
+    // display): rounding would name the next pixel over its right or lower
+    // half. Positions come as device pixels over the ratio, give or take the
+    // last bit.
+    const QPointF at = event->position() * Ratio();
+    emit MouseMoved(int(std::floor(at.x() + 1e-6)), int(std::floor(at.y() + 1e-6)));
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)

@@ -11,7 +11,10 @@ class FormCommands;
 
 // An image control: shows a pixel buffer of the commands unscaled at its
 // top-left, one buffer pixel per logical screen pixel, so that pointer
-// positions are buffer pixels whatever the screen's scaling.
+// positions are buffer pixels whatever the screen's scaling. Shown as the
+// display, it works in device pixels instead, as the commands do: one cell a
+// device pixel at 1:1, whole device pixels a cell when zoomed, and pointer
+// positions in device pixels, at any scaling, fractional ones too.
 class TImage : public QWidget {
     Q_OBJECT
 
@@ -21,6 +24,9 @@ public:
     // the key made visible when they say so. Pointer positions stay screen
     // pixels then; the commands turn them into cells.
     void Show_As_Display(const FormCommands* commands);
+
+    // Device pixels a logical pixel, for the display (1 for any other control).
+    double Ratio() const;
 
     int Width() const { return pixels_.Width(); }
     int Height() const { return pixels_.Height(); }
