@@ -176,6 +176,9 @@ public:
     }
 
     void Pointer(int x, int y) { commands_.Pointer_At(x, y); }
+    // The view now shows the display from (x, y); the pointer left the display.
+    void Scrolled(int x, int y) { commands_.View_Scrolled(x, y); }
+    void Pointer_Left() { commands_.Pointer_Left(); }
     void Click(int x, int y)
     {
         commands_.Pointer_At(x, y);
@@ -199,7 +202,7 @@ public:
         const std::uint32_t colour = commands_.ImgTransparent.Pixel(10, 10);
         return int(GetRvalue(colour)) << 16 | int(GetGvalue(colour)) << 8 | GetBvalue(colour);
     }
-    // The display's length across and down at the zoom, in screen pixels.
+    // The display's length across and down at the zoom, in device pixels.
     int Zoomed_Width() const { return Zoomed_Length(Width(), commands_.DisplayZoom); }
     int Zoomed_Height() const { return Zoomed_Length(Height(), commands_.DisplayZoom); }
 
@@ -362,6 +365,8 @@ EMSCRIPTEN_BINDINGS(gridmosa)
         .function("loadMap", &Page::Load_Map)
         .function("save", &Page::Save)
         .function("pointer", &Page::Pointer)
+        .function("scrolled", &Page::Scrolled)
+        .function("pointerLeft", &Page::Pointer_Left)
         .function("click", &Page::Click)
         .function("setTransparent", &Page::Set_Transparent)
         .function("toggleShowTransparent", &Page::Toggle_Show_Transparent)

@@ -64,6 +64,8 @@ def converter(folder, *arguments):
 
 
 class PageTest(unittest.TestCase):
+    SCALE = 1  # the screen's device pixels a CSS pixel
+
     @classmethod
     def setUpClass(cls):
         handler = functools.partial(Recording, directory=SITE)
@@ -73,7 +75,8 @@ class PageTest(unittest.TestCase):
         cls.downloads = tempfile.mkdtemp(prefix='gridmosa-downloads-')
         options = webdriver.ChromeOptions()
         options.binary_location = '/usr/bin/chromium'
-        for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1200,900'):
+        for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1200,900',
+                         '--force-device-scale-factor=%g' % cls.SCALE):
             options.add_argument(argument)
         options.set_capability('goog:loggingPrefs', {'performance': 'ALL'})
         cls.browser = webdriver.Chrome(service=Service('/usr/bin/chromedriver'),
@@ -95,7 +98,7 @@ class PageTest(unittest.TestCase):
             os.remove(os.path.join(self.downloads, name))
         self.browser.get(self.url)
         self.wait_for(lambda: self.status() == '' and self.browser.execute_script(
-            'return document.getElementById("ImgPix").width') == 740)
+            'return document.getElementById("ImgPix").width') == 740 * self.SCALE)
         self.scratch = tempfile.mkdtemp(prefix='gridmosa-page-')
 
     def tearDown(self):
@@ -124,6 +127,53 @@ class PageTest(unittest.TestCase):
     def load_picture(self, path):
         # What Load Image's picker hands the page (headless, there is no picker to click through).
         self.element('pictureFile').send_keys(path)
+
+    def screen_cells(self, width, height):
+        """What the screen shows of the canvas, device pixel by device pixel:
+        a screenshot, read by the Linux converter as a picture, as its cells."""
+        shot = os.path.join(self.scratch, 'shot.png')
+        self.browser.save_screenshot(shot)
+        run = converter(self.scratch, '-k', 'none', '-o', 'shot.map', 'shot.png')
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(os.path.join(self.scratch, 'shot.map'), 'rb') as f:
+            data = f.read()
+        across = data[0] | data[1] << 8
+        left, top = self.browser.execute_script(
+            'const r = document.getElementById("ImgPix").getBoundingClientRect();'
+            'return [Math.round(r.left * devicePixelRatio), Math.round(r.top * devicePixelRatio)]')
+        def cell(x, y):
+            at = 4 + ((top + y) * across + left + x) * 2
+            return (data[at] | data[at + 1] << 8) & 0x7FFF
+        return [[cell(x, y) for x in range(width)] for y in range(height)]
+
+    def test_every_device_pixel_shows_its_cell_and_a_click_picks_it(self):
+        """At 1:1 and 400 %, on this screen's density (the suite runs this at
+        devicePixelRatio 2 too): every device pixel shows its cell's colour,
+        unsmoothed, and a click picks the cell under it."""
+        self.assertEqual(self.browser.execute_script('return window.devicePixelRatio'), self.SCALE)
+        def colour(x, y):
+            return [x * 16, y * 64, 200 & 0xF8]
+        self.load_picture(self.bmp('cells.bmp', 16, 4, colour))
+        self.wait_for(lambda: self.status().startswith('16 x 4'))
+        for zoom, in_steps in ((1, 0), (4, 3)):
+            for _ in range(in_steps):
+                self.element('zoomIn').click()
+            self.wait_for(lambda: self.status().endswith('zoom %d %%' % (zoom * 100)) and self.browser.execute_script(
+                'return document.getElementById("ImgPix").width') == 16 * zoom)
+            shown = self.screen_cells(16 * zoom, 4 * zoom)
+            for y in range(4 * zoom):
+                for x in range(16 * zoom):
+                    r, g, b = colour(x // zoom, y // zoom)
+                    expected = (r >> 3) << 10 | (g >> 3) << 5 | b >> 3
+                    self.assertEqual(shown[y][x], expected, 'device pixel (%d, %d) at %d00 %%' % (x, y, zoom))
+        # Clicks on cells at 400 %: CSS pixels are whole, the cells 4 device pixels.
+        canvas = self.element('ImgPix')
+        for cell_x, cell_y in ((0, 0), (7, 2), (15, 3)):
+            css_x = (cell_x * 4 + 1) / self.SCALE
+            css_y = (cell_y * 4 + 1) / self.SCALE
+            webdriver.ActionChains(self.browser).move_to_element_with_offset(
+                canvas, int(css_x) - canvas.size['width'] // 2, int(css_y) - canvas.size['height'] // 2).click().perform()
+            self.wait_for(lambda: self.status().startswith('(%d, %d)' % (cell_x, cell_y)))
 
     def test_load_pick_set_save_and_load_the_map_back(self):
         picture = os.path.join(CORPUS, 'png-rgb8.png')
@@ -471,6 +521,18 @@ class PageTest(unittest.TestCase):
         served = {path.lstrip('/') for path in Recording.asked}
         self.assertTrue(served <= set(os.listdir(SITE)), served)
         self.assertTrue({'index.html', 'page.js', 'worker.js', 'gridmosa.js', 'gridmosa.wasm'} <= served, served)
+
+
+class PageAtTwiceTheScaleTest(PageTest):
+    """The page on a screen of twice the density (a Retina Mac, a Chromebook)."""
+    SCALE = 2
+
+
+def load_tests(loader, tests, pattern):
+    # Every test at the screen's usual density; at twice it, the display's own.
+    suite = loader.loadTestsFromTestCase(PageTest)
+    suite.addTest(PageAtTwiceTheScaleTest('test_every_device_pixel_shows_its_cell_and_a_click_picks_it'))
+    return suite
 
 
 if __name__ == '__main__':

@@ -113,6 +113,11 @@ protected:
     void Click_Display(int x, int y)
     {
         const HWND display = form->ImgPix->Handle();
+        // The pointer itself there too, as a user's is: the display is told
+        // when the pointer leaves it, and forgets the cell then.
+        POINT at{x, y};
+        ClientToScreen(display, &at);
+        SetCursorPos(at.x, at.y);
         SendMessageW(display, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
         SendMessageW(display, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         SendMessageW(display, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
@@ -287,6 +292,32 @@ TEST_F(Win32FormTest, LargeDisplayScrollsAndClicksPickThePixelUnderThePointer)
     const std::uint16_t picked = xrgb32_to_rgb565(picture.xrgb[600 * 1600 + 300]);
     EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 29, 28),
               std::vector<std::uint32_t>(29 * 28, rgb565_to_xrgb32(picked) & 0xFFFFFF));
+}
+
+// The wheel scrolls the box and the pointer does not move: a click picks the
+// pixel now under it, and the status bar names that one.
+TEST_F(Win32FormTest, AClickAfterAScrollWithoutMotionPicksThePixelNowUnderThePointer)
+{
+    const NoisePicture picture = Noise(60, 1200);
+    ASSERT_TRUE(Load_Picture("tall.png", picture.png)) << dialogs.Errors[0];
+    const HWND display = form->ImgPix->Handle();
+    POINT at{20, 30};
+    ClientToScreen(display, &at);
+    SetCursorPos(at.x, at.y);
+    SendMessageW(display, WM_MOUSEMOVE, 0, MAKELPARAM(20, 30));
+    Settle();
+    ASSERT_EQ(std::make_pair(int(MouseX), int(MouseY)), std::make_pair(20, 30));
+    form->ScrollBox1->Scroll_To(0, form->ScrollBox1->Position_Y() + 50);
+    Settle();
+    // The same screen point, 50 pixels further down the display now.
+    SendMessageW(display, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 80));
+    SendMessageW(display, WM_LBUTTONUP, 0, MAKELPARAM(20, 80));
+    Settle();
+    EXPECT_EQ(std::make_pair(int(MouseX), int(MouseY)), std::make_pair(20, 80));
+    const std::uint16_t picked = xrgb32_to_rgb565(picture.xrgb[80 * 60 + 20]);
+    EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 1, 1)[0], rgb565_to_xrgb32(picked) & 0xFFFFFF);
+    const std::wstring status = Text_Of(form->StatusBar);
+    EXPECT_EQ(status.rfind(L"(20, 80)", 0), 0u) << std::string(status.begin(), status.end());
 }
 
 // The window at the display scaling the test runs at (the test command runs

@@ -52,8 +52,9 @@ worker.onmessage = ({ data }) => {
   }
   if (state) {
     $('ImgTransparent').style.background = '#' + state.swatch.toString(16).padStart(6, '0');
-    $('display').style.width = state.zoomedWidth + 'px';
-    $('display').style.height = state.zoomedHeight + 'px';
+    zoomed = { width: state.zoomedWidth, height: state.zoomedHeight };
+    $('display').style.width = zoomed.width / ratio() + 'px';
+    $('display').style.height = zoomed.height / ratio() + 'px';
     if (events.some(([kind]) => kind === 'display'))
       refresh();
   }
@@ -64,44 +65,65 @@ worker.onmessage = ({ data }) => {
 
 // ---- the display: the scroll box holds an element of the zoomed display's
 // size, and the canvas covers only the part of it in view, painted by the
-// worker as the windows paint theirs.
+// worker as the windows paint theirs. The commands count the display in
+// device pixels, as the windows do: one cell a device pixel at 1:1, whole
+// device pixels a cell when zoomed, unsmoothed on a screen of any density.
 
-// Where the scroll box's view starts in the display's screen pixels (negative
-// while its margin shows), and how large the view is.
+// Device pixels a CSS pixel.
+const ratio = () => window.devicePixelRatio || 1;
+let zoomed = { width: 0, height: 0 };  // the display's size in device pixels
+
+// Where the scroll box's view starts in the display's device pixels
+// (negative while its margin shows), and how large the view is.
 function view() {
-  const box = $('ScrollBox1');
+  const box = $('ScrollBox1'), r = ratio();
   return {
-    left: box.scrollLeft - $('display').offsetLeft, top: box.scrollTop - $('display').offsetTop,
-    width: box.clientWidth, height: box.clientHeight,
+    left: Math.round((box.scrollLeft - $('display').offsetLeft) * r),
+    top: Math.round((box.scrollTop - $('display').offsetTop) * r),
+    width: Math.round(box.clientWidth * r), height: Math.round(box.clientHeight * r),
   };
 }
 
 function scrollTo(point) {
-  $('ScrollBox1').scrollLeft = point.x + $('display').offsetLeft;
-  $('ScrollBox1').scrollTop = point.y + $('display').offsetTop;
+  $('ScrollBox1').scrollLeft = point.x / ratio() + $('display').offsetLeft;
+  $('ScrollBox1').scrollTop = point.y / ratio() + $('display').offsetTop;
 }
 
 const refresh = latest(async () => {
-  const shown = view();
+  const shown = view(), r = ratio();
   const left = Math.max(shown.left, 0), top = Math.max(shown.top, 0);
-  const width = Math.max(0, Math.min(shown.left + shown.width, $('display').offsetWidth) - left);
-  const height = Math.max(0, Math.min(shown.top + shown.height, $('display').offsetHeight) - top);
+  const width = Math.max(0, Math.min(shown.left + shown.width, zoomed.width) - left);
+  const height = Math.max(0, Math.min(shown.top + shown.height, zoomed.height) - top);
   const rgba = await request('render', { left, top, width, height });
   const canvas = $('ImgPix');
   canvas.width = width;
   canvas.height = height;
-  canvas.style.left = left + 'px';
-  canvas.style.top = top + 'px';
+  canvas.style.width = width / r + 'px';
+  canvas.style.height = height / r + 'px';
+  canvas.style.left = left / r + 'px';
+  canvas.style.top = top / r + 'px';
   if (width > 0 && height > 0)
     canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
 });
-$('ScrollBox1').onscroll = () => refresh();
+// The commands keep the pointer's place in the view: a scroll moves the cell
+// under it, and the pick, without any motion of the pointer.
+const scrolled = latest((point) => request('scrolled', point));
+$('ScrollBox1').onscroll = () => { const shown = view(); scrolled({ x: shown.left, y: shown.top }); refresh(); };
 new ResizeObserver(() => refresh()).observe($('ScrollBox1'));
+// The page zoomed by the browser, or moved to a screen of another density:
+// the same device pixels take other CSS sizes.
+function followRatio() {
+  $('display').style.width = zoomed.width / ratio() + 'px';
+  $('display').style.height = zoomed.height / ratio() + 'px';
+  refresh();
+  matchMedia('(resolution: ' + ratio() + 'dppx)').addEventListener('change', followRatio, { once: true });
+}
+followRatio();
 
-// The point under the pointer, in the display's screen pixels.
+// The device pixel under the pointer, in the display's device pixels.
 function pointAt(event) {
-  const box = $('display').getBoundingClientRect();
-  return { x: Math.floor(event.clientX - box.left), y: Math.floor(event.clientY - box.top) };
+  const box = $('display').getBoundingClientRect(), r = ratio();
+  return { x: Math.floor((event.clientX - box.left) * r), y: Math.floor((event.clientY - box.top) * r) };
 }
 
 // Zoom by steps (0: 1:1) about a point of the view: the point of the picture
@@ -117,17 +139,19 @@ function zoomAboutMiddle(steps) {
   return zoomAbout(steps, Math.floor(shown.width / 2), Math.floor(shown.height / 2));
 }
 async function zoomToFit() {
-  const shown = view();
-  await request('fit', { width: shown.width - $('display').offsetLeft, height: shown.height - $('display').offsetTop });
-  scrollTo({ x: -$('display').offsetLeft, y: -$('display').offsetTop });
+  const shown = view(), r = ratio();
+  await request('fit', { width: shown.width - Math.round($('display').offsetLeft * r),
+                         height: shown.height - Math.round($('display').offsetTop * r) });
+  scrollTo({ x: -$('display').offsetLeft * r, y: -$('display').offsetTop * r });
 }
 $('ScrollBox1').addEventListener('wheel', (event) => {
   if (!event.ctrlKey || event.deltaY === 0)
     return;
   event.preventDefault();  // not the browser's own zoom of the page
   const box = $('ScrollBox1').getBoundingClientRect();
-  zoomAbout(event.deltaY < 0 ? 1 : -1, event.clientX - box.left - $('ScrollBox1').clientLeft,
-            event.clientY - box.top - $('ScrollBox1').clientTop);
+  zoomAbout(event.deltaY < 0 ? 1 : -1,
+            Math.round((event.clientX - box.left - $('ScrollBox1').clientLeft) * ratio()),
+            Math.round((event.clientY - box.top - $('ScrollBox1').clientTop) * ratio()));
 }, { passive: false });
 document.addEventListener('keydown', (event) => {
   if (!event.ctrlKey || event.altKey || event.metaKey)
@@ -188,6 +212,7 @@ $('ImgTransparent').ondblclick = () => $('colour').click();
 $('colour').onchange = () => request('chooseColour', { rgb: parseInt($('colour').value.slice(1), 16) });
 const pointer = latest((point) => request('pointer', point));
 $('display').onmousemove = (event) => pointer(pointAt(event));
+$('display').onmouseleave = () => request('pointerLeft');
 $('display').onclick = (event) => request('click', pointAt(event));
 
 // Select Directory: where the browser lets a page write into a folder the

@@ -35,6 +35,8 @@ self.onmessage = async ({ data }) => {
         return answer(id, saved, saved ? [saved.bytes.buffer] : []);
       }
       case 'pointer': page.pointer(args.x, args.y); return answer(id, null);
+      case 'scrolled': page.scrolled(args.x, args.y); return answer(id, null);
+      case 'pointerLeft': page.pointerLeft(); return answer(id, null);
       case 'click': page.click(args.x, args.y); return answer(id, null);
       case 'setTransparent': page.setTransparent(); return answer(id, null);
       case 'showTransparent': page.toggleShowTransparent(); return answer(id, null);
