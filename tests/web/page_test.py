@@ -98,7 +98,7 @@ class PageTest(unittest.TestCase):
             os.remove(os.path.join(self.downloads, name))
         self.browser.get(self.url)
         self.wait_for(lambda: self.status() == '' and self.browser.execute_script(
-            'return document.getElementById("ImgPix").width') == 740 * self.SCALE)
+            'return document.getElementById("ImgPix").width') == 740)
         self.scratch = tempfile.mkdtemp(prefix='gridmosa-page-')
 
     def tearDown(self):
@@ -166,13 +166,13 @@ class PageTest(unittest.TestCase):
                     r, g, b = colour(x // zoom, y // zoom)
                     expected = (r >> 3) << 10 | (g >> 3) << 5 | b >> 3
                     self.assertEqual(shown[y][x], expected, 'device pixel (%d, %d) at %d00 %%' % (x, y, zoom))
-        # Clicks on cells at 400 %: CSS pixels are whole, the cells 4 device pixels.
+        # Clicks at cells' middles at 400 % (the pointer's CSS pixels are whole;
+        # a cell is 4 device pixels).
         canvas = self.element('ImgPix')
-        for cell_x, cell_y in ((0, 0), (7, 2), (15, 3)):
-            css_x = (cell_x * 4 + 1) / self.SCALE
-            css_y = (cell_y * 4 + 1) / self.SCALE
+        for cell_x, cell_y in ((1, 0), (7, 2), (14, 3)):
+            css_x, css_y = (cell_x * 4 + 2) // self.SCALE, (cell_y * 4 + 2) // self.SCALE
             webdriver.ActionChains(self.browser).move_to_element_with_offset(
-                canvas, int(css_x) - canvas.size['width'] // 2, int(css_y) - canvas.size['height'] // 2).click().perform()
+                canvas, css_x - canvas.size['width'] // 2, css_y - canvas.size['height'] // 2).click().perform()
             self.wait_for(lambda: self.status().startswith('(%d, %d)' % (cell_x, cell_y)))
 
     def test_load_pick_set_save_and_load_the_map_back(self):
