@@ -235,7 +235,8 @@ int main(int argc, char* argv[])
         // web page's benchmark (bench/web_bench.py).
         const QImage photo = bench::Photo_Like();
         for (const auto& [kind, quality] : {std::pair{"png", -1}, {"jpg", 90}, {"bmp", -1}})
-            if (!photo.save(QDir(arguments[2]).filePath(QStringLiteral("photo.") + kind), nullptr, quality))
+            if (!photo.save(QDir(arguments[2]).filePath(QStringLiteral("photo.") + kind), nullptr,
+                            quality))
                 return 1;
         return 0;
     }
@@ -289,7 +290,8 @@ int main(int argc, char* argv[])
             times["fitted png (area)"].push_back(
                 Process_Seconds(convert, QStringList{"-q", "--fit", "480x272"} + pictures));
             times["fitted png (nearest)"].push_back(Process_Seconds(
-                convert, QStringList{"-q", "--fit", "480x272", "--fit-filter", "nearest"} + pictures));
+                convert,
+                QStringList{"-q", "--fit", "480x272", "--fit-filter", "nearest"} + pictures));
             times["fitted png (area, dithered)"].push_back(Process_Seconds(
                 convert, QStringList{"-q", "--fit", "480x272", "--dither"} + pictures));
         }

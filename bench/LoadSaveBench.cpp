@@ -57,7 +57,10 @@ double Peak_Resident_MiB()
 struct Window {
     FakeDialogs dialogs;
     TForm1 form{dialogs};
-    Window() { form.Set_Pause([](int) {}); }
+    Window()
+    {
+        form.Set_Pause([](int) {});
+    }
 
     void Click(QPushButton* button, const QString& answer)
     {
@@ -100,8 +103,8 @@ double Child_Peak(const QString& mode, const QString& picture)
     return child.readAllStandardOutput().trimmed().toDouble();
 }
 
-void Bare_Write_Read(const QString& path, std::vector<double>& writes, std::vector<double>& syncedWrites,
-                     std::vector<double>& reads)
+void Bare_Write_Read(const QString& path, std::vector<double>& writes,
+                     std::vector<double>& syncedWrites, std::vector<double>& reads)
 {
     std::vector<char> buffer(4 + std::size_t(2) * Side * Side, 0x5A);
     QFile::remove(path);
@@ -112,7 +115,8 @@ void Bare_Write_Read(const QString& path, std::vector<double>& writes, std::vect
     QFile::remove(path);
     syncedWrites.push_back(Seconds([&] {
         const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, buffer.data(), buffer.size()) != ssize_t(buffer.size()) || ::fsync(fd) != 0)
+        if (fd < 0 || ::write(fd, buffer.data(), buffer.size()) != ssize_t(buffer.size()) ||
+            ::fsync(fd) != 0)
             std::exit(1);
         ::close(fd);
     }));
@@ -193,19 +197,23 @@ int main(int argc, char* argv[])
     std::map<std::string, std::vector<double>> redraws;
     for (int rep = 0; rep < repetitions; ++rep) {
         redraws["copy 1:1"].push_back(Seconds([&] {
-            for (int frame = 0; frame < Frames; ++frame)
-                for (int y = 0; y < 470; ++y)
-                    if (const std::uint32_t* row = commands.ImgPix.Row(y))
-                        std::copy_n(row, 749, view.data() + y * 749);
-        }) / Frames);
+                                          for (int frame = 0; frame < Frames; ++frame)
+                                              for (int y = 0; y < 470; ++y)
+                                                  if (const std::uint32_t* row =
+                                                          commands.ImgPix.Row(y))
+                                                      std::copy_n(row, 749, view.data() + y * 749);
+                                      }) /
+                                      Frames);
         for (const Zoom zoom : {Zoom{1, 16}, Zoom{1, 8}, Zoom{1, 1}, Zoom{4, 1}, Zoom{32, 1}})
             for (const bool key : {false, true}) {
                 commands.DisplayZoom = zoom;
                 commands.ShowTransparent = key;
-                redraws["render " + zoom.Percent() + (key ? " key" : "")].push_back(Seconds([&] {
-                    for (int frame = 0; frame < Frames; ++frame)
-                        commands.Render(0, 0, 749, 470, view.data(), 749);
-                }) / Frames);
+                redraws["render " + zoom.Percent() + (key ? " key" : "")].push_back(
+                    Seconds([&] {
+                        for (int frame = 0; frame < Frames; ++frame)
+                            commands.Render(0, 0, 749, 470, view.data(), 749);
+                    }) /
+                    Frames);
             }
     }
     commands.DisplayZoom = {};

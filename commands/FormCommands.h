@@ -122,9 +122,9 @@ private:
     void Pick_Under_Pointer();
 
     bool busy_ = false;
-    bool pointerOver_ = false;  // the pointer is over a cell
+    bool pointerOver_ = false;                // the pointer is over a cell
     std::optional<ViewPoint> pointerInView_;  // where the pointer is in the view
     ViewPoint scroll_;                        // where the view shows the display from
-    std::string lastDone_;      // what the last save or map read did
-    bool doneFirst_ = false;    // lastDone_ leads the status until the pointer moves
+    std::string lastDone_;                    // what the last save or map read did
+    bool doneFirst_ = false;                  // lastDone_ leads the status until the pointer moves
 };

@@ -15,7 +15,7 @@ struct ConvertOptions {
     std::string Key = "#000000";                  // as given to -k/--key
     std::optional<std::filesystem::path> Output;  // -o/--output
     bool Check = false;
-    bool Dither = false;  // error diffusion instead of plain reduction
+    bool Dither = false;         // error diffusion instead of plain reduction
     std::optional<FitSize> Fit;  // --fit WxH: larger pictures scaled down into it
     FitFilter Filter = FitFilter::Area;
     bool Force = false;

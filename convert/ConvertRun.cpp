@@ -80,8 +80,7 @@ void ConvertRun::Stop(int signal)
 }
 
 ConvertRun::ConvertRun(const ConvertOptions& options, const KeyChoice& key)
-    : options_(options),
-      choices_{key, options.Dither, options.Check, options.Fit, options.Filter},
+    : options_(options), choices_{key, options.Dither, options.Check, options.Fit, options.Filter},
       outputFolder_(
           options.Output &&
           Names_A_Folder(*options.Output, options.Mode == ConvertMode::Preview ? ".png" : ".map")),
@@ -230,7 +229,8 @@ std::vector<ConvertRun::Entry> ConvertRun::Collect(std::size_t first,
         // The same picture twice (however named), or two pictures whose maps
         // are one file (tile.png, tile.gif): the first one that converts has it.
         const std::filesystem::path& map = outcome.Staged->Map;
-        const std::string picture = File_Identity(entry.Named), written = outcome.Staged->MapIdentity;
+        const std::string picture = File_Identity(entry.Named),
+                          written = outcome.Staged->MapIdentity;
         if (givenPictures_.count(picture))
             entry.Failure = "this picture was given before";
         else if (writtenOutputs_.count(written))

@@ -38,7 +38,7 @@ struct StagedMap {
     std::string MapIdentity;
     std::unique_ptr<ReplacingFile> File;
     int Width = 0, Height = 0;
-    std::size_t Transparent = 0;  // pixels the map makes transparent
+    std::size_t Transparent = 0;         // pixels the map makes transparent
     std::vector<std::uint8_t> Expected;  // the pixel bytes meant, kept for --check
 };
 
@@ -62,8 +62,8 @@ StagedMap Stage_Picture(const std::filesystem::path& picture, const std::filesys
 // the run has already written: tile.png and tile.gif both make tile.map.
 std::string Map_Written_Before(const std::filesystem::path& map);
 
-// The result line of a committed map, "a.png -> a.map (W x H, N transparent)"; with check, it is read back first and
-// compared word for word with what was meant.
+// The result line of a committed map, "a.png -> a.map (W x H, N transparent)"; with check, it is
+// read back first and compared word for word with what was meant.
 std::string Finish_Map(const StagedMap& staged, bool check);
 
 // "MAP: W x H, key 0xXXXX (#RRGGBB), N transparent pixels, M colours".

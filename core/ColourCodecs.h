@@ -10,9 +10,18 @@
 
 #include <cstdint>
 
-constexpr std::uint8_t GetRvalue(std::uint32_t colour) { return colour & 0xFF; }
-constexpr std::uint8_t GetGvalue(std::uint32_t colour) { return (colour >> 8) & 0xFF; }
-constexpr std::uint8_t GetBvalue(std::uint32_t colour) { return (colour >> 16) & 0xFF; }
+constexpr std::uint8_t GetRvalue(std::uint32_t colour)
+{
+    return colour & 0xFF;
+}
+constexpr std::uint8_t GetGvalue(std::uint32_t colour)
+{
+    return (colour >> 8) & 0xFF;
+}
+constexpr std::uint8_t GetBvalue(std::uint32_t colour)
+{
+    return (colour >> 16) & 0xFF;
+}
 
 // Packs 8-bit channels into RGB565 by truncation.
 constexpr std::uint16_t pack_rgb565(std::uint8_t r, std::uint8_t g, std::uint8_t b)
@@ -71,4 +80,7 @@ constexpr std::uint16_t argb1555_to_rgb565(std::uint16_t a)
     return static_cast<std::uint16_t>(((a & 0x7FE0) << 1) | (a & 0x001F));
 }
 
-constexpr bool argb1555_is_transparent(std::uint16_t a) { return (a & 0x8000) == 0; }
+constexpr bool argb1555_is_transparent(std::uint16_t a)
+{
+    return (a & 0x8000) == 0;
+}

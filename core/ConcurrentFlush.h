@@ -16,8 +16,7 @@ inline constexpr std::size_t MaxFlushThreads = 16;
 // Calls flush(i) for every i below count from up to MaxFlushThreads threads
 // (fewer where no more threads can be had); flush(i) returns 0 or the error
 // of file i, which lands in the result.
-template <class Flush>
-std::vector<int> Flush_Concurrently(std::size_t count, Flush flush)
+template <class Flush> std::vector<int> Flush_Concurrently(std::size_t count, Flush flush)
 {
     std::vector<int> errors(count, 0);
     std::atomic<std::size_t> next{0};

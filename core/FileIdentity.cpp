@@ -42,9 +42,9 @@ std::optional<std::string> Windows_File_Index(const fs::path& path, DWORD flags 
 {
     // No access asked for: a file that another program holds without sharing
     // still tells its index.
-    const HANDLE handle =
-        CreateFileW(Long_Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+    const HANDLE handle = CreateFileW(
+        Long_Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         if (absent)
             *absent = GetLastError() == ERROR_FILE_NOT_FOUND;

@@ -120,6 +120,6 @@ using MapHeaderHandler = std::function<XrgbCanvas(std::uint16_t width, std::uint
 // not called). Bytes after the last pixel are ignored.
 void Read_Map(const std::filesystem::path& path, const MapHeaderHandler& onHeader);
 
-// A test seam, never set by the programs: called once a map's size has been checked and before its pixels
-// are read, so that a test can change the file in between. Empty to remove.
+// A test seam, never set by the programs: called once a map's size has been checked and before its
+// pixels are read, so that a test can change the file in between. Empty to remove.
 void Set_Map_Read_Hook(std::function<void()> hook);

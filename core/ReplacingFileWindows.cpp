@@ -1,6 +1,7 @@
 // The Windows part of ReplacingFile: a named temporary in the target's folder,
 // flushed with FlushFileBuffers (_commit; several files' at once from several
-// threads) and moved over the target with MoveFileExW, write-through. Paths go to Windows in their long form.
+// threads) and moved over the target with MoveFileExW, write-through. Paths go to Windows in their
+// long form.
 
 #include "ReplacingFile.h"
 

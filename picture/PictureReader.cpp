@@ -58,7 +58,8 @@ PictureSize Checked_Size(PictureDecoder& decoder)
 // each time that changes (rows asked for again count once more: a rough guide).
 class ProgressRows final : public CanvasRows {
 public:
-    ProgressRows(std::uint32_t* pixels, int width, int height, const std::function<void(int)>& progress)
+    ProgressRows(std::uint32_t* pixels, int width, int height,
+                 const std::function<void(int)>& progress)
         : CanvasRows(pixels, width), height_(height), progress_(progress)
     {
     }
@@ -185,7 +186,8 @@ void PictureFile::Decode(PixelRows& rows)
 
 Picture PictureFile::Decode(const std::function<void(int percent)>& progress)
 {
-    return Decoded(Width(), Height(), [this](PixelRows& rows) { Decode(rows); }, progress);
+    return Decoded(
+        Width(), Height(), [this](PixelRows& rows) { Decode(rows); }, progress);
 }
 
 void PictureFile::Fail(const std::string& reason) const

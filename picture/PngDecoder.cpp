@@ -36,12 +36,12 @@ struct PngState {
     png_infop info = nullptr;
     PictureSource* file = nullptr;
     bool outOfMemory = false;
-    bool inLastRow = false;         // the call that reads the last row is under way
-    std::size_t readAfterRows = 0;  // bytes read in it once every row was done
-    bool rowsRead = false;          // that call returned: the image data has ended
-    std::size_t dataAfterRows = 0;  // image data bytes read after it (a split Adler-32's)
+    bool inLastRow = false;           // the call that reads the last row is under way
+    std::size_t readAfterRows = 0;    // bytes read in it once every row was done
+    bool rowsRead = false;            // that call returned: the image data has ended
+    std::size_t dataAfterRows = 0;    // image data bytes read after it (a split Adler-32's)
     std::uint32_t lastDataChunk = 0;  // the length of the last IDAT chunk met
-    bool badIndex = false;          // a palette index past the palette's end
+    bool badIndex = false;            // a palette index past the palette's end
 };
 
 constexpr png_uint_32 ImageDataChunk = 0x49444154;  // "IDAT"
@@ -195,7 +195,8 @@ bool Read_Rows(PngState& state, PixelRows& rows, const std::uint32_t* colours, i
             state.inLastRow = pass == passes - 1 && y == height - 1;
             png_read_row(state.png, row, nullptr);
             state.inLastRow = false;
-            if (palette && pass == passes - 1 && !Expand_Palette(row, width, colours, colourCount)) {
+            if (palette && pass == passes - 1 &&
+                !Expand_Palette(row, width, colours, colourCount)) {
                 state.badIndex = true;
                 return false;
             }

@@ -32,9 +32,9 @@ done
 wanted() { [[ " ${chosen[*]} " == *" $1 "* ]]; }
 
 # The test tools: GoogleTest, a virtual X server for the real window, clang
-# for the fuzzers, strace, script(1) for a terminal, the package's and the
+# for the fuzzers, clang-format for the code's layout, strace, script(1) for a terminal, the package's and the
 # desktop files' checkers. The Windows part installs its own (MinGW-w64, Wine).
-packages=(libgtest-dev xvfb xauth libxcb1-dev clang libclang-rt-14-dev strace bsdutils
+packages=(libgtest-dev xvfb xauth libxcb1-dev clang clang-format libclang-rt-14-dev strace bsdutils
           desktop-file-utils appstream dpkg-dev file man-db)
 bash scripts/install-packages.sh "${packages[@]}"
 
@@ -80,6 +80,9 @@ run_part() {
 }
 
 native() {
+    # Every C++ file laid out as .clang-format says (Debian 12's clang-format).
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+    echo "every C++ file is laid out as .clang-format says"
     # The build of scripts/setup.sh, with the tests and the benchmarks; in CI
     # a missing test tool stops the configure instead of dropping its tests.
     cmake -S . -B build -DBUILD_TESTING=ON -DGRIDMOSA_BENCH=ON -DGRIDMOSA_REQUIRE_TEST_TOOLS="$ci" \

@@ -270,7 +270,8 @@ TEST_F(ConvertFaultsTest, RunningTheSameCommandTwiceWorks)
     Picture("a.png", qRgb(0, 255, 0));  // changed since: the second run must take it
     const ProcessResult second = Convert_In_Shell("\"$CONVERT\" *", At());
     EXPECT_EQ(second.status, 1);
-    EXPECT_EQ(second.out, "a.png -> a.map (3 x 2, 0 transparent)\nb.png -> b.map (3 x 2, 0 transparent)\n");
+    EXPECT_EQ(second.out,
+              "a.png -> a.map (3 x 2, 0 transparent)\nb.png -> b.map (3 x 2, 0 transparent)\n");
     EXPECT_EQ(second.err, "gridmosa-convert: a.map: it is not a BMP, JPEG, PNG or GIF picture\n"
                           "gridmosa-convert: b.map: it is not a BMP, JPEG, PNG or GIF picture\n");
     EXPECT_EQ(Read_Bytes(folder / "a.map"),
@@ -295,16 +296,21 @@ TEST_F(ConvertFaultsTest, FilesFromAListOrStandardInput)
         {"lines on standard input", "printf 'a.png\\nb c.png\\n' | \"$CONVERT\" --files-from -", 0,
          "a.png -> a.map (3 x 2, 0 transparent)\nb c.png -> b c.map (3 x 2, 0 transparent)\n", ""},
         {"NULs on standard input", "printf 'b c.png\\0a.png\\0' | \"$CONVERT\" -0 --files-from -",
-         0, "b c.png -> b c.map (3 x 2, 0 transparent)\na.png -> a.map (3 x 2, 0 transparent)\n", ""},
+         0, "b c.png -> b c.map (3 x 2, 0 transparent)\na.png -> a.map (3 x 2, 0 transparent)\n",
+         ""},
         {"a file of CR LF lines, after an argument",
          "printf 'a.png\\r\\n\\r\\nb c.png\\r\\n' > list && \"$CONVERT\" --files-from=list d.png",
-         0, "d.png -> d.map (3 x 2, 0 transparent)\na.png -> a.map (3 x 2, 0 transparent)\nb c.png -> b c.map (3 x 2, 0 transparent)\n", ""},
+         0,
+         "d.png -> d.map (3 x 2, 0 transparent)\na.png -> a.map (3 x 2, 0 transparent)\nb c.png -> "
+         "b c.map (3 x 2, 0 transparent)\n",
+         ""},
         {"an empty list", "\"$CONVERT\" --files-from - < /dev/null", 2, "",
          "gridmosa-convert: no picture given\nTry 'gridmosa-convert --help'.\n"},
         {"a list that is missing", "\"$CONVERT\" --files-from missing a.png", 1, "",
          "gridmosa-convert: missing: No such file or directory\n"},
         {"two lists, each read in turn",
-         "printf 'a.png\\n' > l1 && printf 'd.png\\n' > l2 && \"$CONVERT\" --files-from l1 --files-from l2",
+         "printf 'a.png\\n' > l1 && printf 'd.png\\n' > l2 && \"$CONVERT\" --files-from l1 "
+         "--files-from l2",
          0, "a.png -> a.map (3 x 2, 0 transparent)\nd.png -> d.map (3 x 2, 0 transparent)\n", ""},
         {"NULs read as lines: refused, nothing converted",
          "printf 'a.png\\0b c.png\\0d.png\\0' | \"$CONVERT\" --files-from -", 1, "",

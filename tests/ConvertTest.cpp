@@ -35,22 +35,37 @@ struct SamePicture {
 
 TEST_F(ConvertTest, WritesTheSameBytesAsTheWindow)
 {
-    const std::vector<std::vector<QRgb>> colours = {{qRgb(255, 0, 0), qRgb(0, 0x24, 0), qRgb(0, 0, 0)},
-                                                    {qRgb(0x12, 0x34, 0x56), qRgb(255, 255, 255), qRgb(0, 0x24, 0)}};
+    const std::vector<std::vector<QRgb>> colours = {
+        {qRgb(255, 0, 0), qRgb(0, 0x24, 0), qRgb(0, 0, 0)},
+        {qRgb(0x12, 0x34, 0x56), qRgb(255, 255, 255), qRgb(0, 0x24, 0)}};
     const SamePicture pictures[] = {
-        {"odd.png", [&](const QString& p) { Save_Picture(From_Rows(colours, QImage::Format_RGB32), p, "PNG"); }},
-        {"odd.bmp", [&](const QString& p) { Save_Picture(From_Rows(colours, QImage::Format_RGB888), p, "BMP"); }},
-        {"odd.jpg", [&](const QString& p) { Save_Picture(From_Rows(colours, QImage::Format_RGB32), p, "JPG", 95); }},
+        {"odd.png",
+         [&](const QString& p) {
+             Save_Picture(From_Rows(colours, QImage::Format_RGB32), p, "PNG");
+         }},
+        {"odd.bmp",
+         [&](const QString& p) {
+             Save_Picture(From_Rows(colours, QImage::Format_RGB888), p, "BMP");
+         }},
+        {"odd.jpg",
+         [&](const QString& p) {
+             Save_Picture(From_Rows(colours, QImage::Format_RGB32), p, "JPG", 95);
+         }},
         {"alpha.png",
          [](const QString& p) {
-             Save_Picture(From_Rows({{qRgba(255, 255, 255, 0), qRgba(255, 0, 0, 128), qRgba(0, 0, 255, 255)},
-                                     {qRgba(0, 0x24, 0, 10), qRgba(1, 2, 3, 0), qRgba(255, 0, 0, 255)}}),
-                          p, "PNG");
+             Save_Picture(
+                 From_Rows({{qRgba(255, 255, 255, 0), qRgba(255, 0, 0, 128), qRgba(0, 0, 255, 255)},
+                            {qRgba(0, 0x24, 0, 10), qRgba(1, 2, 3, 0), qRgba(255, 0, 0, 255)}}),
+                 p, "PNG");
          }},
-        {"deep.png", [&](const QString& p) { Save_Picture(From_Rows(colours, QImage::Format_RGBX64), p, "PNG"); }},
+        {"deep.png",
+         [&](const QString& p) {
+             Save_Picture(From_Rows(colours, QImage::Format_RGBX64), p, "PNG");
+         }},
         {"odd.gif",
          [](const QString& p) {
-             Write_Gif(p, 3, 2, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 0), qRgb(255, 255, 255)},
+             Write_Gif(p, 3, 2,
+                       {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 0), qRgb(255, 255, 255)},
                        {0, 1, 2, 3, 2, 1});
          }},
     };
@@ -60,12 +75,14 @@ TEST_F(ConvertTest, WritesTheSameBytesAsTheWindow)
         std::function<void()> pick;  // in the window, after Load Image
     } keys[] = {
         {"default key", {}, [] {}},
-        {"#RRGGBB key", {"--key", "#00FF00"},
+        {"#RRGGBB key",
+         {"--key", "#00FF00"},
          [this] {
              form->ImgTransparent->Fill(0x00FF00);  // the swatch showing that colour
              form->ButtSetTransparent->click();
          }},
-        {"@X,Y key", {"-k", "@1,0"},
+        {"@X,Y key",
+         {"-k", "@1,0"},
          [this] {
              Click_At(1, 0);
              form->ButtSetTransparent->click();
@@ -105,13 +122,15 @@ TEST_F(ConvertTest, ShowAndPreviewHandWrittenMaps)
     Write_Bytes(folder / "empty.map", {0x00, 0x00, 0x00, 0x00});
     Write_Bytes(folder / "short.map", {0x02, 0x00, 0x02, 0x00, 0x00, 0x7C});
 
-    const ProcessResult show = In_Folder({"--show", "two.map", "keyed.map", "opaque.map", "empty.map", "short.map"});
+    const ProcessResult show =
+        In_Folder({"--show", "two.map", "keyed.map", "opaque.map", "empty.map", "short.map"});
     EXPECT_EQ(show.status, 1);
     EXPECT_EQ(show.out, "two.map: 2 x 1, key 0x0000 (#000000), 1 transparent pixel, 2 colours\n"
                         "keyed.map: 1 x 2, key 0xFFDF (#F8F8F8), 1 transparent pixel, 2 colours\n"
                         "opaque.map: 1 x 1, key none, 0 transparent pixels, 1 colour\n"
                         "empty.map: 0 x 0, key none, 0 transparent pixels, 0 colours\n");
-    EXPECT_EQ(show.err, "gridmosa-convert: short.map: the file holds 6 bytes, but a 2 x 2 map needs 12\n");
+    EXPECT_EQ(show.err,
+              "gridmosa-convert: short.map: the file holds 6 bytes, but a 2 x 2 map needs 12\n");
 
     const ProcessResult preview = In_Folder({"--png", "two.map", "keyed.map"});
     ASSERT_EQ(preview.status, 0) << preview.err.toStdString();
@@ -129,7 +148,8 @@ TEST_F(ConvertTest, ShowAndPreviewHandWrittenMaps)
     Write_Bytes(folder / "two.preview.png", {'m', 'i', 'n', 'e'});
     const ProcessResult again = In_Folder({"--png", "two.map"});
     EXPECT_EQ(again.status, 1);
-    EXPECT_TRUE(again.err.contains("two.preview.png exists; --force replaces it")) << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains("two.preview.png exists; --force replaces it"))
+        << again.err.toStdString();
     EXPECT_EQ(Read_Bytes(folder / "two.preview.png"), (Bytes{'m', 'i', 'n', 'e'}));
     EXPECT_EQ(In_Folder({"--png", "--force", "two.map"}).status, 0);
     EXPECT_EQ(QImage(Path("two.preview.png")).size(), QSize(2, 1));
@@ -159,7 +179,8 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
     QImage every(256, 256, QImage::Format_RGB32);
     for (int i = 0; i < 65536; ++i) {
         const std::uint32_t c = expand_rgb565(std::uint16_t(i));
-        reinterpret_cast<QRgb*>(every.scanLine(i / 256))[i % 256] = qRgb(GetRvalue(c), GetGvalue(c), GetBvalue(c));
+        reinterpret_cast<QRgb*>(every.scanLine(i / 256))[i % 256] =
+            qRgb(GetRvalue(c), GetGvalue(c), GetBvalue(c));
     }
     const Invocation cases[] = {
         {"help", {"--help"}, 0, QString(), "", {}, {}},
@@ -168,82 +189,250 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
         {"unknown option", {"--bogus", "a.png"}, 2, "", "unknown option --bogus", {}, {"a.map"}},
         {"bad key", {"-k", "#12345", "a.png"}, 2, "", "the key #12345 is not", {}, {"a.map"}},
         {"two modes", {"--show", "--png", "x.map"}, 2, "", "cannot be used together", {}, {}},
-        {"dither with show", {"--show", "--dither", "x.map"}, 2, "", "--dither converts pictures", {}, {}},
-        {"dithered", {"--dither", "--check", "a.png"}, 0, "a.png -> a.map (3 x 2, 3 transparent)\n", "", {"a.map"}, {}},
+        {"dither with show",
+         {"--show", "--dither", "x.map"},
+         2,
+         "",
+         "--dither converts pictures",
+         {},
+         {}},
+        {"dithered",
+         {"--dither", "--check", "a.png"},
+         0,
+         "a.png -> a.map (3 x 2, 3 transparent)\n",
+         "",
+         {"a.map"},
+         {}},
         {"one picture", {"a.png"}, 0, "a.png -> a.map (3 x 2, 3 transparent)\n", "", {"a.map"}, {}},
         {"quiet", {"-q", "a.png"}, 0, "", "", {"a.map"}, {}},
-        {"checked", {"--check", "-k", "none", "a.png"}, 0, "a.png -> a.map (3 x 2, 0 transparent)\n", "", {"a.map"}, {}},
-        {"one fails, the other is written", {"missing.png", "a.png"}, 1, "a.png -> a.map (3 x 2, 3 transparent)\n",
-         "gridmosa-convert: missing.png: No such file or directory\n", {"a.map"}, {}},
-        {"key pixel outside", {"-k", "@5,0", "a.png"}, 1, "",
-         "gridmosa-convert: a.png: the key pixel (5, 0) is outside the 3 x 2 picture", {}, {"a.map"}},
-        {"too wide", {"wide.png"}, 1, "", "gridmosa-convert: wide.png: Wrong Image size: 5001 x 1, larger than 5000 x 5000\n", {}, {"wide.map"}},
+        {"checked",
+         {"--check", "-k", "none", "a.png"},
+         0,
+         "a.png -> a.map (3 x 2, 0 transparent)\n",
+         "",
+         {"a.map"},
+         {}},
+        {"one fails, the other is written",
+         {"missing.png", "a.png"},
+         1,
+         "a.png -> a.map (3 x 2, 3 transparent)\n",
+         "gridmosa-convert: missing.png: No such file or directory\n",
+         {"a.map"},
+         {}},
+        {"key pixel outside",
+         {"-k", "@5,0", "a.png"},
+         1,
+         "",
+         "gridmosa-convert: a.png: the key pixel (5, 0) is outside the 3 x 2 picture",
+         {},
+         {"a.map"}},
+        {"too wide",
+         {"wide.png"},
+         1,
+         "",
+         "gridmosa-convert: wide.png: Wrong Image size: 5001 x 1, larger than 5000 x 5000\n",
+         {},
+         {"wide.map"}},
         {"undecodable", {"text.png"}, 1, "", "gridmosa-convert: text.png: ", {}, {"text.map"}},
-        {"leading dash after --", {"--", "-dash.png"}, 0, "-dash.png -> -dash.map (3 x 2, 3 transparent)\n", "", {"-dash.map"}, {}},
-        {"spaces and letters", {"Bild für Öl.png"}, 0, "Bild für Öl.png -> Bild für Öl.map (3 x 2, 3 transparent)\n", "",
-         {"Bild für Öl.map"}, {}},
-        {"folder output", {"-o", "maps", "a.png", "b.png"}, 0,
-         "a.png -> maps/a.map (3 x 2, 3 transparent)\nb.png -> maps/b.map (3 x 2, 3 transparent)\n", "", {"maps/a.map", "maps/b.map"}, {"a.map"}},
-        {"output for one", {"--output=named.map", "a.png"}, 0, "a.png -> named.map (3 x 2, 3 transparent)\n", "", {"named.map"}, {}},
-        {"output is the picture", {"-o", "a.png", "a.png"}, 2, "",
-         "-o a.png: is a file, not a folder, and does not end in .map", {}, {}},
+        {"leading dash after --",
+         {"--", "-dash.png"},
+         0,
+         "-dash.png -> -dash.map (3 x 2, 3 transparent)\n",
+         "",
+         {"-dash.map"},
+         {}},
+        {"spaces and letters",
+         {"Bild für Öl.png"},
+         0,
+         "Bild für Öl.png -> Bild für Öl.map (3 x 2, 3 transparent)\n",
+         "",
+         {"Bild für Öl.map"},
+         {}},
+        {"folder output",
+         {"-o", "maps", "a.png", "b.png"},
+         0,
+         "a.png -> maps/a.map (3 x 2, 3 transparent)\nb.png -> maps/b.map (3 x 2, 3 transparent)\n",
+         "",
+         {"maps/a.map", "maps/b.map"},
+         {"a.map"}},
+        {"output for one",
+         {"--output=named.map", "a.png"},
+         0,
+         "a.png -> named.map (3 x 2, 3 transparent)\n",
+         "",
+         {"named.map"},
+         {}},
+        {"output is the picture",
+         {"-o", "a.png", "a.png"},
+         2,
+         "",
+         "-o a.png: is a file, not a folder, and does not end in .map",
+         {},
+         {}},
         // -o is a folder unless it names one map: whatever the number of pictures.
-        {"output folder for one", {"-o", "maps", "a.png"}, 0, "a.png -> maps/a.map (3 x 2, 3 transparent)\n", "",
-         {"maps/a.map"}, {"maps.map", "a.map"}},
-        {"output folder with a slash", {"-o", "new/", "a.png"}, 0, "a.png -> new/a.map (3 x 2, 3 transparent)\n", "",
-         {"new/a.map"}, {"a.map"}},
-        {"output map in capitals", {"-o", "Named.MAP", "a.png"}, 0, "a.png -> Named.MAP (3 x 2, 3 transparent)\n", "",
-         {"Named.MAP"}, {}},
-        {"one map for two pictures", {"-o", "one.map", "a.png", "b.png"}, 2, "",
-         "-o one.map names one file, for one picture", {}, {"one.map", "a.map", "b.map"}},
-        {"map name is a later picture", {"d.png", "d.map"}, 1, "",
-         "gridmosa-convert: d.png: the map would replace the picture d.map", {}, {}},
-        {"a map given by mistake blocks nothing", {"a.png", "a.map"}, 1, "a.png -> a.map (3 x 2, 3 transparent)\n",
-         "gridmosa-convert: a.map: No such file or directory\n", {"a.map"}, {}},
-        {"the same picture twice", {"a.png", "./a.png"}, 1, "a.png -> a.map (3 x 2, 3 transparent)\n",
-         "gridmosa-convert: ./a.png: this picture was given before\n", {"a.map"}, {}},
-        {"one map through a linked folder", {"a.png", "same/a.bmp"}, 1, "a.png -> a.map (3 x 2, 3 transparent)\n",
-         "gridmosa-convert: same/a.bmp: its map same/a.map was already written for another picture\n",
-         {"a.map"}, {}},
+        {"output folder for one",
+         {"-o", "maps", "a.png"},
+         0,
+         "a.png -> maps/a.map (3 x 2, 3 transparent)\n",
+         "",
+         {"maps/a.map"},
+         {"maps.map", "a.map"}},
+        {"output folder with a slash",
+         {"-o", "new/", "a.png"},
+         0,
+         "a.png -> new/a.map (3 x 2, 3 transparent)\n",
+         "",
+         {"new/a.map"},
+         {"a.map"}},
+        {"output map in capitals",
+         {"-o", "Named.MAP", "a.png"},
+         0,
+         "a.png -> Named.MAP (3 x 2, 3 transparent)\n",
+         "",
+         {"Named.MAP"},
+         {}},
+        {"one map for two pictures",
+         {"-o", "one.map", "a.png", "b.png"},
+         2,
+         "",
+         "-o one.map names one file, for one picture",
+         {},
+         {"one.map", "a.map", "b.map"}},
+        {"map name is a later picture",
+         {"d.png", "d.map"},
+         1,
+         "",
+         "gridmosa-convert: d.png: the map would replace the picture d.map",
+         {},
+         {}},
+        {"a map given by mistake blocks nothing",
+         {"a.png", "a.map"},
+         1,
+         "a.png -> a.map (3 x 2, 3 transparent)\n",
+         "gridmosa-convert: a.map: No such file or directory\n",
+         {"a.map"},
+         {}},
+        {"the same picture twice",
+         {"a.png", "./a.png"},
+         1,
+         "a.png -> a.map (3 x 2, 3 transparent)\n",
+         "gridmosa-convert: ./a.png: this picture was given before\n",
+         {"a.map"},
+         {}},
+        {"one map through a linked folder",
+         {"a.png", "same/a.bmp"},
+         1,
+         "a.png -> a.map (3 x 2, 3 transparent)\n",
+         "gridmosa-convert: same/a.bmp: its map same/a.map was already written for another "
+         "picture\n",
+         {"a.map"},
+         {}},
         {"picture named .map", {"photo.map"}, 1, "", "the map would replace the picture", {}, {}},
-        {"map name is a link to another picture", {"b.png", "c.png"}, 1, "b.png -> b.map (3 x 2, 3 transparent)\n",
-         "gridmosa-convert: c.png: the map would replace the picture c.map", {"b.map"}, {}},
-        {"two pictures, one map name", {"a.png", "a.bmp"}, 1, "a.png -> a.map (3 x 2, 3 transparent)\n",
-         "gridmosa-convert: a.bmp: its map a.map was already written for another picture", {"a.map"}, {}},
+        {"map name is a link to another picture",
+         {"b.png", "c.png"},
+         1,
+         "b.png -> b.map (3 x 2, 3 transparent)\n",
+         "gridmosa-convert: c.png: the map would replace the picture c.map",
+         {"b.map"},
+         {}},
+        {"two pictures, one map name",
+         {"a.png", "a.bmp"},
+         1,
+         "a.png -> a.map (3 x 2, 3 transparent)\n",
+         "gridmosa-convert: a.bmp: its map a.map was already written for another picture",
+         {"a.map"},
+         {}},
         // --fit: a: red, black, blue over (1, 2, 3), white, black; the key is
         // black. Area: blocks of one column and two: red beside a key pixel
         // stays red, the other block is half key and takes blue and white.
         // Nearest: the lower row's (1, 2, 3) and black, both key.
-        {"fitted by area", {"--fit", "2x1", "a.png"}, 0, "a.png -> a.map (2 x 1, 0 transparent)\n", "",
-         {"a.map"}, {}},
-        {"fitted by nearest", {"--fit=2X1", "--fit-filter", "nearest", "a.png"}, 0,
-         "a.png -> a.map (2 x 1, 2 transparent)\n", "", {"a.map"}, {}},
+        {"fitted by area",
+         {"--fit", "2x1", "a.png"},
+         0,
+         "a.png -> a.map (2 x 1, 0 transparent)\n",
+         "",
+         {"a.map"},
+         {}},
+        {"fitted by nearest",
+         {"--fit=2X1", "--fit-filter", "nearest", "a.png"},
+         0,
+         "a.png -> a.map (2 x 1, 2 transparent)\n",
+         "",
+         {"a.map"},
+         {}},
         {"fitted, keyed by a pixel as given, dithered, checked",
-         {"--fit", "2x1", "-k", "@2,0", "--dither", "--check", "a.png"}, 0,
-         "a.png -> a.map (2 x 1, 0 transparent)\n", "", {"a.map"}, {}},
-        {"fits already", {"--fit", "480x272", "a.png"}, 0, "a.png -> a.map (3 x 2, 3 transparent)\n", "",
-         {"a.map"}, {}},
-        {"fit without a height", {"--fit", "480", "a.png"}, 2, "",
-         "--fit 480 is not a size WxH of 1 to 5000 pixels a side", {}, {"a.map"}},
-        {"fit of nothing", {"--fit", "0x10", "a.png"}, 2, "", "--fit 0x10 is not a size", {}, {"a.map"}},
-        {"fit beyond the largest map", {"--fit", "5001x10", "a.png"}, 2, "", "--fit 5001x10 is not", {},
+         {"--fit", "2x1", "-k", "@2,0", "--dither", "--check", "a.png"},
+         0,
+         "a.png -> a.map (2 x 1, 0 transparent)\n",
+         "",
+         {"a.map"},
+         {}},
+        {"fits already",
+         {"--fit", "480x272", "a.png"},
+         0,
+         "a.png -> a.map (3 x 2, 3 transparent)\n",
+         "",
+         {"a.map"},
+         {}},
+        {"fit without a height",
+         {"--fit", "480", "a.png"},
+         2,
+         "",
+         "--fit 480 is not a size WxH of 1 to 5000 pixels a side",
+         {},
          {"a.map"}},
-        {"fit filter alone", {"--fit-filter", "nearest", "a.png"}, 2, "",
-         "--fit-filter chooses how --fit scales; it does not apply without --fit", {}, {"a.map"}},
-        {"unknown fit filter", {"--fit", "2x1", "--fit-filter", "bicubic", "a.png"}, 2, "",
-         "--fit-filter bicubic is not area or nearest", {}, {"a.map"}},
-        {"fit with show", {"--show", "--fit", "2x1", "x.map"}, 2, "",
-         "--fit scales pictures; it does not apply to --show or --png", {}, {}},
-        {"every colour, no key", {"-k", "none", "every.png"}, 0, "every.png -> every.map (256 x 256, 0 transparent)\n", "",
-         {"every.map"}, {}},
+        {"fit of nothing",
+         {"--fit", "0x10", "a.png"},
+         2,
+         "",
+         "--fit 0x10 is not a size",
+         {},
+         {"a.map"}},
+        {"fit beyond the largest map",
+         {"--fit", "5001x10", "a.png"},
+         2,
+         "",
+         "--fit 5001x10 is not",
+         {},
+         {"a.map"}},
+        {"fit filter alone",
+         {"--fit-filter", "nearest", "a.png"},
+         2,
+         "",
+         "--fit-filter chooses how --fit scales; it does not apply without --fit",
+         {},
+         {"a.map"}},
+        {"unknown fit filter",
+         {"--fit", "2x1", "--fit-filter", "bicubic", "a.png"},
+         2,
+         "",
+         "--fit-filter bicubic is not area or nearest",
+         {},
+         {"a.map"}},
+        {"fit with show",
+         {"--show", "--fit", "2x1", "x.map"},
+         2,
+         "",
+         "--fit scales pictures; it does not apply to --show or --png",
+         {},
+         {}},
+        {"every colour, no key",
+         {"-k", "none", "every.png"},
+         0,
+         "every.png -> every.map (256 x 256, 0 transparent)\n",
+         "",
+         {"every.map"},
+         {}},
     };
     for (const Invocation& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder scratch;
         const QString at = QString::fromStdString(scratch.Path().string());
-        const std::vector<std::vector<QRgb>> colours = {{qRgb(255, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 255)},
-                                                        {qRgb(1, 2, 3), qRgb(255, 255, 255), qRgb(0, 0, 0)}};
-        for (const char* name : {"a.png", "b.png", "c.png", "d.png", "d.map", "-dash.png", "Bild für Öl.png"})
+        const std::vector<std::vector<QRgb>> colours = {
+            {qRgb(255, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 255)},
+            {qRgb(1, 2, 3), qRgb(255, 255, 255), qRgb(0, 0, 0)}};
+        for (const char* name :
+             {"a.png", "b.png", "c.png", "d.png", "d.map", "-dash.png", "Bild für Öl.png"})
             Save_Picture(From_Rows(colours), at + "/" + QString::fromUtf8(name), "PNG");
         std::filesystem::create_symlink("b.png", scratch / "c.map");
         std::filesystem::create_directory_symlink(".", scratch / "same");
@@ -262,7 +451,8 @@ TEST_F(ConvertTest, InvocationsGiveTheirStatusOutputAndFiles)
         if (std::string(c.err).empty()) {
             EXPECT_EQ(run.err, "");
         } else {
-            EXPECT_TRUE(run.err.contains(As_Printed(QString::fromUtf8(c.err)))) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(As_Printed(QString::fromUtf8(c.err))))
+                << run.err.toStdString();
         }
         for (const std::string& file : c.made)
             EXPECT_TRUE(std::filesystem::exists(scratch / std::filesystem::u8path(file))) << file;
@@ -280,12 +470,14 @@ TEST_F(ConvertTest, NoKeyLeavesEveryPixelOpaque)
 {
     Save_Picture(From_Rows({{qRgb(0, 0, 0), qRgb(255, 255, 255)}}), Path("pair.png"), "PNG");
     ASSERT_EQ(In_Folder({"-k", "none", "pair.png"}).status, 0);
-    EXPECT_EQ(Read_Bytes(folder / "pair.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0x80, 0xFF, 0xFF}));
+    EXPECT_EQ(Read_Bytes(folder / "pair.map"),
+              (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0x80, 0xFF, 0xFF}));
 
     QImage every(256, 256, QImage::Format_RGB32);
     for (int i = 0; i < 65536; ++i) {
         const std::uint32_t c = expand_rgb565(std::uint16_t(i));
-        reinterpret_cast<QRgb*>(every.scanLine(i / 256))[i % 256] = qRgb(GetRvalue(c), GetGvalue(c), GetBvalue(c));
+        reinterpret_cast<QRgb*>(every.scanLine(i / 256))[i % 256] =
+            qRgb(GetRvalue(c), GetGvalue(c), GetBvalue(c));
     }
     for (const char* check : {"--quiet", "--check"}) {
         SCOPED_TRACE(check);
@@ -316,7 +508,8 @@ TEST_F(ConvertTest, ProgressOnlyOnATerminal)
     // script(1) gives the program a terminal; its standard error then holds the line.
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
-    process.start("script", {"-qc", QStringLiteral("'%1' a.png b.png").arg(Converter()), "/dev/null"});
+    process.start("script",
+                  {"-qc", QStringLiteral("'%1' a.png b.png").arg(Converter()), "/dev/null"});
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString shown = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_TRUE(shown.contains("[1/2] a.png")) << shown.toStdString();
@@ -328,7 +521,8 @@ TEST_F(ConvertTest, ProgressOnlyOnATerminal)
 TEST_F(ConvertTest, BatchFlushesBeforeItsRenamesAndTheFolderAfter)
 {
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-        SKIP_WHERE_IT_CANNOT_RUN("strace cannot trace here (not installed, or ptrace not permitted)");
+        SKIP_WHERE_IT_CANNOT_RUN(
+            "strace cannot trace here (not installed, or ptrace not permitted)");
     for (const char* name : {"a.png", "b.png", "c.png"})
         Save_Picture(Filled(3, 2, qRgb(255, 0, 0)), Path(name), "PNG");
     const QString log = Path("trace.log");
@@ -337,8 +531,9 @@ TEST_F(ConvertTest, BatchFlushesBeforeItsRenamesAndTheFolderAfter)
     // left to the runs without strace.
     process.setProcessEnvironment(Converter_Environment({"ASAN_OPTIONS=detect_leaks=0"}));
     process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
-    process.start("strace", {"-f", "-y", "-o", log, "-e", "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2",
-                             Converter(), "a.png", "b.png", "c.png"});
+    process.start("strace", {"-f", "-y", "-o", log, "-e",
+                             "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2", Converter(),
+                             "a.png", "b.png", "c.png"});
     ASSERT_TRUE(process.waitForFinished(60000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     QFile file(log);
@@ -368,9 +563,11 @@ TEST_F(ConvertTest, BatchFlushesBeforeItsRenamesAndTheFolderAfter)
     }
     const QString trace = lines.join(u'\n');
     EXPECT_GE(firstRename, 0) << trace.toStdString();
-    EXPECT_EQ(dataSyncs, 3) << "each map is flushed before the first rename\n" << trace.toStdString();
+    EXPECT_EQ(dataSyncs, 3) << "each map is flushed before the first rename\n"
+                            << trace.toStdString();
     EXPECT_EQ(systemSyncs, 0) << "the whole file system is flushed\n" << trace.toStdString();
-    EXPECT_GT(folderSync, lastRename) << "no flush of the folder after the last rename\n" << trace.toStdString();
+    EXPECT_GT(folderSync, lastRename) << "no flush of the folder after the last rename\n"
+                                      << trace.toStdString();
     for (const char* name : {"a.map", "b.map", "c.map"})
         EXPECT_EQ(std::filesystem::file_size(folder / name), 4u + 2 * 6) << name;
 }
@@ -401,14 +598,17 @@ TEST_F(ConvertTest, LongBatchKeepsItsOrderAndEachPictureItsMap)
         entries.push_back({stem + ".png", stem + ".map", colour_of(i), {}});
         if (i == 10) {  // the same map name next to it: staged at the same time
             Save_Picture(Filled(3, 2, qRgb(1, 2, 3)), Path((stem + ".bmp").toStdString()), "BMP");
-            entries.push_back({stem + ".bmp", {}, 0,
+            entries.push_back({stem + ".bmp",
+                               {},
+                               0,
                                "gridmosa-convert: p010.bmp: its map p010.map was already written"});
         }
     }
     // A later group: the name is taken by p005.png; p020.png failed, so
     // p020.bmp may have p020.map.
     Save_Picture(Filled(3, 2, qRgb(1, 2, 3)), Path("p005.bmp"), "BMP");
-    entries.push_back({"p005.bmp", {}, 0, "gridmosa-convert: p005.bmp: its map p005.map was already written"});
+    entries.push_back(
+        {"p005.bmp", {}, 0, "gridmosa-convert: p005.bmp: its map p005.map was already written"});
     Save_Picture(Filled(3, 2, qRgb(200, 100, 50)), Path("p020.bmp"), "BMP");
     entries.push_back({"p020.bmp", "p020.map", qRgb(200, 100, 50), {}});
 
@@ -436,9 +636,9 @@ TEST_F(ConvertTest, LongBatchKeepsItsOrderAndEachPictureItsMap)
         if (entry.map.isEmpty())
             continue;
         SCOPED_TRACE(entry.picture.toStdString());
-        const std::uint16_t cell = pack_rgb565(std::uint8_t(qRed(entry.colour)),
-                                               std::uint8_t(qGreen(entry.colour)),
-                                               std::uint8_t(qBlue(entry.colour)));
+        const std::uint16_t cell =
+            pack_rgb565(std::uint8_t(qRed(entry.colour)), std::uint8_t(qGreen(entry.colour)),
+                        std::uint8_t(qBlue(entry.colour)));
         const std::uint16_t word = rgb565_to_argb1555(cell, 0);
         Bytes map{0x03, 0x00, 0x02, 0x00};
         for (int i = 0; i < 6; ++i) {

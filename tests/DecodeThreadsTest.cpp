@@ -29,7 +29,7 @@ TEST(DecodeThreadsTest, EachDecodeSeesItsOwnWarnings)
                 Read_Picture(path);
                 wrong += !loads;  // a cut JPEG taken as whole: its lost rows made up
             } catch (const FileError&) {
-                wrong += loads;   // a whole JPEG refused for another's warning
+                wrong += loads;  // a whole JPEG refused for another's warning
             }
         }
     };

@@ -49,19 +49,20 @@ TEST(DurableWrite, SyncsTheFileBeforeTheRenameAndTheFolderAfter)
         return;
     }
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-        SKIP_WHERE_IT_CANNOT_RUN("strace cannot trace here (not installed, or ptrace not permitted)");
+        SKIP_WHERE_IT_CANNOT_RUN(
+            "strace cannot trace here (not installed, or ptrace not permitted)");
 
     TempFolder folder;
     const std::filesystem::path map = folder / "tile.map", log = folder / "trace.log";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     // LeakSanitizer cannot work under ptrace: a sanitizer build's leak check is
     // left to the runs without strace.
-    const std::string command = std::string(ChildVariable) + "='" + map.string() +
-                                "' ASAN_OPTIONS=detect_leaks=0 strace -f -y -o '" +
-                                log.string() +
-                                "' -e trace=fsync,fdatasync,rename,renameat,renameat2,linkat '" + self +
-                                "' --gtest_filter=DurableWrite.SyncsTheFileBeforeTheRenameAndTheFolderAfter"
-                                " >/dev/null 2>&1";
+    const std::string command =
+        std::string(ChildVariable) + "='" + map.string() +
+        "' ASAN_OPTIONS=detect_leaks=0 strace -f -y -o '" + log.string() +
+        "' -e trace=fsync,fdatasync,rename,renameat,renameat2,linkat '" + self +
+        "' --gtest_filter=DurableWrite.SyncsTheFileBeforeTheRenameAndTheFolderAfter"
+        " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "the save under strace failed";
     ASSERT_EQ(std::filesystem::file_size(map), 4u + 2 * 6);
 
@@ -88,8 +89,8 @@ TEST(DurableWrite, SyncsTheFileBeforeTheRenameAndTheFolderAfter)
         const std::string& line = lines[std::size_t(i)];
         if (!succeeded(line))
             continue;
-        if (line.find("rename") != std::string::npos && line.find("\"tile.map\"") != std::string::npos &&
-            renameLine < 0)
+        if (line.find("rename") != std::string::npos &&
+            line.find("\"tile.map\"") != std::string::npos && renameLine < 0)
             renameLine = i;
         else if (const auto path = synced_path(line)) {
             if (*path == folderPath && renameLine >= 0 && folderSyncLine < 0)
@@ -190,7 +191,8 @@ TEST(DurableWrite, NoDescriptorOutlivesTheFileAndTheReplacedFileIsLetGo)
             ASSERT_TRUE(staged->Commit()) << staged->Error();
             // Committed, the file holds nothing of the one it replaced.
             const std::vector<std::string> open = Open_Files();
-            EXPECT_EQ(std::count(open.begin(), open.end(), (folder / name).string() + " (deleted)"), 0);
+            EXPECT_EQ(std::count(open.begin(), open.end(), (folder / name).string() + " (deleted)"),
+                      0);
         }
         EXPECT_EQ(Open_Files().size(), before);
         EXPECT_EQ(std::filesystem::file_size(folder / name), 4u + 2 * 6);
@@ -272,7 +274,8 @@ TEST(DurableWrite, DanglingLinkGetsItsTargetCreatedThroughIt)
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "chain.map"));
     EXPECT_EQ(std::filesystem::file_size(folder / "maps" / "real.map"), 4u + 2 * 6);
     EXPECT_EQ(std::filesystem::file_size(folder / "maps" / "end.map"), 4u + 2 * 6);
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"chain.map", "first.map", "maps", "tile.map"}));
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"chain.map", "first.map", "maps", "tile.map"}));
 }
 
 TEST(DurableWrite, ReplacedFileKeepsItsOwnerAndOnlyItsPermissionBits)

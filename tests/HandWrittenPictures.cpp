@@ -52,7 +52,8 @@ std::vector<Bytes> Split(const Bytes& zlib, std::size_t size)
 {
     std::vector<Bytes> chunks;
     for (std::size_t at = 0; at < zlib.size(); at += size)
-        chunks.emplace_back(zlib.begin() + long(at), zlib.begin() + long(std::min(at + size, zlib.size())));
+        chunks.emplace_back(zlib.begin() + long(at),
+                            zlib.begin() + long(std::min(at + size, zlib.size())));
     return chunks;
 }
 
@@ -180,11 +181,23 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          {0x404040, 0x808080}},
         // The Adler-32 split over short chunks after the last row: read
         // whole, and checked.
-        {"PngImageDataInChunksOfOneByte", Grey_Png(Split(Zlib_Stored(GreyRow), 1)), "", 2, 1,
+        {"PngImageDataInChunksOfOneByte",
+         Grey_Png(Split(Zlib_Stored(GreyRow), 1)),
+         "",
+         2,
+         1,
          {0x404040, 0x808080}},
-        {"PngImageDataInChunksOfTwoBytes", Grey_Png(Split(Zlib_Stored(GreyRow), 2)), "", 2, 1,
+        {"PngImageDataInChunksOfTwoBytes",
+         Grey_Png(Split(Zlib_Stored(GreyRow), 2)),
+         "",
+         2,
+         1,
          {0x404040, 0x808080}},
-        {"PngImageDataInChunksOfThreeBytes", Grey_Png(Split(Zlib_Stored(GreyRow), 3)), "", 2, 1,
+        {"PngImageDataInChunksOfThreeBytes",
+         Grey_Png(Split(Zlib_Stored(GreyRow), 3)),
+         "",
+         2,
+         1,
          {0x404040, 0x808080}},
         {"PngWrongAdlerInChunksOfOneByte", Grey_Png(Split(Wrong_Adler(), 1)), Damaged},
         {"PngAdlerCutShortInChunksOfOneByte",
@@ -303,7 +316,8 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
         {"Bmp32BitFieldsOfNoBits", Bmp_File(Bmp_Info(1, 1, 32, 3), Bytes(12, 0), {1, 2, 3, 0}),
          "its bit fields give red, green or blue no bits"},
         {"Bmp16BitGreenFieldOfNoBits",
-         Bmp_File(Bmp_Info(1, 1, 16, 3), Cat({Bytes{0, 0xF8, 0, 0}, Bytes(4, 0), Bytes{0x1F, 0, 0, 0}}),
+         Bmp_File(Bmp_Info(1, 1, 16, 3),
+                  Cat({Bytes{0, 0xF8, 0, 0}, Bytes(4, 0), Bytes{0x1F, 0, 0, 0}}),
                   {0xFF, 0xFF, 0, 0}),
          "its bit fields give red, green or blue no bits"},
         {"BmpOs2HeaderOf64BytesPlain",
@@ -348,8 +362,8 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
         // end of line before the row's end or an end of bitmap before the last
         // pixel would leave pixels that the file never gives.
         {"BmpRle8DeltaSkippingPixels", Rle8({2, 0, 1, 1, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1}), RleUnset},
-        {"BmpRle8DeltaOutOfThePictureThenEveryRow",
-         Rle8({0, 2, 0, 5, 3, 0, 0, 0, 3, 1, 0, 1}), RleUnset},
+        {"BmpRle8DeltaOutOfThePictureThenEveryRow", Rle8({0, 2, 0, 5, 3, 0, 0, 0, 3, 1, 0, 1}),
+         RleUnset},
         {"BmpRle8EndOfLineBeforeTheFirstRow", Rle8({0, 0, 3, 0, 0, 0, 3, 1, 0, 1}), RleUnset},
         {"BmpRle8EndOfLineBeforeTheRowEnd", Rle8({2, 0, 0, 0, 3, 1, 0, 1}), RleUnset},
         {"BmpRle8EndCodeBeforeTheLastPixel", Rle8({3, 0, 0, 0, 2, 1, 0, 1}), RleUnset},

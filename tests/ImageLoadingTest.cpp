@@ -74,23 +74,33 @@ std::vector<PictureCase> Picture_Cases()
                                                            {0x0000, 0x0821, 0xFFFF}};
     return {
         {"24-bit BMP", "rgb.bmp",
-         [=](const QString& p) { Save_Picture(From_Rows(colours, QImage::Format_RGB888), p, "BMP"); },
+         [=](const QString& p) {
+             Save_Picture(From_Rows(colours, QImage::Format_RGB888), p, "BMP");
+         },
          cells},
         {"RGB PNG", "rgb.png",
-         [=](const QString& p) { Save_Picture(From_Rows(colours, QImage::Format_RGB32), p, "PNG"); },
+         [=](const QString& p) {
+             Save_Picture(From_Rows(colours, QImage::Format_RGB32), p, "PNG");
+         },
          cells},
         {"palette PNG", "palette.png",
-         [=](const QString& p) { Save_Picture(From_Rows(colours, QImage::Format_Indexed8), p, "PNG"); },
+         [=](const QString& p) {
+             Save_Picture(From_Rows(colours, QImage::Format_Indexed8), p, "PNG");
+         },
          cells},
         {"16-bit PNG", "deep.png",
-         [=](const QString& p) { Save_Picture(From_Rows(colours, QImage::Format_RGBX64), p, "PNG"); },
+         [=](const QString& p) {
+             Save_Picture(From_Rows(colours, QImage::Format_RGBX64), p, "PNG");
+         },
          cells},
-        {"PNG with alpha keeps the colour of see-through pixels", "alpha.png",
+        {"PNG with alpha keeps the colour of see-through pixels",
+         "alpha.png",
          [](const QString& p) {
              Save_Picture(From_Rows({{qRgba(255, 255, 255, 0), qRgba(255, 0, 0, 128)}}), p, "PNG");
          },
          {{0xFFFF, 0xF800}}},
-        {"grayscale PNG", "gray.png",
+        {"grayscale PNG",
+         "gray.png",
          [](const QString& p) {
              QImage gray(2, 1, QImage::Format_Grayscale8);
              gray.scanLine(0)[0] = 0x80;
@@ -98,9 +108,11 @@ std::vector<PictureCase> Picture_Cases()
              Save_Picture(gray, p, "PNG");
          },
          {{0x8410, 0x0020}}},
-        {"GIF with a transparent white entry", "palette.gif",
+        {"GIF with a transparent white entry",
+         "palette.gif",
          [](const QString& p) {
-             Write_Gif(p, 3, 2, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 255), qRgb(8, 4, 8)},
+             Write_Gif(p, 3, 2,
+                       {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 255), qRgb(8, 4, 8)},
                        {0, 1, 2, 3, 2, 0});
          },
          {{0xF800, 0x07E0, 0xFFFF}, {0x0821, 0xFFFF, 0xF800}}},
@@ -182,7 +194,8 @@ TEST_F(ImageLoadingTest, JpegOrientationTagIsNotApplied)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(jpeg);
     file.close();
-    ASSERT_EQ(QImageReader(Path("turned.jpg")).transformation(), QImageIOHandler::TransformationRotate90);
+    ASSERT_EQ(QImageReader(Path("turned.jpg")).transformation(),
+              QImageIOHandler::TransformationRotate90);
 
     Load_Image(Path("turned.jpg"));
     EXPECT_EQ(ImgWidth, 32);

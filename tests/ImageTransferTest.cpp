@@ -19,8 +19,7 @@ TEST(PackXrgbImage, StoresPixelXYInColumnXRowY)
     // 3 x 2 with a padded line of 4 words: a swapped width and height or row
     // order shows, and the padding must stay untouched.
     std::vector<std::uint32_t> pixels = {
-        0xFFFF0000, 0xFF00FF00, 0xFF0000FF, Marker,
-        0x00FFFFFF, 0xFF070307, 0xFF080408, Marker,
+        0xFFFF0000, 0xFF00FF00, 0xFF0000FF, Marker, 0x00FFFFFF, 0xFF070307, 0xFF080408, Marker,
     };
     Pack_Xrgb_Image({pixels.data(), 4}, 3, 2);
 
@@ -34,8 +33,7 @@ TEST(PackXrgbImage, StoresPixelXYInColumnXRowY)
     EXPECT_EQ(PixArray[0][2], 0);
 
     const std::vector<std::uint32_t> displayed = {
-        0xFFF80000, 0xFF00FC00, 0xFF0000F8, Marker,
-        0xFFF8FCF8, 0xFF000000, 0xFF080408, Marker,
+        0xFFF80000, 0xFF00FC00, 0xFF0000F8, Marker, 0xFFF8FCF8, 0xFF000000, 0xFF080408, Marker,
     };
     EXPECT_EQ(pixels, displayed);
 }
@@ -49,8 +47,7 @@ TEST(ExpandToXrgbImage, PaintsCellXYAtPixelXY)
     std::vector<std::uint32_t> pixels(8, Marker);
     Expand_To_Xrgb_Image({pixels.data(), 4}, 3, 2);
     const std::vector<std::uint32_t> expected = {
-        0xFFF80000, 0xFF000000, 0xFF0000F8, Marker,
-        0xFF000000, 0xFFF8FCF8, 0xFF000000, Marker,
+        0xFFF80000, 0xFF000000, 0xFF0000F8, Marker, 0xFF000000, 0xFFF8FCF8, 0xFF000000, Marker,
     };
     EXPECT_EQ(pixels, expected);
 }

@@ -38,7 +38,8 @@ TEST_F(MapCommandsTest, SaveWritesMapBesideThePictureWithBlackTransparent)
     Save_Map();
     EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
     EXPECT_EQ(From_Path(MapFileName), Path("a.map"));
-    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
+    EXPECT_EQ(Read_Bytes(folder / "a.map"),
+              (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
     EXPECT_EQ(pauses, std::vector<int>{500});
     EXPECT_EQ(displayDuringPause, 0x000000F8u);  // redrawn before the pause
     EXPECT_EQ(Caption(), Path("a.bmp"));
@@ -51,7 +52,8 @@ TEST_F(MapCommandsTest, SaveTwiceReplacesTheFile)
     Save_Map();
     TranspColor = 0xF800;
     Save_Map();
-    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0x7C, 0x00, 0x80}));
+    EXPECT_EQ(Read_Bytes(folder / "a.map"),
+              (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0x7C, 0x00, 0x80}));
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.bmp", "a.map"}));
 }
 
@@ -70,8 +72,9 @@ TEST_F(MapCommandsTest, LargePictureKeepsEveryPixelThroughLoadSaveAndLoadArgb)
     for (int y = 0; y < Height; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(noise.constScanLine(y));
         for (int x = 0; x < Width; ++x) {
-            const std::uint16_t cell = pack_rgb565(std::uint8_t(qRed(line[x])), std::uint8_t(qGreen(line[x])),
-                                                   std::uint8_t(qBlue(line[x])));
+            const std::uint16_t cell =
+                pack_rgb565(std::uint8_t(qRed(line[x])), std::uint8_t(qGreen(line[x])),
+                            std::uint8_t(qBlue(line[x])));
             cells[std::size_t(y) * Width + x] = cell;
             wrongCells += PixArray[x][y] != cell;
         }
@@ -91,7 +94,8 @@ TEST_F(MapCommandsTest, LargePictureKeepsEveryPixelThroughLoadSaveAndLoadArgb)
     int wrongLoaded = 0;
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x) {
-            const std::uint16_t cell = argb1555_to_rgb565(rgb565_to_argb1555(cells[std::size_t(y) * Width + x], 0));
+            const std::uint16_t cell =
+                argb1555_to_rgb565(rgb565_to_argb1555(cells[std::size_t(y) * Width + x], 0));
             wrongLoaded += PixArray[x][y] != cell || Shown(x, y) != expand_rgb565(cell);
         }
     EXPECT_EQ(wrongLoaded, 0) << "Load ARGB";
@@ -126,7 +130,8 @@ TEST_F(MapCommandsTest, SaveAfterRefusedPictureWritesNothing)
     dialogs.Messages.clear();
     Save_Map();
     EXPECT_TRUE(dialogs.Messages.isEmpty());
-    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
+    EXPECT_EQ(Read_Bytes(folder / "a.map"),
+              (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
 }
 
 TEST_F(MapCommandsTest, LoadShowsTheSavedPictureWithGreensLowestBitClear)
@@ -175,7 +180,8 @@ TEST_F(MapCommandsTest, LoadResizesTheDisplayAndKeepsCellsOutsideTheMap)
 
     // Saving now writes beside the picture, with the key the map supplied.
     Save_Map();
-    EXPECT_EQ(Read_Bytes(folder / "big.map"), (Bytes{0x01, 0x00, 0x02, 0x00, 0x1F, 0x80, 0xFF, 0x7F}));
+    EXPECT_EQ(Read_Bytes(folder / "big.map"),
+              (Bytes{0x01, 0x00, 0x02, 0x00, 0x1F, 0x80, 0xFF, 0x7F}));
 }
 
 TEST_F(MapCommandsTest, EmptyMapGivesAnEmptyDisplayAndSavesAsHeaderOnly)

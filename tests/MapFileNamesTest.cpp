@@ -110,7 +110,8 @@ TEST_F(MapFileNamesTest, MapHeldOpenByAnotherProgramStaysWhole)
 {
     const fs::path map = folder / "held.map";
     Write_Bytes(map, {0x01, 0x00, 0x01, 0x00, 0x1F, 0x80});
-    HANDLE held = CreateFileW(map.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE held = CreateFileW(map.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_THROW(Write_Map(map, 2, 1), FileError);
     CloseHandle(held);

@@ -44,7 +44,8 @@ TEST_F(MapFileTest, WritesWidthHeightThenOpaqueAndTransparentPixels)
     PixArray[1][0] = 0x0000;
     TranspColor = 0x0000;
     Write_Map(folder / "a.map", 2, 1);
-    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
+    EXPECT_EQ(Read_Bytes(folder / "a.map"),
+              (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
 }
 
 TEST_F(MapFileTest, WritesRowsTopDownWithTheKeyTransparent)
@@ -53,7 +54,8 @@ TEST_F(MapFileTest, WritesRowsTopDownWithTheKeyTransparent)
     PixArray[0][1] = 0xFFFF;
     TranspColor = 0xFFFF;
     Write_Map(folder / "a.map", 1, 2);
-    EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x01, 0x00, 0x02, 0x00, 0x1F, 0x80, 0xFF, 0x7F}));
+    EXPECT_EQ(Read_Bytes(folder / "a.map"),
+              (Bytes{0x01, 0x00, 0x02, 0x00, 0x1F, 0x80, 0xFF, 0x7F}));
 }
 
 TEST_F(MapFileTest, WritesThreeByTwoRowByRow)
@@ -65,8 +67,8 @@ TEST_F(MapFileTest, WritesThreeByTwoRowByRow)
     TranspColor = 0x0005;
     Write_Map(folder / "a.map", 3, 2);
     EXPECT_EQ(Read_Bytes(folder / "a.map"),
-              (Bytes{0x03, 0x00, 0x02, 0x00, 0x01, 0x80, 0x02, 0x80, 0x03, 0x80,
-                     0x04, 0x80, 0x05, 0x00, 0x06, 0x80}));
+              (Bytes{0x03, 0x00, 0x02, 0x00, 0x01, 0x80, 0x02, 0x80, 0x03, 0x80, 0x04, 0x80, 0x05,
+                     0x00, 0x06, 0x80}));
 }
 
 TEST_F(MapFileTest, ReadsCellsAndTakesKeyFromTransparentPixel)
@@ -85,8 +87,8 @@ TEST_F(MapFileTest, ReadsThreeByTwoIntoColumnsAndLeavesOtherCells)
     PixArray[3][0] = 0xABCD;  // outside the map's extent: kept
     PixArray[0][2] = 0x1234;
     TranspColor = 0x0F0F;
-    Write_Bytes(folder / "a.map", {0x03, 0x00, 0x02, 0x00, 0x01, 0x80, 0x02, 0x80, 0x03, 0x80,
-                                   0x04, 0x80, 0x05, 0x80, 0x00, 0xFC});
+    Write_Bytes(folder / "a.map", {0x03, 0x00, 0x02, 0x00, 0x01, 0x80, 0x02, 0x80, 0x03, 0x80, 0x04,
+                                   0x80, 0x05, 0x80, 0x00, 0xFC});
     Read(folder / "a.map");
     EXPECT_EQ(PixArray[0][0], 0x0001);
     EXPECT_EQ(PixArray[1][0], 0x0002);
@@ -103,14 +105,13 @@ TEST_F(MapFileTest, PaintsEachStoredCellOnTheCanvas)
 {
     constexpr std::uint32_t Marker = 0xDEADBEEF;
     std::vector<std::uint32_t> canvas(8, Marker);  // 3 x 2 in lines of 4 words
-    Write_Bytes(folder / "a.map", {0x03, 0x00, 0x02, 0x00, 0x00, 0xFC, 0xE0, 0x83, 0x1F, 0x80,
-                                   0xFF, 0xFF, 0x00, 0x00, 0x21, 0x84});
+    Write_Bytes(folder / "a.map", {0x03, 0x00, 0x02, 0x00, 0x00, 0xFC, 0xE0, 0x83, 0x1F, 0x80, 0xFF,
+                                   0xFF, 0x00, 0x00, 0x21, 0x84});
     Read_Map(folder / "a.map", [&](std::uint16_t, std::uint16_t) {
         return XrgbCanvas{canvas.data(), 4};
     });
     const std::vector<std::uint32_t> painted = {
-        0xFFF80000, 0xFF00F800, 0xFF0000F8, Marker,
-        0xFFF8F8F8, 0xFF000000, 0xFF080808, Marker,
+        0xFFF80000, 0xFF00F800, 0xFF0000F8, Marker, 0xFFF8F8F8, 0xFF000000, 0xFF080808, Marker,
     };
     EXPECT_EQ(canvas, painted);
 }
@@ -176,7 +177,8 @@ TEST_F(MapFileTest, MapOfPixelsEqualsMapOfThePackedWorkingImage)
                 state = state * 1664525u + 1013904223u;
                 // Every fifth pixel shares one colour (with varying low bits and
                 // alpha), so a key taken from it makes several transparent.
-                pixels[y * wordsPerLine + x] = (x + y) % 5 ? state : (state & 0xFF070307u) | 0x00F8A040u;
+                pixels[y * wordsPerLine + x] =
+                    (x + y) % 5 ? state : (state & 0xFF070307u) | 0x00F8A040u;
             }
         const std::vector<std::uint32_t> original = pixels;
         const std::uint16_t present = xrgb32_to_rgb565(0x00F8A040u), absent = 0x0020;
@@ -194,14 +196,16 @@ TEST_F(MapFileTest, MapOfPixelsEqualsMapOfThePackedWorkingImage)
 
             // Row by row as a decoder hands them over, top-down and bottom-up.
             for (const bool upwards : {false, true}) {
-                MapRowWriter rows(folder / "rows.map", std::uint16_t(width), std::uint16_t(height), key);
+                MapRowWriter rows(folder / "rows.map", std::uint16_t(width), std::uint16_t(height),
+                                  key);
                 for (int i = 0; i < height; ++i) {
                     const int y = upwards ? height - 1 - i : i;
                     rows.Put_Row(y, pixels.data() + y * wordsPerLine);
                 }
                 ASSERT_TRUE(rows.Finish()->Commit());
                 EXPECT_EQ(rows.Transparent(), keyCells);
-                EXPECT_EQ(Read_Bytes(folder / "rows.map"), window) << (upwards ? "bottom-up" : "top-down");
+                EXPECT_EQ(Read_Bytes(folder / "rows.map"), window)
+                    << (upwards ? "bottom-up" : "top-down");
             }
             EXPECT_EQ(pixels, original);  // the picture is only read
             EXPECT_EQ(Bytes(window.begin() + 4, window.end()),

@@ -41,9 +41,9 @@ TEST_F(PickingTest, PickedColourAloneIsTransparentInTheSavedMap)
     EXPECT_EQ(TranspColor, Picked);
     Save_Map();
     EXPECT_EQ(Read_Bytes(folder / "pick.map"),
-              (Bytes{0x03, 0x00, 0x02, 0x00,
-                     0x81, 0x20, 0x00, 0xFC, 0x81, 0xA0,    // (0,0) transparent; (2,0) differs in one bit
-                     0x00, 0x80, 0x81, 0x20, 0xFF, 0xFF})); // black now opaque
+              (Bytes{0x03, 0x00, 0x02, 0x00, 0x81, 0x20, 0x00, 0xFC, 0x81,
+                     0xA0,  // (0,0) transparent; (2,0) differs in one bit
+                     0x00, 0x80, 0x81, 0x20, 0xFF, 0xFF}));  // black now opaque
 }
 
 TEST_F(PickingTest, SetTransparentBeforeAnyClickTakesBlack)

@@ -33,7 +33,8 @@ TEST_P(PictureDecodingTest, ShowsStoredColoursOrRefuses)
     EXPECT_EQ(result.pixels, c.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(HandWritten, PictureDecodingTest, testing::ValuesIn(Hand_Written_Pictures()),
+INSTANTIATE_TEST_SUITE_P(HandWritten, PictureDecodingTest,
+                         testing::ValuesIn(Hand_Written_Pictures()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST(PictureDecoding, OversizedPicturesAreNotDecoded)
@@ -66,7 +67,8 @@ TEST(PictureDecoding, RepeatedScansAreBoundedByTheWorkTheyCost)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + " pixels a side, the scan " +
                      std::to_string(c.repeats) + " times more");
-        const DecodedBytes decoded = Decode_Bytes(Jpeg_With_Repeated_Scan(c.side, c.side, c.repeats));
+        const DecodedBytes decoded =
+            Decode_Bytes(Jpeg_With_Repeated_Scan(c.side, c.side, c.repeats));
         EXPECT_EQ(decoded.refusal, c.refusal);
         if (!*c.refusal) {
             ASSERT_EQ(decoded.pixels.size(), std::size_t(c.side) * c.side);

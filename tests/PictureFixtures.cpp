@@ -322,8 +322,7 @@ Bytes Jpeg_File(JpegProcess process, int width, int height)
             for (int x = 0; x < width; ++x)
                 for (int c = 0; c < 3; ++c) {
                     state = state * 1664525u + 1013904223u;
-                    row[x * 3 + c] =
-                        JSAMPLE((x * 7 + y * 5 + c * 60 + int(state >> 27)) & 0xFF);
+                    row[x * 3 + c] = JSAMPLE((x * 7 + y * 5 + c * 60 + int(state >> 27)) & 0xFF);
                 }
         });
 }

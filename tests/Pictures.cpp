@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 void Save_Picture(const QImage& image, const QString& path, const char* format, int quality)
 {
     ASSERT_TRUE(image.save(path, format, quality)) << path.toStdString();
@@ -113,7 +112,8 @@ QByteArray Encoded(const QImage& image, const char* format, int quality)
 }
 
 void Write_Gif(const QString& path, int width, int height, const std::vector<QRgb>& palette,
-               const std::vector<std::uint8_t>& indices, std::optional<std::uint8_t> transparentIndex)
+               const std::vector<std::uint8_t>& indices,
+               std::optional<std::uint8_t> transparentIndex)
 {
     QByteArray gif("GIF89a");
     Put16(gif, width);
@@ -215,7 +215,7 @@ QByteArray Png_File(int width, int height, int colourType, int bitDepth, bool ad
                 for (int c = 0; c < channels; ++c)
                     row.push_back(samples[std::size_t(y)][std::size_t(x * channels + c)]);
             if (row.empty())
-                break;  // an empty pass has no rows at all
+                break;         // an empty pass has no rows at all
             raw.append('\0');  // filter: none
             Pack_Samples(raw, row, bitDepth);
         }
@@ -223,12 +223,17 @@ QByteArray Png_File(int width, int height, int colourType, int bitDepth, bool ad
     QByteArray header;
     Put32BigEndian(header, std::uint32_t(width));
     Put32BigEndian(header, std::uint32_t(height));
-    header.append(char(bitDepth)).append(char(colourType)).append('\0').append('\0').append(char(adam7 ? 1 : 0));
+    header.append(char(bitDepth))
+        .append(char(colourType))
+        .append('\0')
+        .append('\0')
+        .append(char(adam7 ? 1 : 0));
     QByteArray png("\x89PNG\r\n\x1A\n", 8);
     Append_Chunk(png, "IHDR", header);
     if (!tRNS.isEmpty())
         Append_Chunk(png, "tRNS", tRNS);
-    Append_Chunk(png, "IDAT", qCompress(raw).mid(4));  // qCompress puts a length before the zlib stream
+    Append_Chunk(png, "IDAT",
+                 qCompress(raw).mid(4));  // qCompress puts a length before the zlib stream
     Append_Chunk(png, "IEND", QByteArray());
     return png;
 }
@@ -241,7 +246,8 @@ void Write_Png_Header_Only(const QString& path, std::uint32_t width, std::uint32
     header.append("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
     QByteArray png("\x89PNG\r\n\x1A\n", 8);
     // An empty data chunk: decoders read the header up to it, then find no pixels.
-    for (const auto& [type, data] : {std::pair{"IHDR", header}, {"IDAT", QByteArray()}, {"IEND", QByteArray()}}) {
+    for (const auto& [type, data] :
+         {std::pair{"IHDR", header}, {"IDAT", QByteArray()}, {"IEND", QByteArray()}}) {
         const QByteArray chunk = QByteArray(type) + data;
         Put32BigEndian(png, std::uint32_t(data.size()));
         png.append(chunk);

@@ -23,32 +23,71 @@ struct KeyedPng {
 std::vector<KeyedPng> Keyed_Pngs()
 {
     return {
-        {"grayscale 1-bit, white key", 0, 1, {{1, 0, 1, 1}, {0, 1, 1, 0}, {1, 1, 0, 1}},
+        {"grayscale 1-bit, white key",
+         0,
+         1,
+         {{1, 0, 1, 1}, {0, 1, 1, 0}, {1, 1, 0, 1}},
          QByteArray("\x00\x01", 2),
-         {{0xFFFF, 0x0000, 0xFFFF, 0xFFFF}, {0x0000, 0xFFFF, 0xFFFF, 0x0000}, {0xFFFF, 0xFFFF, 0x0000, 0xFFFF}}},
-        {"grayscale 2-bit", 0, 2, {{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 2, 3, 1}}, QByteArray("\x00\x02", 2),
-         {{0x0000, 0x52AA, 0xAD55, 0xFFFF}, {0xFFFF, 0xAD55, 0x52AA, 0x0000}, {0xAD55, 0xAD55, 0xFFFF, 0x52AA}}},
-        {"grayscale 4-bit", 0, 4, {{0, 7, 12, 15}, {15, 12, 7, 0}, {7, 7, 12, 3}}, QByteArray("\x00\x07", 2),
-         {{0x0000, 0x73AE, 0xCE79, 0xFFFF}, {0xFFFF, 0xCE79, 0x73AE, 0x0000}, {0x73AE, 0x73AE, 0xCE79, 0x3186}}},
-        {"grayscale 8-bit", 0, 8, {{0x00, 0x40, 0x80, 0xFF}, {0x80, 0x80, 0x13, 0x40}, {0xFF, 0x00, 0x80, 0x13}},
+         {{0xFFFF, 0x0000, 0xFFFF, 0xFFFF},
+          {0x0000, 0xFFFF, 0xFFFF, 0x0000},
+          {0xFFFF, 0xFFFF, 0x0000, 0xFFFF}}},
+        {"grayscale 2-bit",
+         0,
+         2,
+         {{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 2, 3, 1}},
+         QByteArray("\x00\x02", 2),
+         {{0x0000, 0x52AA, 0xAD55, 0xFFFF},
+          {0xFFFF, 0xAD55, 0x52AA, 0x0000},
+          {0xAD55, 0xAD55, 0xFFFF, 0x52AA}}},
+        {"grayscale 4-bit",
+         0,
+         4,
+         {{0, 7, 12, 15}, {15, 12, 7, 0}, {7, 7, 12, 3}},
+         QByteArray("\x00\x07", 2),
+         {{0x0000, 0x73AE, 0xCE79, 0xFFFF},
+          {0xFFFF, 0xCE79, 0x73AE, 0x0000},
+          {0x73AE, 0x73AE, 0xCE79, 0x3186}}},
+        {"grayscale 8-bit",
+         0,
+         8,
+         {{0x00, 0x40, 0x80, 0xFF}, {0x80, 0x80, 0x13, 0x40}, {0xFF, 0x00, 0x80, 0x13}},
          QByteArray("\x00\x80", 2),
-         {{0x0000, 0x4208, 0x8410, 0xFFFF}, {0x8410, 0x8410, 0x1082, 0x4208}, {0xFFFF, 0x0000, 0x8410, 0x1082}}},
-        {"grayscale 16-bit", 0, 16,
-         {{0x0000, 0x8080, 0xFFFF, 0x1234}, {0x8080, 0x8080, 0xFFFF, 0x0000}, {0x1234, 0x0000, 0x8080, 0xFFFF}},
+         {{0x0000, 0x4208, 0x8410, 0xFFFF},
+          {0x8410, 0x8410, 0x1082, 0x4208},
+          {0xFFFF, 0x0000, 0x8410, 0x1082}}},
+        {"grayscale 16-bit",
+         0,
+         16,
+         {{0x0000, 0x8080, 0xFFFF, 0x1234},
+          {0x8080, 0x8080, 0xFFFF, 0x0000},
+          {0x1234, 0x0000, 0x8080, 0xFFFF}},
          QByteArray("\x80\x80", 2),
-         {{0x0000, 0x8410, 0xFFFF, 0x1082}, {0x8410, 0x8410, 0xFFFF, 0x0000}, {0x1082, 0x0000, 0x8410, 0xFFFF}}},
-        {"truecolour 8-bit, white key", 2, 8,
+         {{0x0000, 0x8410, 0xFFFF, 0x1082},
+          {0x8410, 0x8410, 0xFFFF, 0x0000},
+          {0x1082, 0x0000, 0x8410, 0xFFFF}}},
+        {"truecolour 8-bit, white key",
+         2,
+         8,
          {{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x12, 0x34, 0x56, 0x00, 0x00, 0x00},
           {0x12, 0x34, 0x56, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00},
           {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56}},
          QByteArray("\x00\xFF\x00\xFF\x00\xFF", 6),
-         {{0xFFFF, 0xF800, 0x11AA, 0x0000}, {0x11AA, 0xFFFF, 0xFFFF, 0xF800}, {0x0000, 0xF800, 0xFFFF, 0x11AA}}},
-        {"truecolour 16-bit, grey key", 2, 16,
-         {{0x8080, 0x8080, 0x8080, 0xFFFF, 0x0000, 0x0000, 0x1234, 0x5678, 0x9ABC, 0xFFFF, 0xFFFF, 0xFFFF},
-          {0x1234, 0x5678, 0x9ABC, 0x8080, 0x8080, 0x8080, 0x8080, 0x8080, 0x8080, 0xFFFF, 0x0000, 0x0000},
-          {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x0000, 0x0000, 0x8080, 0x8080, 0x8080, 0x1234, 0x5678, 0x9ABC}},
+         {{0xFFFF, 0xF800, 0x11AA, 0x0000},
+          {0x11AA, 0xFFFF, 0xFFFF, 0xF800},
+          {0x0000, 0xF800, 0xFFFF, 0x11AA}}},
+        {"truecolour 16-bit, grey key",
+         2,
+         16,
+         {{0x8080, 0x8080, 0x8080, 0xFFFF, 0x0000, 0x0000, 0x1234, 0x5678, 0x9ABC, 0xFFFF, 0xFFFF,
+           0xFFFF},
+          {0x1234, 0x5678, 0x9ABC, 0x8080, 0x8080, 0x8080, 0x8080, 0x8080, 0x8080, 0xFFFF, 0x0000,
+           0x0000},
+          {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x0000, 0x0000, 0x8080, 0x8080, 0x8080, 0x1234, 0x5678,
+           0x9ABC}},
          QByteArray("\x80\x80\x80\x80\x80\x80", 6),
-         {{0x8410, 0xF800, 0x12B3, 0xFFFF}, {0x12B3, 0x8410, 0x8410, 0xF800}, {0xFFFF, 0xF800, 0x8410, 0x12B3}}},
+         {{0x8410, 0xF800, 0x12B3, 0xFFFF},
+          {0x12B3, 0x8410, 0x8410, 0xF800},
+          {0xFFFF, 0xF800, 0x8410, 0x12B3}}},
     };
 }
 
@@ -59,7 +98,8 @@ TEST_F(PngColourKeyTest, EveryPixelKeepsItsStoredColour)
     for (const KeyedPng& c : Keyed_Pngs()) {
         for (const bool adam7 : {false, true}) {
             for (const bool keyed : {true, false}) {
-                SCOPED_TRACE(std::string(c.name) + (adam7 ? ", interlaced" : "") + (keyed ? ", keyed" : ", no key"));
+                SCOPED_TRACE(std::string(c.name) + (adam7 ? ", interlaced" : "") +
+                             (keyed ? ", keyed" : ", no key"));
                 const QString path = Path("keyed.png");
                 Write_File(path, Png_File(4, 3, c.colourType, c.bitDepth, adam7, c.samples,
                                           keyed ? c.tRNS : QByteArray()));
@@ -92,7 +132,8 @@ TEST_F(PngColourKeyTest, LargeKeyedPictureKeepsStoredColours)
         }
     samples[0][0] = samples[0][1] = samples[0][2] = 0x8080;  // one pixel is the key
     Write_File(Path("plain.png"), Png_File(200, 200, 2, 16, false, samples, QByteArray()));
-    Write_File(Path("keyed.png"), Png_File(200, 200, 2, 16, false, samples, QByteArray("\x80\x80\x80\x80\x80\x80", 6)));
+    Write_File(Path("keyed.png"), Png_File(200, 200, 2, 16, false, samples,
+                                           QByteArray("\x80\x80\x80\x80\x80\x80", 6)));
     ASSERT_GT(QFile(Path("keyed.png")).size(), 128 * 1024);
     Load_Image(Path("plain.png"));
     ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
@@ -103,13 +144,15 @@ TEST_F(PngColourKeyTest, LargeKeyedPictureKeepsStoredColours)
     ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
     EXPECT_EQ(PixArray[0][0], 0x8410);
     for (int x = 0; x < 200; ++x)
-        ASSERT_TRUE(std::equal(PixArray[x], PixArray[x] + 200, plain.begin() + x * 200)) << "column " << x;
+        ASSERT_TRUE(std::equal(PixArray[x], PixArray[x] + 200, plain.begin() + x * 200))
+            << "column " << x;
 }
 
 // A palette PNG's transparency chunk is kept: it never changed stored colours.
 TEST_F(PngColourKeyTest, PaletteTransparencyStillKeepsStoredColours)
 {
-    QImage palette = Indexed({{qRgb(255, 255, 255), qRgb(255, 0, 0)}, {qRgb(0, 0, 255), qRgb(255, 255, 255)}});
+    QImage palette =
+        Indexed({{qRgb(255, 255, 255), qRgb(255, 0, 0)}, {qRgb(0, 0, 255), qRgb(255, 255, 255)}});
     QList<QRgb> table = palette.colorTable();
     table[0] = qRgba(255, 255, 255, 0);
     palette.setColorTable(table);
@@ -125,7 +168,8 @@ TEST_F(PngColourKeyTest, PaletteTransparencyStillKeepsStoredColours)
 // Chunk layouts that cannot be walked are refused, never read past.
 TEST_F(PngColourKeyTest, DamagedChunkLayoutIsRefused)
 {
-    const QByteArray good = Png_File(4, 3, 0, 8, false, Keyed_Pngs()[3].samples, QByteArray("\x00\x80", 2));
+    const QByteArray good =
+        Png_File(4, 3, 0, 8, false, Keyed_Pngs()[3].samples, QByteArray("\x00\x80", 2));
     QByteArray longKey = good;
     longKey[33 + 3] = char(0x7F);  // the tRNS chunk's length now runs past the file's end
     QByteArray badType = good;

@@ -29,7 +29,8 @@ public:
     bool ChooseColour(std::uint32_t& colour) override
     {
         ColoursOffered.push_back(colour);
-        const std::optional<std::uint32_t> answer = Colours.empty() ? std::nullopt : Colours.front();
+        const std::optional<std::uint32_t> answer =
+            Colours.empty() ? std::nullopt : Colours.front();
         if (!Colours.empty())
             Colours.pop_front();
         if (answer)

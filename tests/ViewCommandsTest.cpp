@@ -265,7 +265,8 @@ TEST_F(ViewCommandsTest, DroppedFilesRunLoadImageAndLoadArgb)
     ASSERT_EQ(dialogs.Errors.size(), 1u);
     EXPECT_NE(dialogs.Errors[0].find("notes.txt"), std::string::npos) << dialogs.Errors[0];
     EXPECT_NE(dialogs.Errors[0].find("it is not a BMP, JPEG, PNG or GIF picture"),
-              std::string::npos) << dialogs.Errors[0];
+              std::string::npos)
+        << dialogs.Errors[0];
     EXPECT_TRUE(PictureLoaded);
     EXPECT_EQ(commands.ImgPix.Width(), 3);
     EXPECT_EQ(PixArray[0][0], 0xF800);

@@ -43,8 +43,8 @@ protected:
     void Ctrl_Wheel(int notches, QPoint at)
     {
         QWidget* view = form->ScrollBox1->viewport();
-        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view, &wheel);
     }
 };
@@ -57,8 +57,10 @@ TEST_F(WindowViewTest, ViewFollowsTheWindowDownToAMinimumThatKeepsEveryButton)
     EXPECT_EQ(form->Panel1->width(), 1190);
     form->resize(100, 100);
     EXPECT_EQ(form->size(), form->minimumSize());
-    for (QWidget* control : std::initializer_list<QWidget*>{form->ButtSetTransparent, form->ShowTransparent})
-        EXPECT_LE(form->Panel1->mapTo(form.get(), control->geometry().bottomRight()).x(), form->width())
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{form->ButtSetTransparent, form->ShowTransparent})
+        EXPECT_LE(form->Panel1->mapTo(form.get(), control->geometry().bottomRight()).x(),
+                  form->width())
             << control->objectName().toStdString();
 }
 
@@ -87,13 +89,15 @@ TEST_F(WindowViewTest, ZoomedByWheelTheClickStillPicksTheCellUnderThePointer)
     ASSERT_EQ(shot.size(), QSize(12, 9));
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 12; ++x)
-            ASSERT_EQ(shot.pixel(x, y) & 0xFFFFFF, rgb565_to_xrgb32(PixArray[x / 3][y / 3]) & 0xFFFFFF)
+            ASSERT_EQ(shot.pixel(x, y) & 0xFFFFFF,
+                      rgb565_to_xrgb32(PixArray[x / 3][y / 3]) & 0xFFFFFF)
                 << x << ", " << y;
 
     // Ctrl+0: 1:1 again, one screen pixel a cell.
     QTest::keyClick(form.get(), Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(form->ImgPix->size(), QSize(4, 3));
-    EXPECT_EQ(form->ImgPix->grab().toImage().convertToFormat(QImage::Format_RGB32), form->ImgPix->Bitmap());
+    EXPECT_EQ(form->ImgPix->grab().toImage().convertToFormat(QImage::Format_RGB32),
+              form->ImgPix->Bitmap());
     // Ctrl+9: as large as the view holds.
     QTest::keyClick(form.get(), Qt::Key_9, Qt::ControlModifier);
     EXPECT_EQ(form->Commands.DisplayZoom, (Zoom{32, 1}));
@@ -114,7 +118,8 @@ TEST_F(WindowViewTest, ZoomKeepsTheCellUnderThePointerOfAScrolledView)
     const QPoint pointer(200, 150);
     auto cell_under = [&] {
         const QPoint at = form->ImgPix->mapFrom(form->ScrollBox1->viewport(), pointer);
-        return QPoint(Cell_At(at.x(), form->Commands.DisplayZoom), Cell_At(at.y(), form->Commands.DisplayZoom));
+        return QPoint(Cell_At(at.x(), form->Commands.DisplayZoom),
+                      Cell_At(at.y(), form->Commands.DisplayZoom));
     };
     const QPoint before = cell_under();
     EXPECT_EQ(before, QPoint(100 - 9 + 200, 80 - 10 + 150));
@@ -148,7 +153,8 @@ TEST_F(WindowViewTest, EveryDevicePixelOfACellPicksItAndShowsIt)
                 QCoreApplication::sendEvent(form->ImgPix, &move);
                 ASSERT_EQ(QPoint(MouseX, MouseY), QPoint(dx / zoom.In, dy / zoom.In))
                     << "device pixel " << dx << ", " << dy << " at " << zoom.Percent();
-                ASSERT_TRUE(Status().startsWith(QString("(%1, %2)").arg(dx / zoom.In).arg(dy / zoom.In)))
+                ASSERT_TRUE(
+                    Status().startsWith(QString("(%1, %2)").arg(dx / zoom.In).arg(dy / zoom.In)))
                     << Status().toStdString();
             }
         // Drawn at the screen's own resolution: every device pixel its cell's colour.
@@ -177,7 +183,8 @@ TEST_F(WindowViewTest, AClickAfterAScrollWithoutMotionPicksTheCellNowUnderThePoi
     const QPoint at(20, 30);            // on the display: cell (20, 30)
     QTest::mouseMove(form->ImgPix, at);
     ASSERT_EQ(QPoint(MouseX, MouseY), QPoint(20, 30));
-    form->ScrollBox1->verticalScrollBar()->setValue(form->ScrollBox1->verticalScrollBar()->value() + 50);
+    form->ScrollBox1->verticalScrollBar()->setValue(form->ScrollBox1->verticalScrollBar()->value() +
+                                                    50);
     // The pointer has not moved on the screen: over the display, 50 pixels further down.
     QTest::mouseClick(form->ImgPix, Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 50));
     EXPECT_EQ(QPoint(MouseX, MouseY), QPoint(20, 80));
@@ -220,7 +227,8 @@ TEST_F(WindowViewTest, DroppedPictureAndMapAreOpened)
     auto drop = [&](const QString& file) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(file)});
-        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QCoreApplication::sendEvent(form.get(), &enter);
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

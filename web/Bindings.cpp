@@ -48,8 +48,9 @@ public:
     ChosenFile(const fs::path& folder, const fs::path& name, const val& file) : folder_(folder)
     {
         fs::create_directories(folder);
-        const std::string reason = val::module_property("mountChosenFile")(
-            folder.string(), name.generic_string(), file).as<std::string>();
+        const std::string reason =
+            val::module_property("mountChosenFile")(folder.string(), name.generic_string(), file)
+                .as<std::string>();
         if (!reason.empty())
             throw Failure(reason);
     }
@@ -110,8 +111,14 @@ private:
 class PageView final : public FormView {
 public:
     explicit PageView(Events& events) : events_(events) {}
-    void Show_Caption(const std::string& caption) override { events_.emplace_back("caption", caption); }
-    void Display_Changed(bool resized) override { events_.emplace_back("display", resized ? "resized" : ""); }
+    void Show_Caption(const std::string& caption) override
+    {
+        events_.emplace_back("caption", caption);
+    }
+    void Display_Changed(bool resized) override
+    {
+        events_.emplace_back("display", resized ? "resized" : "");
+    }
     void Swatch_Changed() override { events_.emplace_back("swatch", ""); }
     // The display is painted by the page when the command returns: no pause.
     void Pause(int) override {}
@@ -159,7 +166,10 @@ public:
     {
         Open(name, file, "load image", &FormCommands::ButtLoadClick);
     }
-    void Load_Map(const std::string& name, const val& file) { Open(name, file, "read", &FormCommands::ButtLoadargbClick); }
+    void Load_Map(const std::string& name, const val& file)
+    {
+        Open(name, file, "read", &FormCommands::ButtLoadargbClick);
+    }
 
     // Save ARGB: the map's name and bytes, or null when nothing was written.
     val Save()
@@ -212,7 +222,9 @@ public:
     val Zoom_About(int steps, int scrollX, int scrollY, int pointerX, int pointerY)
     {
         FormCommands::ViewPoint kept{scrollX, scrollY};
-        commands_.Run([&] { kept = commands_.Zoom_About(steps, {scrollX, scrollY}, {pointerX, pointerY}); });
+        commands_.Run([&] {
+            kept = commands_.Zoom_About(steps, {scrollX, scrollY}, {pointerX, pointerY});
+        });
         val scroll = val::object();
         scroll.set("x", kept.X);
         scroll.set("y", kept.Y);
@@ -229,7 +241,8 @@ public:
     // so that a large picture costs the page no more than a small one.
     val Render(int left, int top, int width, int height) const
     {
-        std::vector<std::uint32_t> words(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)));
+        std::vector<std::uint32_t> words(std::size_t(std::max(width, 0)) *
+                                         std::size_t(std::max(height, 0)));
         if (!words.empty())
             commands_.Render(left, top, width, height, words.data(), width);
         // Each word becomes its RGBA bytes in place.
@@ -241,14 +254,16 @@ public:
             rgba[i * 4 + 2] = std::uint8_t(word);
             rgba[i * 4 + 3] = 0xFF;
         }
-        return val::global("Uint8Array").new_(val(emscripten::typed_memory_view(words.size() * 4, rgba)));
+        return val::global("Uint8Array")
+            .new_(val(emscripten::typed_memory_view(words.size() * 4, rgba)));
     }
 
 private:
     // The chosen file lies in the folder only while the command reads it;
     // maps are saved into the folder itself. A file the browser cannot read
     // is refused as the command would refuse it (action: its verb).
-    void Open(const std::string& name, const val& file, const char* action, void (FormCommands::*command)())
+    void Open(const std::string& name, const val& file, const char* action,
+              void (FormCommands::*command)())
     {
         if (name.empty()) {
             commands_.Run(command);
@@ -320,7 +335,8 @@ val Convert_Picture(const std::string& name, const val& file, const std::string&
         fs::create_directories(map.parent_path());
         const std::optional<KeyChoice> choice = Parse_Key(key);
         if (!choice)
-            throw Failure("the key " + key + " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y or none");
+            throw Failure("the key " + key +
+                          " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y or none");
         MapChoices choices;
         choices.Key = *choice;
         choices.Dither = dither;

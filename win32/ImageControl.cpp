@@ -54,6 +54,13 @@ void ImageControl::Follow_Size()
                  Zoomed_Length(pixels_.Height(), zoom), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void ImageControl::Show_Stretched(int width, int height)
+{
+    stretched_ = true;
+    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Repaint();
+}
+
 void ImageControl::Repaint()
 {
     InvalidateRect(window_, nullptr, FALSE);
@@ -121,6 +128,14 @@ LRESULT ImageControl::Handle_Message(UINT message, WPARAM w, LPARAM l)
 
 void ImageControl::Paint(HDC dc, const RECT& area) const
 {
+    if (stretched_ && pixels_.Width() > 0 && pixels_.Height() > 0) {
+        RECT all;
+        GetClientRect(window_, &all);
+        const BITMAPINFO info = Top_Down_Rows(pixels_.Width(), pixels_.Height());
+        StretchDIBits(dc, 0, 0, all.right, all.bottom, 0, 0, pixels_.Width(), pixels_.Height(),
+                      pixels_.Row(0), &info, DIB_RGB_COLORS, SRCCOPY);
+        return;
+    }
     if (display_ && (display_->DisplayZoom != Zoom{} || display_->Shown_Key())) {
         // Zoomed, or with the key made visible: the screen pixels of the
         // area, painted one for one.

@@ -32,6 +32,9 @@ public:
     void Show_As_Display(const FormCommands* commands);
     // Takes the buffer's size, after the commands changed it.
     void Follow_Size();
+    // Shows the buffer stretched to width x height (the swatch: one colour,
+    // as large as the buttons beside it at the screen's scaling).
+    void Show_Stretched(int width, int height);
     // Shows the buffer's pixels as they are now.
     void Repaint();
 
@@ -44,6 +47,7 @@ private:
     HWND window_ = nullptr;
     PixelBuffer& pixels_;
     const FormCommands* display_ = nullptr;
+    bool stretched_ = false;
     ImageEvents events_;
     bool pressed_ = false;
 };

@@ -160,6 +160,7 @@ void Win32Form::Place_Controls()
     // The swatch and the display show their pixels one to one: only their places scale.
     SetWindowPos(ImgTransparent->Handle(), nullptr, Scaled(528), Scaled(8), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ImgTransparent->Show_Stretched(Scaled(29), Scaled(28));
     MoveWindow(ShowTransparent, Scaled(568), Scaled(12), Scaled(130), Scaled(21), TRUE);
     ScrollBox1->Hold(ImgPix->Handle(), Scaled(DisplayLeft), Scaled(DisplayTop));
     ScrollBox1->Scrolled(ScrollBox1->Position_X(), ScrollBox1->Position_Y());  // its margin now

@@ -61,8 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Cells at the corners of the extent, just outside it, and at the grid's end.
     auto inGrid = [](int v) { return std::min(v, PixArraySize - 1); };
     const std::vector<std::pair<int, int>> probes = {
-        {0, 0}, {inGrid(width), 0}, {0, inGrid(height)}, {inGrid(std::max(width - 1, 0)), inGrid(std::max(height - 1, 0))},
-        {inGrid(width), inGrid(height)}, {PixArraySize - 1, PixArraySize - 1}};
+        {0, 0},
+        {inGrid(width), 0},
+        {0, inGrid(height)},
+        {inGrid(std::max(width - 1, 0)), inGrid(std::max(height - 1, 0))},
+        {inGrid(width), inGrid(height)},
+        {PixArraySize - 1, PixArraySize - 1}};
     for (auto [x, y] : probes)
         PixArray[x][y] = Sentinel;
     TranspColor = Sentinel;
@@ -96,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool inside = x < width && y < height;
         const std::uint16_t expected =
             inside ? argb1555_to_rgb565(Word(pixels, std::size_t(y) * width + x)) : Sentinel;
-        Check(PixArray[x][y] == expected, inside ? "a cell was decoded wrongly" : "a cell outside the map changed");
+        Check(PixArray[x][y] == expected,
+              inside ? "a cell was decoded wrongly" : "a cell outside the map changed");
     }
     std::uint16_t key = Sentinel;
     for (std::size_t i = 0; i < std::size_t(width) * height; ++i)
@@ -104,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             key = argb1555_to_rgb565(Word(pixels, i));
     Check(TranspColor == key, "the key is not the last transparent pixel's colour");
     for (std::size_t i = 0; i < canvas.size(); ++i)
-        Check(canvas[i] == rgb565_to_xrgb32(argb1555_to_rgb565(Word(pixels, i))), "a painted pixel is wrong");
+        Check(canvas[i] == rgb565_to_xrgb32(argb1555_to_rgb565(Word(pixels, i))),
+              "a painted pixel is wrong");
     return 0;
 }

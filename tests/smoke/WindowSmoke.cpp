@@ -50,8 +50,8 @@ xcb_atom_t Atom(xcb_connection_t* x, const char* name)
 std::string Window_Name(xcb_connection_t* x, xcb_window_t window, xcb_atom_t property,
                         xcb_atom_t type)
 {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        x, xcb_get_property(x, 0, window, property, type, 0, 1024), nullptr);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(x, xcb_get_property(x, 0, window, property, type, 0, 1024), nullptr);
     std::string name;
     if (reply)
         name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
@@ -70,8 +70,8 @@ xcb_window_t Find_Window(xcb_connection_t* x, xcb_window_t root, const std::stri
     xcb_window_t found = 0;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-            x, xcb_get_window_attributes(x, children[i]), nullptr);
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr);
         const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
         if (viewable && (Window_Name(x, children[i], netName, utf8) == title ||
@@ -85,8 +85,7 @@ xcb_window_t Find_Window(xcb_connection_t* x, xcb_window_t root, const std::stri
 QImage Screenshot(xcb_connection_t* x, xcb_window_t window, int width, int height)
 {
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u),
-        nullptr);
+        x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u), nullptr);
     if (!reply || reply->depth != 24) {
         std::free(reply);
         return QImage();
@@ -192,9 +191,10 @@ int main(int argc, char* argv[])
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         window = Find_Window(x, root, picture ? picture : Title);
     }
-    Expect(window != 0, picture ? "the window appears with the picture's path as its title (did not "
-                                  "finish in the hang limit)"
-                                : "the window appears with the title (did not finish in the hang limit)");
+    Expect(window != 0,
+           picture ? "the window appears with the picture's path as its title (did not "
+                     "finish in the hang limit)"
+                   : "the window appears with the title (did not finish in the hang limit)");
     if (!window) {
         kill(child, SIGKILL);
         return 1;
@@ -204,7 +204,8 @@ int main(int argc, char* argv[])
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
         bool inside = false;
         for (const auto end = Hang_Deadline(); !inside && Before(end);) {
-            xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+            xcb_get_geometry_reply_t* geometry =
+                xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
             xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
                 x, xcb_translate_coordinates(x, window, root, 0, 0), nullptr);
             if (geometry && at) {

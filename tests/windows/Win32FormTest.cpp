@@ -315,7 +315,8 @@ TEST_F(Win32FormTest, AClickAfterAScrollWithoutMotionPicksThePixelNowUnderThePoi
     Settle();
     EXPECT_EQ(std::make_pair(int(MouseX), int(MouseY)), std::make_pair(20, 80));
     const std::uint16_t picked = xrgb32_to_rgb565(picture.xrgb[80 * 60 + 20]);
-    EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 1, 1)[0], rgb565_to_xrgb32(picked) & 0xFFFFFF);
+    EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 1, 1)[0],
+              rgb565_to_xrgb32(picked) & 0xFFFFFF);
     const std::wstring status = Text_Of(form->StatusBar);
     EXPECT_EQ(status.rfind(L"(20, 80)", 0), 0u) << std::string(status.begin(), status.end());
 }
@@ -348,6 +349,14 @@ TEST_F(Win32FormTest, CaptionsFitTheirButtonsAtThisScaling)
     SelectObject(dc, old);
     ReleaseDC(form->ButtLoad, dc);
     EXPECT_EQ(In_Parent(form->ButtLoad), (Box{scaled(112), scaled(9), scaled(101), scaled(23)}));
+    // The swatch scales with the buttons beside it, its colour over all of it.
+    EXPECT_EQ(In_Parent(form->ImgTransparent->Handle()),
+              (Box{scaled(528), scaled(8), scaled(29), scaled(28)}));
+    form->Commands.ImgTransparent.Fill(0x00336699);
+    form->ImgTransparent->Repaint();
+    Settle();
+    EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), scaled(29), scaled(28)),
+              std::vector<std::uint32_t>(std::size_t(scaled(29) * scaled(28)), 0x996633u));
     const NoisePicture picture = Noise(7, 5);
     ASSERT_TRUE(Load_Picture("noise.png", picture.png)) << dialogs.Errors[0];
     EXPECT_EQ(In_Parent(form->ImgPix->Handle()), (Box{scaled(9), scaled(10), 7, 5}));
