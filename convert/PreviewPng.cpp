@@ -7,10 +7,20 @@
 
 namespace {
 
+// The bytes as libpng hands them over. Memory running out is told to libpng
+// as its own error, so that no exception crosses its C frames and the write
+// struct is still destroyed.
 void Append(png_structp png, png_bytep data, png_size_t count)
 {
     auto& out = *static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out.insert(out.end(), data, data + count);
+    bool outOfMemory = false;
+    try {
+        out.insert(out.end(), data, data + count);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    if (outOfMemory)
+        png_error(png, "out of memory");
 }
 
 void No_Flush(png_structp) {}
@@ -22,7 +32,9 @@ void On_Error(png_structp png, png_const_charp)
 
 void On_Warning(png_structp, png_const_charp) {}
 
-// The only failure left once the arguments are right is memory.
+// The only failure left once the arguments are right is memory. Like every
+// function that calls setjmp here, it neither throws nor holds an object to
+// destroy.
 bool Write(png_structp png, png_infop info, const std::vector<std::uint8_t>& rgba, int width,
            int height, std::vector<std::uint8_t>& out)
 {
