@@ -5,6 +5,7 @@
 #include "InputFile.h"
 #include "PathText.h"
 #include "FileIdentity.h"
+#include "MapRowEncoder.h"
 #include "ReplacingFile.h"
 #include "ColourCodecs.h"
 #include "WorkingImage.h"
@@ -30,30 +31,6 @@ void Put_Word(std::uint8_t* bytes, std::uint16_t word)
 [[noreturn]] void Fail(const char* verb, const fs::path& path, const std::string& reason)
 {
     throw FileError(std::string(verb) + " map file", path, reason);
-}
-
-// One row of pixels packed to cells and encoded against key, as little-endian
-// words. Where the compiler can, it is also built for AVX2 and the faster copy
-// is picked when the program starts: this loop is most of a conversion's own
-// work on a large picture. (Not under ThreadSanitizer, whose runtime is not up
-// yet when the copy is picked.)
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void Encode_Pixel_Row(std::uint8_t* __restrict out, const std::uint32_t* __restrict pixels,
-                      int width, MapKey key)
-{
-    if (!key) {
-        // No key: a cell is never transparent, whatever colour it has.
-        for (int x = 0; x < width; ++x) {
-            const std::uint16_t cell = xrgb32_to_rgb565(pixels[x]);
-            Put_Word(out + 2 * x, rgb565_to_opaque_argb1555(cell));
-        }
-        return;
-    }
-    const std::uint16_t keyColour = *key;
-    for (int x = 0; x < width; ++x)
-        Put_Word(out + 2 * x, rgb565_to_argb1555(xrgb32_to_rgb565(pixels[x]), keyColour));
 }
 
 // Encodes rows [y0, y1) of the working image against TranspColor into bytes

@@ -5,6 +5,7 @@
 
 #include "Errors.h"
 #include "ImageTransfer.h"
+#include "MapRowEncoder.h"
 #include "ReplacingFile.h"
 
 #include <cstdint>
@@ -19,8 +20,8 @@
 
 // A map that could not be written or read; the message names the file and why.
 
-// The colour whose cells a map makes transparent; none: every pixel opaque.
-using MapKey = std::optional<std::uint16_t>;
+// MapKey, the colour whose cells a map makes transparent, comes with the
+// row encoder (MapRowEncoder.h).
 
 // A little-endian 16-bit word of a map file: the low byte first.
 inline std::uint16_t Map_Word(const std::uint8_t* bytes)

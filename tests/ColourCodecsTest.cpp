@@ -1,9 +1,13 @@
+#include "CanRun.h"
 #include "ColourCodecs.h"
+#include "MapRowEncoder.h"
 #include "WorkingImage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -142,3 +146,30 @@ TEST(XrgbWords, ExpansionIsOpaqueWithSwappedChannelOrder)
 }
 
 }  // namespace
+
+// The row encoder's AVX2 code gives the plain code's bytes for every colour a
+// pixel can have (all 2^24, in rows of odd lengths so that every tail of a
+// vector loop is met), with no key, with a key, and with a key no pixel has.
+TEST(MapRowEncoderTest, Avx2CodeGivesThePlainCodesBytesForEveryColour)
+{
+    std::vector<std::uint32_t> pixels(1u << 24);
+    for (std::uint32_t colour = 0; colour < pixels.size(); ++colour)
+        pixels[colour] = colour | 0xFF000000u;
+    std::vector<std::uint8_t> plain(2 * pixels.size()), avx2(2 * pixels.size());
+    for (const MapKey key : {MapKey(), MapKey(0xF81F), MapKey(0x0000), MapKey(0x07E1)}) {
+        for (std::size_t at = 0, row = 1; at < pixels.size(); at += row, row = row % 997 + 2) {
+            const int width = int(std::min(row, pixels.size() - at));
+            Encode_Pixel_Row_Plain(plain.data() + 2 * at, pixels.data() + at, width, key);
+            if (!Encode_Pixel_Row_Avx2(avx2.data() + 2 * at, pixels.data() + at, width, key))
+                SKIP_WHERE_IT_CANNOT_RUN("this processor has no AVX2");
+        }
+        ASSERT_TRUE(plain == avx2) << "key " << (key ? int(*key) : -1);
+        // And the plain code as the codecs say, for a few colours.
+        for (const std::uint32_t colour : {0x000000u, 0xFF00FFu, 0x123456u, 0xFFFFFFu}) {
+            const std::uint16_t cell = xrgb32_to_rgb565(colour);
+            const std::uint16_t word =
+                key ? rgb565_to_argb1555(cell, *key) : rgb565_to_opaque_argb1555(cell);
+            EXPECT_EQ(plain[2 * colour] | plain[2 * colour + 1] << 8, word);
+        }
+    }
+}
