@@ -21,6 +21,8 @@ struct TSelectDirectoryDialog {
     std::filesystem::path FileName;  // the chosen directory after a successful Execute
 };
 
+// A dialog that cannot be shown at all (no cancel by the user) throws an
+// exception whose text says why; the command stops and shows it.
 class TDialogs {
 public:
     virtual ~TDialogs() = default;

@@ -89,6 +89,19 @@ native() {
         -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" >/dev/null
     cmake --build build -j"$jobs"
     ctest --test-dir build --output-on-failure -j"$jobs"
+    # The converter alone, configured and built with Qt hidden from CMake, as
+    # on a machine without it; it converts as the whole build's does.
+    cmake -S . -B build-noqt -DGRIDMOSA_WINDOW=OFF -DBUILD_TESTING=OFF -DGRIDMOSA_BENCH=OFF \
+        -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=TRUE -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" >/dev/null
+    cmake --build build-noqt -j"$jobs"
+    local picture
+    picture=$(mktemp -d)
+    build/tests/picture_corpus "$picture" >/dev/null
+    build-noqt/convert/gridmosa-convert -q -o "$picture/alone.map" "$picture/png-rgb8.png"
+    build/convert/gridmosa-convert -q -o "$picture/whole.map" "$picture/png-rgb8.png"
+    cmp "$picture/alone.map" "$picture/whole.map"
+    rm -rf "$picture"
+    echo "the converter builds without Qt and converts as the whole build's does"
 }
 
 fuzzers() {

@@ -6,7 +6,35 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
 #include <vector>
+
+namespace {
+
+// A dialog that could not be shown is no cancel: the command stops with the
+// system's reason, in the error dialog.
+[[noreturn]] void Dialog_Failed(const char* dialog, HRESULT result)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+    throw std::runtime_error(std::string("The ") + dialog + " could not be shown: " +
+                             std::system_category().message(int(result)) + " (" + code + ")");
+}
+
+// After a common dialog returned no choice: a cancel, or a failure with its code.
+void Cancelled_Or_Failed(const char* dialog)
+{
+    if (const DWORD error = CommDlgExtendedError()) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04lX", static_cast<unsigned long>(error));
+        throw std::runtime_error(std::string("The ") + dialog +
+                                 " could not be shown: common dialog error " + code);
+    }
+}
+
+}  // namespace
 
 std::wstring Open_Dialog_Filter(const std::string& filter)
 {
@@ -42,8 +70,10 @@ bool Win32Dialogs::Execute(TOpenDialog& dialog)
     open.lpstrTitle = L"Open";
     open.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                  OFN_NOCHANGEDIR | OFN_LONGNAMES;
-    if (!GetOpenFileNameW(&open))
+    if (!GetOpenFileNameW(&open)) {
+        Cancelled_Or_Failed("open dialog");
         return false;
+    }
     dialog.FileName = std::filesystem::path(chosen.data());
     return true;
 }
@@ -52,9 +82,10 @@ bool Win32Dialogs::Execute(TSelectDirectoryDialog& dialog)
 {
     // The system's folder dialog (the open dialog picking folders).
     IFileOpenDialog* picker = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(&picker))))
-        return false;
+    const HRESULT made = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_PPV_ARGS(&picker));
+    if (FAILED(made))
+        Dialog_Failed("folder dialog", made);
     DWORD options = 0;
     picker->GetOptions(&options);
     picker->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
@@ -67,7 +98,12 @@ bool Win32Dialogs::Execute(TSelectDirectoryDialog& dialog)
     }
     bool chose = false;
     IShellItem* folder = nullptr;
-    if (SUCCEEDED(picker->Show(owner_)) && SUCCEEDED(picker->GetResult(&folder))) {
+    const HRESULT shown = picker->Show(owner_);
+    if (FAILED(shown) && shown != HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
+        picker->Release();
+        Dialog_Failed("folder dialog", shown);
+    }
+    if (SUCCEEDED(shown) && SUCCEEDED(picker->GetResult(&folder))) {
         wchar_t* path = nullptr;
         if (SUCCEEDED(folder->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
             dialog.FileName = std::filesystem::path(path);
@@ -100,8 +136,10 @@ bool Win32Dialogs::ChooseColour(std::uint32_t& colour)
     choose.rgbResult = COLORREF(colour & 0xFFFFFF);  // a COLORREF: red in bits 0-7
     choose.lpCustColors = custom;
     choose.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!ChooseColorW(&choose))
+    if (!ChooseColorW(&choose)) {
+        Cancelled_Or_Failed("colour dialog");
         return false;
+    }
     colour = std::uint32_t(choose.rgbResult & 0xFFFFFF);
     return true;
 }

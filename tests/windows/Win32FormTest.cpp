@@ -8,6 +8,7 @@
 #include "PictureFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TempFolder.h"
+#include "Win32Dialogs.h"
 #include "Win32Form.h"
 #include "WorkingImage.h"
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -292,6 +294,23 @@ TEST_F(Win32FormTest, LargeDisplayScrollsAndClicksPickThePixelUnderThePointer)
     const std::uint16_t picked = xrgb32_to_rgb565(picture.xrgb[600 * 1600 + 300]);
     EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 29, 28),
               std::vector<std::uint32_t>(29 * 28, rgb565_to_xrgb32(picked) & 0xFFFFFF));
+}
+
+// A dialog that cannot be shown is no cancel: the command stops with the
+// system's reason. (COM is not started on this test's thread, so the folder
+// dialog cannot be made.)
+TEST(Win32DialogsTest, AFolderDialogThatCannotBeMadeSaysWhyInsteadOfCancelled)
+{
+    Win32Dialogs dialogs;
+    TSelectDirectoryDialog folder;
+    try {
+        dialogs.Execute(folder);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        const std::string text = error.what();
+        EXPECT_EQ(text.rfind("The folder dialog could not be shown: ", 0), 0u) << text;
+        EXPECT_NE(text.find("(0x800401F0)"), std::string::npos) << text;  // CO_E_NOTINITIALIZED
+    }
 }
 
 // The wheel scrolls the box and the pointer does not move: a click picks the
