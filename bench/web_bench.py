@@ -7,7 +7,7 @@ build/convert/gridmosa-convert; medians and their
 ratio, and how long the browser itself takes to hand over the file's bytes;
 then the longest the page itself stopped (between two beats of a
 50 ms timer) while its worker loaded each photo into the form and the page
-painted its view. Not a test: figures for the README.
+painted its view. Not a test: figures for docs/web.md.
 
     /usr/bin/python3 bench/web_bench.py [repetitions]     (after scripts/web-build.sh
                                                           and a build with the benchmarks)

@@ -18,7 +18,8 @@
 #include <utility>
 #include <vector>
 
-// A map that could not be written or read; the message names the file and why.
+// A map that cannot be written or read is a FileError (Errors.h), whose
+// message names the file and the reason.
 
 // MapKey, the colour whose cells a map makes transparent, comes with the
 // row encoder (MapRowEncoder.h).

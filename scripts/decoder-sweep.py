@@ -54,8 +54,8 @@ def references_accept(kind, path):
     return result.returncode == 0, result.stderr.decode(errors="replace")
 
 
-# Where we read, by choice, what a reference refuses (README, "What is
-# refused, and why"): not findings, but counted apart.
+# Where we read, by choice, what a reference refuses (docs/decoding.md):
+# not findings, but counted apart.
 CHOSEN = {
     # Ancillary chunks that touch no pixel are not read; pngfix refuses the
     # empty ones that libpng would only warn of.

@@ -58,11 +58,11 @@ TEST_F(MapCommandsTest, SaveTwiceReplacesTheFile)
 }
 
 // A picture of more than a million pixels, each its own colour: the passes
-// that split such pictures between two threads put every cell in its place,
-// through Load Image, Save ARGB and Load ARGB.
+// over bands of rows and blocks of them that such a picture takes put every
+// cell in its place, through Load Image, Save ARGB and Load ARGB.
 TEST_F(MapCommandsTest, LargePictureKeepsEveryPixelThroughLoadSaveAndLoadArgb)
 {
-    constexpr int Width = 1201, Height = 1003;  // odd sides: halves of unequal size
+    constexpr int Width = 1201, Height = 1003;  // odd sides: a last band and block cut short
     const QImage noise = Noise(Width, Height, 7);
     Save_Picture(noise.convertToFormat(QImage::Format_RGB888), Path("large.bmp"), "BMP");
     Load_Image(Path("large.bmp"));
