@@ -79,8 +79,8 @@ void ConvertRun::Stop(int signal)
     stopSignal_ = signal;
 }
 
-ConvertRun::ConvertRun(const ConvertOptions& options, const KeyChoice& key)
-    : options_(options), choices_{key, options.Dither, options.Check, options.Fit, options.Filter},
+ConvertRun::ConvertRun(const ConvertOptions& options, const MapChoices& choices)
+    : options_(options), choices_(choices),
       outputFolder_(
           options.Output &&
           Names_A_Folder(*options.Output, options.Mode == ConvertMode::Preview ? ".png" : ".map")),

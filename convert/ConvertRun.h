@@ -21,7 +21,7 @@
 
 class ConvertRun {
 public:
-    ConvertRun(const ConvertOptions& options, const KeyChoice& key);
+    ConvertRun(const ConvertOptions& options, const MapChoices& choices);
     ~ConvertRun();
     ConvertRun(const ConvertRun&) = delete;
     ConvertRun& operator=(const ConvertRun&) = delete;

@@ -2,10 +2,10 @@
 // back to previews, with the window's codecs, map format and saving.
 
 #include "Console.h"
+#include "ChoicesFromOptions.h"
 #include "ConvertOptions.h"
 #include "ConvertRun.h"
 #include "FileJobs.h"
-#include "KeyChoice.h"
 #include "PathText.h"
 #ifdef _WIN32
 #include "Wildcards.h"
@@ -78,10 +78,9 @@ int Convert(const std::vector<std::string>& arguments)
         const bool printed = Print(stdout, std::string(Program) + " " + GRIDMOSA_FULL_VERSION);
         return With_Output_Checked(0, printed ? "" : std::strerror(errno));
     }
-    const std::optional<KeyChoice> key = Parse_Key(options->Key);
-    if (!key)
-        return Usage_Error("the key " + options->Key +
-                           " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y or none");
+    const std::optional<MapChoices> choices = Choices_From_Options(*options, error);
+    if (!choices)
+        return Usage_Error(error);
     // -o is a folder (created when missing) unless it names one file, and
     // then only one file may be given.
     if (options->Output) {
@@ -108,7 +107,7 @@ int Convert(const std::vector<std::string>& arguments)
         }
     }
 
-    ConvertRun run(*options, *key);
+    ConvertRun run(*options, *choices);
     Stop_On_Signals(ConvertRun::Stop);
     int status = 1;
     try {

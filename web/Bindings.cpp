@@ -5,6 +5,7 @@
 // chose are read where the browser keeps them; maps live in the module's
 // memory file system only until they are handed to the page.
 
+#include "ChoicesFromOptions.h"
 #include "ColourCodecs.h"
 #include "Errors.h"
 #include "FileJobs.h"
@@ -321,8 +322,35 @@ fs::path Relative_Path(const std::string& name)
 // bytes, crc} for its map, or {error} with the converter's reason. written:
 // a Set of the names of the maps the batch has made so far, which this
 // picture's map may not replace, as in one run of the converter.
+// The batch's fields as the converter's options: its own parser and its own
+// messages check them.
+std::vector<std::string> Batch_Arguments(const std::string& key, bool dither, const std::string& fit,
+                                         bool nearest)
+{
+    std::vector<std::string> words;
+    if (!key.empty())
+        words.push_back("--key=" + key);
+    if (dither)
+        words.push_back("--dither");
+    if (!fit.empty()) {
+        words.push_back("--fit=" + fit);
+        if (nearest)
+            words.push_back("--fit-filter=nearest");
+    }
+    return words;
+}
+
+// What is wrong with the batch's fields, in the converter's words; empty when
+// nothing is.
+std::string Batch_Error(const std::string& key, bool dither, const std::string& fit, bool nearest)
+{
+    std::string error;
+    Choices_From_Arguments(Batch_Arguments(key, dither, fit, nearest), error);
+    return error;
+}
+
 val Convert_Picture(const std::string& name, const val& file, const std::string& key, bool dither,
-                    int fitWidth, int fitHeight, bool nearest, const val& written)
+                    const std::string& fit, bool nearest, const val& written)
 {
     // The picture is read where it was chosen, and its map written apart.
     const fs::path pictures = "/chosen", maps = "/batch";
@@ -333,28 +361,22 @@ val Convert_Picture(const std::string& name, const val& file, const std::string&
     try {
         const ChosenFile chosen(pictures, relative, file);
         fs::create_directories(map.parent_path());
-        const std::optional<KeyChoice> choice = Parse_Key(key);
-        if (!choice)
-            throw Failure("the key " + key +
-                          " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y or none");
-        MapChoices choices;
-        choices.Key = *choice;
-        choices.Dither = dither;
-        if (fitWidth > 0 && fitHeight > 0)
-            choices.Fit = FitSize{fitWidth, fitHeight};
-        choices.Filter = nearest ? FitFilter::Nearest : FitFilter::Area;
-        StagedMap staged = Stage_Picture(picture, map, choices, PictureSet({picture}));
+        std::string error;
+        const std::optional<MapChoices> choices =
+            Choices_From_Arguments(Batch_Arguments(key, dither, fit, nearest), error);
+        if (!choices)
+            throw Failure(error);
+        StagedMap staged = Stage_Picture(picture, map, *choices, PictureSet({picture}));
         const fs::path named = map.lexically_relative(maps);
         if (written.call<bool>("has", named.generic_string()))
             throw Failure(Map_Written_Before(named));
         if (!staged.File->Commit())
             throw Failure(staged.File->Error());
-        std::string line = Finish_Map(staged, false);
-        // Printed as the converter prints names given without a folder.
-        for (const fs::path& folder : {pictures, maps})
-            for (std::size_t at; (at = line.find(folder.string() + "/")) != std::string::npos;)
-                line.erase(at, folder.string().size() + 1);
-        result.set("line", line);
+        // The line with the names the user gave, as the converter prints names
+        // given without a folder.
+        staged.Picture = relative;
+        staged.Map = named;
+        result.set("line", Finish_Map(staged, false));
         result.set("name", named.generic_string());
         result.set("crc", double(Crc_Of_File(map)));
         result.set("bytes", Take_File(map));
@@ -396,5 +418,6 @@ EMSCRIPTEN_BINDINGS(gridmosa)
         .function("zoomToFit", &Page::Zoom_To_Fit)
         .function("render", &Page::Render);
     emscripten::function("convertPicture", &Convert_Picture);
+    emscripten::function("batchError", &Batch_Error);
     emscripten::constant("version", std::string(GRIDMOSA_FULL_VERSION));
 }

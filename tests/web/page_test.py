@@ -376,17 +376,19 @@ class PageTest(unittest.TestCase):
                         self.assertEqual(archive.read(member), f.read(), member)
 
     def test_a_folder_gives_the_maps_of_its_pictures_with_their_paths(self):
+        # (Its subfolder is called batch, as the worker's own folder is: the
+        # names printed are the user's, whatever they are.)
         tree = os.path.join(self.scratch, 'tree')
-        os.makedirs(os.path.join(tree, 'sub'))
+        os.makedirs(os.path.join(tree, 'batch'))
         shutil.copy(os.path.join(CORPUS, 'png-rgb8.png'), os.path.join(tree, 'a.png'))
-        shutil.copy(os.path.join(CORPUS, 'png-rgb8.png'), os.path.join(tree, 'sub', 'a.png'))
+        shutil.copy(os.path.join(CORPUS, 'png-rgb8.png'), os.path.join(tree, 'batch', 'a.png'))
         self.bmp('b.bmp', 5, 3, lambda x, y: (x * 40, y * 80, 255))
-        os.rename(os.path.join(self.scratch, 'b.bmp'), os.path.join(tree, 'sub', 'b.bmp'))
-        with open(os.path.join(tree, 'sub', 'cut.png'), 'wb') as f:
+        os.rename(os.path.join(self.scratch, 'b.bmp'), os.path.join(tree, 'batch', 'b.bmp'))
+        with open(os.path.join(tree, 'batch', 'cut.png'), 'wb') as f:
             f.write(b'\x89PNG\r\n\x1a\n')
         with open(os.path.join(tree, 'notes.txt'), 'w') as f:
             f.write('not a picture')
-        pictures = ['tree/a.png', 'tree/sub/a.png', 'tree/sub/b.bmp', 'tree/sub/cut.png']
+        pictures = ['tree/a.png', 'tree/batch/a.png', 'tree/batch/b.bmp', 'tree/batch/cut.png']
         self.element('batchFolder').send_keys(tree)
         self.element('batchConvert').click()
         self.wait_for(lambda: len(self.element('batchLog').text.splitlines()) == len(pictures))
@@ -397,10 +399,37 @@ class PageTest(unittest.TestCase):
         run = converter(expected, *pictures)
         self.assertEqual(lines, run.stdout.splitlines()[:3] + [
             l.replace('gridmosa-convert: ', 'refused: ') for l in run.stderr.splitlines()])
-        self.assertEqual(archive.namelist(), ['tree/a.map', 'tree/sub/a.map', 'tree/sub/b.map'])
+        self.assertEqual(archive.namelist(), ['tree/a.map', 'tree/batch/a.map', 'tree/batch/b.map'])
+        self.assertEqual(self.element('batchSummary').text, '3 maps, 1 refused')
         for member in archive.namelist():
             with open(os.path.join(expected, member), 'rb') as f:
                 self.assertEqual(archive.read(member), f.read(), member)
+
+    def test_the_batch_fields_are_checked_once_by_the_converters_own_code(self):
+        picture = os.path.join(self.scratch, 'a.png')
+        shutil.copy(os.path.join(CORPUS, 'png-rgb8.png'), picture)
+        # Nothing chosen: said, nothing run.
+        self.element('batchConvert').click()
+        self.wait_for(lambda: self.element('message').get_attribute('open') is not None)
+        self.assertTrue(self.element('messageText').text.startswith('No picture given'))
+        self.element('message').find_element(By.TAG_NAME, 'button').click()
+        self.element('batchFiles').send_keys(picture)
+        for field, value, arguments in (('batchFit', '480x0', ['--fit', '480x0']),
+                                        ('batchFit', '6000x10', ['--fit', '6000x10']),
+                                        ('batchKey', '#ff00f', ['-k', '#ff00f'])):
+            self.element(field).clear()
+            self.element(field).send_keys(value)
+            self.element('batchConvert').click()
+            self.wait_for(lambda: self.element('message').get_attribute('open') is not None)
+            run = converter(self.scratch, *arguments, 'a.png')
+            self.assertEqual(run.returncode, 2, run.stderr)
+            said = run.stderr.splitlines()[0].replace('gridmosa-convert: ', '')
+            self.assertEqual(self.element('messageText').text, said)
+            self.assertEqual(self.element('batchLog').text, '', 'no picture was converted')
+            self.element('message').find_element(By.TAG_NAME, 'button').click()
+            self.element(field).clear()
+            if field == 'batchKey':
+                self.element(field).send_keys('#000000')
 
     def test_a_picture_removed_after_it_was_chosen_is_refused_and_the_batch_goes_on(self):
         # Load Image of it: the browser's reason, as the desktop gives the system's.

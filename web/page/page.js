@@ -243,22 +243,26 @@ $('form').ondrop = (event) => {
 // path inside a folder dropped or chosen, else its own name).
 let nextBatch = 1;
 async function convertAll(files) {
-  const fit = /^(\d+)[xX](\d+)$/.exec($('batchFit').value.trim());
-  if ($('batchFit').value.trim() && !fit) {
-    show('Fit ' + $('batchFit').value + ' is not a size WxH (480x272, say)');
+  // The fields as the converter's options, checked once by its own code.
+  const choices = {
+    key: $('batchKey').value.trim(), dither: $('batchDither').checked,
+    fit: $('batchFit').value.trim(), nearest: $('batchFilter').value === 'nearest',
+  };
+  $('batchSummary').textContent = '';
+  const wrong = await request('batchError', choices);
+  if (wrong) { show(wrong); return; }
+  if (files.length === 0) {
+    show('No picture given: choose pictures or a folder, or drop them here.');
     return;
   }
   const log = [];
   const entries = [];
+  let refused = 0;
   const batch = nextBatch++;
   for (const { file, name } of files) {
-    const result = await request('convert', {
-      name, file, key: $('batchKey').value.trim(), dither: $('batchDither').checked,
-      fitWidth: fit ? Number(fit[1]) : 0, fitHeight: fit ? Number(fit[2]) : 0,
-      nearest: $('batchFilter').value === 'nearest', batch,
-    });
-    if (!result) log.push('refused: ' + name + ': ' + $('messageText').textContent);  // the worker's own error
-    else if (result.error) log.push('refused: ' + result.error);
+    const result = await request('convert', { name, file, ...choices, batch });
+    if (!result) { log.push('refused: ' + name + ': ' + $('messageText').textContent); ++refused; }  // the worker's own error
+    else if (result.error) { log.push('refused: ' + result.error); ++refused; }
     else {
       log.push(result.line);
       // Kept by the browser as a Blob, which it may hold outside the page.
@@ -266,6 +270,8 @@ async function convertAll(files) {
     }
     $('batchLog').textContent = log.join('\n');
   }
+  const count = (n, noun) => n + ' ' + noun + (n === 1 ? '' : 's');
+  $('batchSummary').textContent = count(entries.length, 'map') + ', ' + refused + ' refused';
   if (entries.length) download('maps.zip', Zip(entries));
 }
 

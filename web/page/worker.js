@@ -48,12 +48,14 @@ self.onmessage = async ({ data }) => {
         return answer(id, rgba, [rgba.buffer]);
       }
       case 'chooseColour': page.chooseColour(args.rgb); return answer(id, null);
+      case 'batchError':
+        return answer(id, self.module.batchError(args.key, args.dither, args.fit, args.nearest));
       case 'convert': {
         // The maps a batch has made so far, which a later picture of it may not replace.
         if (args.batch === undefined || args.batch !== written.batch)
           written = { batch: args.batch, names: new Set() };
         const result = self.module.convertPicture(args.name, args.file, args.key, args.dither,
-                                                  args.fitWidth, args.fitHeight, args.nearest, written.names);
+                                                  args.fit, args.nearest, written.names);
         if (result.name)
           written.names.add(result.name);
         return answer(id, result, result.bytes ? [result.bytes.buffer] : []);

@@ -1,0 +1,26 @@
+#include "ChoicesFromOptions.h"
+
+#include "KeyChoice.h"
+
+std::optional<MapChoices> Choices_From_Options(const ConvertOptions& options, std::string& error)
+{
+    const std::optional<KeyChoice> key = Parse_Key(options.Key);
+    if (!key) {
+        error = "the key " + options.Key +
+                " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y or none";
+        return std::nullopt;
+    }
+    return MapChoices{*key, options.Dither, options.Check, options.Fit, options.Filter};
+}
+
+std::optional<MapChoices> Choices_From_Arguments(const std::vector<std::string>& arguments,
+                                                 std::string& error)
+{
+    // A picture's name, so that the options are parsed as a conversion's.
+    std::vector<std::string> words = arguments;
+    words.insert(words.end(), {"--", "picture"});
+    const std::optional<ConvertOptions> options = Parse_Options(words, error);
+    if (!options)
+        return std::nullopt;
+    return Choices_From_Options(*options, error);
+}
