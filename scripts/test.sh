@@ -11,7 +11,7 @@
 # and the tests that failed in each, and exits non-zero if any part failed.
 #
 #   bash scripts/test.sh            everything (what CI runs)
-#   bash scripts/test.sh --quick    the build and its ctest only
+#   bash scripts/test.sh --quick    the build, its ctest and the code's layout only
 #   bash scripts/test.sh PART...    those parts only: native fuzz windows web asan tsan
 #
 # Locally GRIDMOSA_SKIP_WINDOWS=1 or GRIDMOSA_SKIP_WEB=1 leaves that part out;
@@ -80,9 +80,6 @@ run_part() {
 }
 
 native() {
-    # Every C++ file laid out as .clang-format says (Debian 12's clang-format).
-    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
-    echo "every C++ file is laid out as .clang-format says"
     # The build of scripts/setup.sh, with the tests and the benchmarks; in CI
     # a missing test tool stops the configure instead of dropping its tests.
     cmake -S . -B build -DBUILD_TESTING=ON -DGRIDMOSA_BENCH=ON -DGRIDMOSA_REQUIRE_TEST_TOOLS="$ci" \
@@ -102,6 +99,12 @@ native() {
     cmp "$picture/alone.map" "$picture/whole.map"
     rm -rf "$picture"
     echo "the converter builds without Qt and converts as the whole build's does"
+}
+
+layout() {
+    # Every C++ file laid out as .clang-format says (Debian 12's clang-format).
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+    echo "every C++ file is laid out as .clang-format says"
 }
 
 fuzzers() {
@@ -149,6 +152,7 @@ thread_sanitizer() {
 began=$SECONDS
 # The native build comes first: the other parts compare with its programs.
 if wanted native || ! [ -x build/tests/ui_tests ]; then run_part "tests (ctest)" native; fi
+if wanted native; then run_part "code layout (clang-format)" layout; fi
 if wanted fuzz; then run_part "fuzzers" fuzzers; fi
 if wanted windows; then run_part "Windows (MinGW-w64 build under Wine)" windows; fi
 if wanted web; then run_part "web page (emscripten, chromium)" web; fi

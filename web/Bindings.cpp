@@ -324,8 +324,8 @@ fs::path Relative_Path(const std::string& name)
 // picture's map may not replace, as in one run of the converter.
 // The batch's fields as the converter's options: its own parser and its own
 // messages check them.
-std::vector<std::string> Batch_Arguments(const std::string& key, bool dither, const std::string& fit,
-                                         bool nearest)
+std::vector<std::string> Batch_Arguments(const std::string& key, bool dither,
+                                         const std::string& fit, bool nearest)
 {
     std::vector<std::string> words;
     if (!key.empty())
