@@ -85,7 +85,7 @@ native() {
     cmake -S . -B build -DBUILD_TESTING=ON -DGRIDMOSA_BENCH=ON -DGRIDMOSA_REQUIRE_TEST_TOOLS="$ci" \
         -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" >/dev/null
     cmake --build build -j"$jobs"
-    ctest --test-dir build --output-on-failure -j"$jobs"
+    ctest --test-dir build --no-tests=error --output-on-failure -j"$jobs"
     # The converter alone, configured and built with Qt hidden from CMake, as
     # on a machine without it; it converts as the whole build's does.
     cmake -S . -B build-noqt -DGRIDMOSA_WINDOW=OFF -DBUILD_TESTING=OFF -DGRIDMOSA_BENCH=OFF \
@@ -129,14 +129,14 @@ web() {
 
 address_sanitizer() {
     local sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMOSA_BENCH=OFF \
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DGRIDMOSA_BENCH=OFF \
         -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" -DGRIDMOSA_REQUIRE_TEST_TOOLS="$ci" \
         -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
     cmake --build build-asan -j"$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-        ctest --test-dir build-asan --output-on-failure -j"$jobs"
+        ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$jobs"
 }
 
 thread_sanitizer() {
