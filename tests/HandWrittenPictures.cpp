@@ -201,7 +201,11 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          {0x404040, 0x808080}},
         {"PngWrongAdlerInChunksOfOneByte", Grey_Png(Split(Wrong_Adler(), 1)), Damaged},
         {"PngAdlerCutShortInChunksOfOneByte",
-         Grey_Png(Split(Bytes(Zlib_Stored(GreyRow).begin(), Zlib_Stored(GreyRow).end() - 1), 1)),
+         [] {
+             Bytes cut = Zlib_Stored(GreyRow);
+             cut.pop_back();
+             return Grey_Png(Split(cut, 1));
+         }(),
          Damaged},
         {"PngWrongAdler", Grey_Png({Wrong_Adler()}), Damaged},
         {"PngWrongAdlerInALaterChunk", Grey_Png(Adler_Apart(Wrong_Adler())), Damaged},
