@@ -13,5 +13,6 @@ corpus=build-web/corpus
 rm -rf "$corpus"
 build/tests/picture_corpus "$corpus" >/dev/null
 # Debian's python, which has Debian's selenium (another python may come first in PATH).
-/usr/bin/python3 tests/web/page_test.py build-web/site build/convert/gridmosa-convert "$corpus"
+version=$(sed -nE 's/^project\(Gridmosa VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+/usr/bin/python3 tests/web/page_test.py "build-web/gridmosa-$version-web.zip" build/convert/gridmosa-convert "$corpus"
 echo "Web part: $((SECONDS - start)) s"

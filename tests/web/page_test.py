@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """The web page in a real browser (Debian's chromium, headless, through
-chromedriver): used as a user uses it, its maps compared byte for byte with
-the Linux converter's, its refusals with the converter's messages, and its
-network log holding only its own files.
+chromedriver): unzipped from its zip and opened from disk, as a user without
+a web server opens it (and served, as from a web site), used as a user uses
+it, its maps compared byte for byte with the Linux converter's, its refusals
+with the converter's messages, and its network log holding only its own files.
 
-    page_test.py SITE CONVERTER CORPUS
-SITE: the built page (build-web/site); CONVERTER: the Linux gridmosa-convert;
-CORPUS: a folder of pictures (build/tests/picture_corpus writes one).
+    page_test.py ZIP CONVERTER CORPUS
+ZIP: the page's zip (build-web/gridmosa-<version>-web.zip); CONVERTER: the
+Linux gridmosa-convert; CORPUS: a folder of pictures
+(build/tests/picture_corpus writes one).
 """
 import base64
+import datetime
 import functools
 import io
 import http.server
 import json
 import os
+import pathlib
 import shutil
 import struct
 import subprocess
@@ -36,7 +40,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 # What a test waits for at most: far beyond any run, only to catch a hang.
 HANG_LIMIT_SECONDS = 600
 
-SITE, CONVERTER, CORPUS = (os.path.abspath(a) for a in sys.argv[1:4])
+ZIP, CONVERTER, CORPUS = (os.path.abspath(a) for a in sys.argv[1:4])
 del sys.argv[1:4]
 
 
@@ -65,13 +69,22 @@ def converter(folder, *arguments):
 
 class PageTest(unittest.TestCase):
     SCALE = 1  # the screen's device pixels a CSS pixel
+    SERVED = False  # opened from disk; True: from a web server
 
     @classmethod
     def setUpClass(cls):
-        handler = functools.partial(Recording, directory=SITE)
+        # The page as the zip holds it, in the one folder the zip unpacks to.
+        cls.unzipped = tempfile.mkdtemp(prefix='gridmosa-unzipped-')
+        with zipfile.ZipFile(ZIP) as z:
+            z.extractall(cls.unzipped)
+        [folder] = os.listdir(cls.unzipped)
+        cls.site = os.path.join(cls.unzipped, folder)
+        # A server even for the page opened from disk: the address it must not reach.
+        handler = functools.partial(Recording, directory=cls.site)
         cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.url = 'http://127.0.0.1:%d/index.html' % cls.server.server_address[1]
+        cls.served_url = 'http://127.0.0.1:%d/index.html' % cls.server.server_address[1]
+        cls.url = cls.served_url if cls.SERVED else pathlib.Path(cls.site, 'index.html').as_uri()
         cls.downloads = tempfile.mkdtemp(prefix='gridmosa-downloads-')
         options = webdriver.ChromeOptions()
         options.binary_location = '/usr/bin/chromium'
@@ -92,6 +105,7 @@ class PageTest(unittest.TestCase):
         cls.browser.quit()
         cls.server.shutdown()
         shutil.rmtree(cls.downloads, ignore_errors=True)
+        shutil.rmtree(cls.unzipped, ignore_errors=True)
 
     def setUp(self):
         for name in os.listdir(self.downloads):
@@ -390,10 +404,16 @@ class PageTest(unittest.TestCase):
             f.write('not a picture')
         pictures = ['tree/a.png', 'tree/batch/a.png', 'tree/batch/b.bmp', 'tree/batch/cut.png']
         self.element('batchFolder').send_keys(tree)
+        began = datetime.datetime.now().replace(microsecond=0)
         self.element('batchConvert').click()
         self.wait_for(lambda: len(self.element('batchLog').text.splitlines()) == len(pictures))
         lines = self.element('batchLog').text.splitlines()
         archive = zipfile.ZipFile(io.BytesIO(self.downloaded('maps.zip')))
+        # Dated when the batch ran (to the zip's two seconds), as the maps unzip.
+        for info in archive.infolist():
+            dated = datetime.datetime(*info.date_time)
+            self.assertTrue(began - datetime.timedelta(seconds=2) <= dated <= datetime.datetime.now(),
+                            (info.filename, dated, began))
         expected = os.path.join(self.scratch, 'expected')
         shutil.copytree(tree, os.path.join(expected, 'tree'))
         run = converter(expected, *pictures)
@@ -514,7 +534,7 @@ class PageTest(unittest.TestCase):
               name, data: new Blob([Uint8Array.from(hex.match(/../g), (h) => parseInt(h, 16))]), crc }));
             const reader = new FileReader();
             reader.onload = () => done(reader.result.split(',')[1]);
-            reader.readAsDataURL(Zip(entries, limits));''', [[n, b.hex(), zlib.crc32(b)] for n, b in maps], limits)
+            reader.readAsDataURL(Zip(entries, new Date(), limits));''', [[n, b.hex(), zlib.crc32(b)] for n, b in maps], limits)
         return base64.b64decode(encoded)
 
     def test_a_dropped_folder_is_walked_to_its_last_batch_of_entries(self):
@@ -546,10 +566,28 @@ class PageTest(unittest.TestCase):
         self.assertTrue(asked)
         for url in asked:
             self.assertTrue(url.startswith(origin) or url.startswith('blob:') or url.startswith('data:'), url)
-        # The worker's own requests reach the server: the page's files only.
+        own = {'index.html', 'page.css', 'page.js', 'worker-source.js', 'zip.js'}
+        self.assertTrue({origin + name for name in own} <= asked, asked)
+        # Served, the page's files are all the server sees; from disk, nothing.
         served = {path.lstrip('/') for path in Recording.asked}
-        self.assertTrue(served <= set(os.listdir(SITE)), served)
-        self.assertTrue({'index.html', 'page.js', 'worker.js', 'gridmosa.js', 'gridmosa.wasm'} <= served, served)
+        self.assertEqual(served - {'icon.svg'}, own if self.SERVED else set())
+
+    def test_the_page_may_reach_no_other_address(self):
+        """Its policy refuses every other address to the page, and to a worker
+        made as it makes its own: what a mistake or a hostile picture's name
+        might make it ask for."""
+        Recording.asked.clear()
+        other = self.served_url.replace('127.0.0.1', 'localhost').replace('index.html', 'page.css')
+        outcomes = self.browser.execute_async_script('''
+            const [url, done] = arguments;
+            const page = fetch(url).then(() => 'fetched', () => 'refused');
+            const code = 'fetch(' + JSON.stringify(url) + ').then(() => postMessage("fetched"),' +
+                         ' () => postMessage("refused"))';
+            const worker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+            const inWorker = new Promise((resolve) => { worker.onmessage = (event) => resolve(event.data); });
+            Promise.all([page, inWorker]).then(done);''', other)
+        self.assertEqual(outcomes, ['refused', 'refused'])
+        self.assertEqual(Recording.asked, [])
 
 
 class PageAtTwiceTheScaleTest(PageTest):
@@ -557,10 +595,20 @@ class PageAtTwiceTheScaleTest(PageTest):
     SCALE = 2
 
 
+class ServedPageTest(PageTest):
+    """The page from a web site."""
+    SERVED = True
+
+
 def load_tests(loader, tests, pattern):
-    # Every test at the screen's usual density; at twice it, the display's own.
+    # Every test on the page opened from disk at the screen's usual density;
+    # at twice it, the display's own; served, the user's journey and what it
+    # may ask for.
     suite = loader.loadTestsFromTestCase(PageTest)
     suite.addTest(PageAtTwiceTheScaleTest('test_every_device_pixel_shows_its_cell_and_a_click_picks_it'))
+    for name in ('test_load_pick_set_save_and_load_the_map_back', 'test_the_page_asks_only_for_its_own_files',
+                 'test_the_page_may_reach_no_other_address'):
+        suite.addTest(ServedPageTest(name))
     return suite
 
 

@@ -4,7 +4,9 @@
 'use strict';
 
 const $ = (id) => document.getElementById(id);
-const worker = new Worker('worker.js');
+// The worker from code this page already holds (worker-source.js): a page
+// opened from disk may start no worker by address.
+const worker = startWorker();
 const pending = new Map();
 let nextId = 1;
 let folder = null;  // a folder the browser lets the page write maps into
@@ -31,11 +33,30 @@ function latest(send) {
   return go;
 }
 
+function startWorker() {
+  try {
+    return new Worker(URL.createObjectURL(new Blob([gridmosaWorkerSource], { type: 'text/javascript' })));
+  } catch (error) {
+    stopped(error.message);
+    return { postMessage() {} };
+  }
+}
+
+// What stops the page from working at all, said on it in place of the form.
+function stopped(reason) {
+  $('stopped').textContent = 'Gridmosa cannot run in this browser (' + reason + '). ' +
+    'Open index.html from the unzipped folder in a current Chrome, Edge, Firefox or Safari.';
+  $('stopped').hidden = false;
+  for (const button of document.querySelectorAll('button, input')) button.disabled = true;
+}
+
 function show(text) {
   $('messageText').textContent = text;
   if (!$('message').open)
     $('message').showModal();
 }
+
+worker.onerror = (event) => stopped(event.message || 'its converter did not start');
 
 worker.onmessage = ({ data }) => {
   if (data.progress !== undefined) {

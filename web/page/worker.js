@@ -4,11 +4,16 @@
 // commands told the window (caption, status, messages, that the display
 // changed) and the form's state. The page asks for the display's pixels that
 // are in its view, when it needs them.
-importScripts('gridmosa.js');
+//
+// The page hands this code over as one piece: emscripten's module, its
+// WebAssembly as base64 (gridmosaWasmBase64) and this file (see
+// scripts/web-worker-source.py). Nothing is fetched, so the page works opened
+// from disk, where a browser refuses a worker or a fetch by address.
 
 let page = null;
 let written = { batch: undefined, names: new Set() };
-const ready = GridmosaModule().then((module) => {
+const wasmBinary = Uint8Array.from(atob(gridmosaWasmBase64), (c) => c.charCodeAt(0));
+const ready = GridmosaModule({ wasmBinary }).then((module) => {
   page = new module.Page();
   self.module = module;
 });

@@ -5,22 +5,31 @@
 //
 // A zip's own fields hold offsets below 4 GiB and up to 65,535 entries; past
 // either, the zip takes the Zip64 records, which every current unzip reads.
-// limits: where those fields end (smaller only in tests).
-function Zip(entries, limits = { offset: 0xFFFFFFFF, count: 0xFFFF }) {
+// made: the time every entry is dated, as the local clock reads it (the
+// zip's fields hold no zone). limits: where those fields end (smaller only
+// in tests).
+function Zip(entries, made = new Date(), limits = { offset: 0xFFFFFFFF, count: 0xFFFF }) {
   const encoder = new TextEncoder();
+  // MS-DOS time and date, to two seconds, years 1980 to 2107 (a clock outside
+  // them takes the nearest).
+  const year = Math.min(Math.max(made.getFullYear(), 1980), 2107);
+  const dosTime = made.getHours() << 11 | made.getMinutes() << 5 | made.getSeconds() >> 1;
+  const dosDate = (year - 1980) << 9 | (made.getMonth() + 1) << 5 | made.getDate();
   const parts = [], central = [];
   let offset = 0;
   for (const { name, data, crc } of entries) {
     const nameBytes = encoder.encode(name);
     const local = new DataView(new ArrayBuffer(30));
     local.setUint32(0, 0x04034B50, true); local.setUint16(4, 20, true); local.setUint16(6, 0x0800, true);
+    local.setUint16(10, dosTime, true); local.setUint16(12, dosDate, true);
     local.setUint32(14, crc, true); local.setUint32(18, data.size, true); local.setUint32(22, data.size, true);
     local.setUint16(26, nameBytes.length, true);
     // Past the limit, the entry's offset is in a Zip64 field after its name.
     const far = offset >= limits.offset;
     const entry = new DataView(new ArrayBuffer(46 + (far ? 12 : 0) + nameBytes.length));
     entry.setUint32(0, 0x02014B50, true); entry.setUint16(4, far ? 45 : 20, true); entry.setUint16(6, far ? 45 : 20, true);
-    entry.setUint16(8, 0x0800, true); entry.setUint32(16, crc, true); entry.setUint32(20, data.size, true);
+    entry.setUint16(8, 0x0800, true); entry.setUint16(12, dosTime, true); entry.setUint16(14, dosDate, true);
+    entry.setUint32(16, crc, true); entry.setUint32(20, data.size, true);
     entry.setUint32(24, data.size, true); entry.setUint16(28, nameBytes.length, true);
     entry.setUint32(42, far ? 0xFFFFFFFF : offset, true);
     new Uint8Array(entry.buffer, 46).set(nameBytes);
