@@ -110,7 +110,8 @@ private:
     std::string Cell_Text() const;
     std::string Picture_Text() const;
     // "Saved tile.map: W x H, N transparent pixels".
-    std::string Done_Text(const char* verb, const std::filesystem::path& map) const;
+    std::string Done_Text(const char* verb, const std::filesystem::path& map,
+                          std::optional<std::size_t> transparentInMap = std::nullopt) const;
 
     // Shows F_Open in WorkDir with filter, its first entry chosen; false, after
     // the cancel message, when the user cancels.

@@ -46,13 +46,14 @@ void FormCommands::ButtLoadargbClick()
 void FormCommands::Load_Binary_argb()
 {
     bool resized = false;
-    Read_Map(MapFileName, [&](std::uint16_t width, std::uint16_t height) {
-        resized = width != ImgPix.Width() || height != ImgPix.Height();
-        ImgPix.Resize(width, height);
-        ImgWidth = width;
-        ImgHeight = height;
-        return ImgPix.Canvas();
-    });
+    const std::size_t transparentInMap =
+        Read_Map(MapFileName, [&](std::uint16_t width, std::uint16_t height) {
+            resized = width != ImgPix.Width() || height != ImgPix.Height();
+            ImgPix.Resize(width, height);
+            ImgWidth = width;
+            ImgHeight = height;
+            return ImgPix.Canvas();
+        });
     // A map read opens at 1:1, as a new picture does.
     const bool rezoomed = !(DisplayZoom == Zoom{});
     DisplayZoom = Zoom{};
@@ -60,7 +61,7 @@ void FormCommands::Load_Binary_argb()
     Showing = true;
     Count_Transparent_Cells();
     Pick_Under_Pointer();
-    lastDone_ = Done_Text("Read", MapFileName);
+    lastDone_ = Done_Text("Read", MapFileName, transparentInMap);
     doneFirst_ = true;
     Update_Status();
 }

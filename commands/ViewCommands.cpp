@@ -194,9 +194,15 @@ void FormCommands::Update_Status()
     view_.Show_Status(text);
 }
 
-std::string FormCommands::Done_Text(const char* verb, const std::filesystem::path& map) const
+std::string FormCommands::Done_Text(const char* verb, const std::filesystem::path& map,
+                                    std::optional<std::size_t> transparentInMap) const
 {
-    return std::string(verb) + " " + File_Name(map) + ": " + std::to_string(ImgWidth) + " x " +
-           std::to_string(ImgHeight) + ", " + Grouped_Number(TransparentCells) +
-           " transparent pixel" + (TransparentCells == 1 ? "" : "s");
+    const std::string done = std::string(verb) + " " + File_Name(map) + ": " +
+                             std::to_string(ImgWidth) + " x " + std::to_string(ImgHeight) + ", ";
+    // A map may hold some cells of its key's colour opaque: then both counts.
+    if (transparentInMap && *transparentInMap != TransparentCells)
+        return done + Grouped_Number(*transparentInMap) + " transparent in the map, " +
+               Grouped_Number(TransparentCells) + " of its key's colour";
+    return done + Grouped_Number(TransparentCells) + " transparent pixel" +
+           (TransparentCells == 1 ? "" : "s");
 }

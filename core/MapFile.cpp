@@ -285,11 +285,20 @@ std::vector<std::uint8_t> Map_Pixel_Bytes(const XrgbCanvas& pixels, std::uint16_
     });
 }
 
-void Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
+std::size_t Transparent_Pixel_Count(const MapContent& map)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < map.Count(); ++i)
+        count += argb1555_is_transparent(map.Pixel(i));
+    return count;
+}
+
+std::size_t Read_Map(const fs::path& path, const MapHeaderHandler& onHeader)
 {
     const MapContent map = Read_Map_Content(path);
     const XrgbCanvas canvas = onHeader ? onHeader(map.Width, map.Height) : XrgbCanvas{};
     Decode_Rows(map.PixelBytes.get(), map.Width, map.Height, canvas);
     if (const auto pixel = Last_Transparent_Pixel(map))
         TranspColor = argb1555_to_rgb565(*pixel);  // the last transparent pixel's colour is the key
+    return Transparent_Pixel_Count(map);
 }

@@ -49,6 +49,9 @@ MapContent Read_Map_Content(const std::filesystem::path& path);
 // key; nullopt when none is transparent.
 std::optional<std::uint16_t> Last_Transparent_Pixel(const MapContent& map);
 
+// How many of the map's pixels are transparent (alpha clear).
+std::size_t Transparent_Pixel_Count(const MapContent& map);
+
 // Writes the cells PixArray[0..width-1][0..height-1] encoded against TranspColor.
 // The file appears complete or not at all, and on the disk before this returns:
 // see ReplacingFile. A path that is a symbolic link is followed and the link
@@ -119,8 +122,10 @@ using MapHeaderHandler = std::function<XrgbCanvas(std::uint16_t width, std::uint
 // not a regular file, a file shorter than its header, a side above MaxImageSide,
 // fewer pixels than the header promises, or a read that fails or finds the file
 // cut short is refused with FileError before anything changes (onHeader is
-// not called). Bytes after the last pixel are ignored.
-void Read_Map(const std::filesystem::path& path, const MapHeaderHandler& onHeader);
+// not called). Bytes after the last pixel are ignored. Returns how many
+// pixels the map holds transparent: cells of the key's colour may be more,
+// where the map holds some of them opaque.
+std::size_t Read_Map(const std::filesystem::path& path, const MapHeaderHandler& onHeader);
 
 // A test seam, never set by the programs: called once a map's size has been checked and before its
 // pixels are read, so that a test can change the file in between. Empty to remove.

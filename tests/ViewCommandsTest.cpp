@@ -279,6 +279,21 @@ TEST_F(ViewCommandsTest, DroppedFilesRunLoadImageAndLoadArgb)
     EXPECT_EQ(PixArray[0][0], 0xF800);
 }
 
+// A map may hold cells of its key's colour opaque (written with another key,
+// or by another tool): the status says how many the map holds transparent
+// and how many cells the key now makes transparent.
+TEST_F(ViewCommandsTest, AMapWithItsKeysColourAlsoOpaqueReadsWithBothCounts)
+{
+    // Red transparent, red opaque, blue opaque.
+    Write("two.map", {3, 0, 1, 0, 0x00, 0x7C, 0x00, 0xFC, 0x1F, 0x80});
+    commands.Run([&] { commands.Open_File_Given(folder / "two.map"); });
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    EXPECT_EQ(TranspColor, 0xF800);
+    EXPECT_EQ(view.Status,
+              "Read two.map: 3 x 1, 1 transparent in the map, 2 of its key's colour    "
+              "3 x 1, 2 transparent, zoom 100 %");
+}
+
 // The pick and the status follow the cell under the pointer when the view
 // scrolls or zooms and the pointer does not move.
 TEST_F(ViewCommandsTest, AScrollOrAZoomWithoutMotionPicksTheCellNowUnderThePointer)
