@@ -205,6 +205,8 @@ public:
         commands_.Run(&FormCommands::Choose_Swatch_Colour);
     }
 
+    // Whether the display shows a picture or a map (before the first, the form's empty image).
+    bool Showing() const { return commands_.Showing; }
     int Width() const { return commands_.ImgPix.Width(); }
     int Height() const { return commands_.ImgPix.Height(); }
     // The swatch's colour as 0xRRGGBB.
@@ -409,6 +411,7 @@ EMSCRIPTEN_BINDINGS(gridmosa)
         .function("setTransparent", &Page::Set_Transparent)
         .function("toggleShowTransparent", &Page::Toggle_Show_Transparent)
         .function("chooseColour", &Page::Choose_Colour)
+        .function("showing", &Page::Showing)
         .function("width", &Page::Width)
         .function("height", &Page::Height)
         .function("swatch", &Page::Swatch)

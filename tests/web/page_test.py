@@ -117,6 +117,7 @@ class PageTest(unittest.TestCase):
 
     def tearDown(self):
         shutil.rmtree(self.scratch, ignore_errors=True)
+        self.browser.execute_script('localStorage.clear()')
 
     # Waits as long as a slow or busy machine may need: the limit only
     # catches a hang, and then names what was awaited.
@@ -291,6 +292,14 @@ class PageTest(unittest.TestCase):
         for x in range(shown_width):
             blue, green, red = ((x * 7 + c) & 0xFF for c in range(3))
             self.assertEqual(rgba[4 * x:4 * x + 4], [red & 0xF8, green & 0xFC, blue & 0xF8, 255], 'cell %d' % x)
+        # Its map takes a moment: the page says it is saving until it is done.
+        self.browser.execute_script(
+            'window.busy = []; new MutationObserver(() => window.busy.push(!document.getElementById("busy").hidden))'
+            '.observe(document.getElementById("busy"), {attributes: true});')
+        self.element('ButtSaveargb').click()
+        self.assertEqual(len(self.downloaded('largest.map')), 4 + 2 * width * height)
+        self.wait_for(lambda: self.browser.execute_script('return window.busy.length') == 2)
+        self.assertEqual(self.browser.execute_script('return window.busy'), [True, False])
 
     def test_zoom_about_the_pointer_keeps_its_cell_and_a_click_picks_it(self):
         # Each cell's colour tells where it is: red the column, green the row.
@@ -551,6 +560,127 @@ class PageTest(unittest.TestCase):
             const items = [top, file('loose.txt')].map((entry) => ({ webkitGetAsEntry: () => entry }));
             dropped(items).then((files) => done(files.map((f) => f.name)));''')
         self.assertEqual(names, ['loose.txt', 'top/a.jpg', 'top/b.PNG', 'top/in/z.gif'])
+
+    def test_first_sight_says_how_to_begin_and_the_batch_is_in_view(self):
+        guide = self.element('guide')
+        self.assertTrue(guide.is_displayed())
+        self.assertTrue(guide.text.startswith('Load Image to begin'), guide.text)
+        # On a laptop's 1280 x 800 screen (a page of about 1280 x 680 inside
+        # the browser) the batch's heading shows without scrolling.
+        self.browser.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                     {'width': 1280, 'height': 680, 'deviceScaleFactor': self.SCALE, 'mobile': False})
+        try:
+            bottom = self.browser.execute_script(
+                'return document.querySelector("#batch h2").getBoundingClientRect().bottom')
+            self.assertLessEqual(bottom, 680)
+        finally:
+            self.browser.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+        self.load_picture(os.path.join(CORPUS, 'png-rgb8.png'))
+        self.wait_for(lambda: 'transparent, zoom' in self.status())
+        self.assertFalse(guide.is_displayed())
+
+    def test_keyboard_alone_picks_a_pixel_and_makes_it_the_key(self):
+        picture = os.path.join(CORPUS, 'png-rgb8.png')
+        self.load_picture(picture)  # what Load Image's picker hands over, as a keyboard works it too
+        self.wait_for(lambda: 'transparent, zoom 100 %' in self.status())
+        press = lambda *keys: webdriver.ActionChains(self.browser).send_keys(*keys).perform()
+        active = lambda: self.browser.execute_script('return document.activeElement.id')
+        # Tab to the picture; Cmd (a Mac's) and Plus zoom in, as Ctrl and Plus do.
+        for _ in range(40):
+            if active() == 'display':
+                break
+            press(Keys.TAB)
+        self.assertEqual(active(), 'display')
+        webdriver.ActionChains(self.browser).key_down(Keys.META).send_keys('+').key_up(Keys.META).perform()
+        self.wait_for(lambda: self.status().endswith('zoom 200 %'))
+        # The arrows move a cell at a time (2 device pixels a cell now), and
+        # the status names the cell; Enter picks it.
+        press(*[Keys.ARROW_RIGHT] * 6, Keys.ARROW_LEFT, *[Keys.ARROW_DOWN] * 7)
+        self.wait_for(lambda: self.status().startswith('(5, 7)'))
+        self.assertTrue(self.element('cursor').is_displayed())
+        press(Keys.ENTER)
+        # Back to Set Transparent, then Save ARGB, each with Enter.
+        for button in ('ButtSetTransparent', 'ButtSaveargb'):
+            for _ in range(20):
+                if active() == button:
+                    break
+                webdriver.ActionChains(self.browser).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+            self.assertEqual(active(), button)
+            press(Keys.ENTER)
+        page_map = self.downloaded('png-rgb8.map')
+        shutil.copy(picture, self.scratch)
+        run = converter(self.scratch, '-k', '@5,7', 'png-rgb8.png')
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(os.path.join(self.scratch, 'png-rgb8.map'), 'rb') as f:
+            self.assertEqual(page_map, f.read())
+
+    def test_every_control_has_an_accessible_name(self):
+        self.load_picture(os.path.join(CORPUS, 'png-rgb8.png'))
+        self.wait_for(lambda: 'transparent, zoom' in self.status())
+        nodes = self.browser.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
+        controls = {'button', 'checkbox', 'textbox', 'combobox', 'application', 'spinbutton', 'slider', 'link'}
+        named = {}
+        for node in nodes:
+            role = node.get('role', {}).get('value')
+            if node.get('ignored') or role not in controls:
+                continue
+            name = node.get('name', {}).get('value', '').strip()
+            self.assertTrue(name, node)
+            named[name] = role
+        for name in ('Load Image', 'Save ARGB', 'Set Transparent', 'Show transparent', 'Zoom in', 'Zoom out',
+                     'Actual size', 'Fit the whole picture', 'Key', 'Fit', 'Dither', 'Filter', 'Convert'):
+            self.assertIn(name, named)
+        self.assertEqual(named['The picture: arrow keys move to a pixel, Enter picks its colour'], 'application')
+        self.assertTrue(any(n.startswith('Transparent colour #') for n in named), named)
+        self.assertFalse({'+', '−', '-'} & set(named), named)
+
+    def test_a_phone_shows_the_page_without_sideways_scrolling(self):
+        self.browser.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                     {'width': 390, 'height': 844, 'deviceScaleFactor': self.SCALE, 'mobile': True})
+        try:
+            folder = os.path.join(self.scratch, 'a folder with a rather long name for a phone', 'and another')
+            os.makedirs(folder)
+            shutil.copy(os.path.join(CORPUS, 'png-rgb8.png'), os.path.join(folder, 'a-long-picture-name.png'))
+            self.element('batchFolder').send_keys(os.path.dirname(folder))
+            self.element('batchConvert').click()
+            self.wait_for(lambda: self.element('batchSummary').text == '1 map, 0 refused')
+            fits = self.browser.execute_script('''
+                const page = document.documentElement, log = document.getElementById('batchLog');
+                return [page.scrollWidth <= page.clientWidth, log.scrollWidth <= log.clientWidth];''')
+            self.assertEqual(fits, [True, True])
+            # Buttons a finger can hit, each field under its label's words.
+            for button in self.browser.find_elements(By.CSS_SELECTOR, '#panel button, #batchFields button'):
+                self.assertGreaterEqual(button.size['height'], 44, button.get_attribute('id'))
+            for label in self.browser.find_elements(By.CSS_SELECTOR, '#batchFields label'):
+                field = label.find_element(By.CSS_SELECTOR, 'input, select')
+                if field.get_attribute('type') != 'checkbox':
+                    self.assertEqual(field.location['x'], label.location['x'], label.text)
+                    self.assertGreater(field.location['y'], label.location['y'], label.text)
+        finally:
+            self.browser.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    def test_the_batch_fields_are_kept_for_the_next_visit(self):
+        for name, text in (('batchKey', 'magenta'), ('batchFit', '24x16')):
+            self.element(name).clear()
+            self.element(name).send_keys(text, Keys.TAB)
+        self.element('batchDither').click()
+        self.element('batchFilter').send_keys('nearest')
+        self.browser.refresh()
+        self.wait_for(lambda: self.element('batchKey').get_attribute('value') == 'magenta')
+        self.assertEqual(self.element('batchFit').get_attribute('value'), '24x16')
+        self.assertTrue(self.element('batchDither').is_selected())
+        self.assertEqual(self.element('batchFilter').get_attribute('value'), 'nearest')
+
+    def test_a_pasted_picture_is_loaded(self):
+        with open(os.path.join(CORPUS, 'png-rgb8.png'), 'rb') as f:
+            encoded = base64.b64encode(f.read()).decode()
+        self.browser.execute_script('''
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const data = new DataTransfer();
+            data.items.add(new File([bytes], 'image.png', { type: 'image/png' }));
+            document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));''', encoded)
+        self.wait_for(lambda: self.status().startswith('37 x 23'))
+        self.assertEqual(self.element('caption').text, 'image.png')
 
     def test_the_page_asks_only_for_its_own_files(self):
         Recording.asked.clear()

@@ -72,8 +72,13 @@ worker.onmessage = ({ data }) => {
     else if (kind === 'message' || kind === 'error') show(text.replaceAll('/work/', ''));
   }
   if (state) {
-    $('ImgTransparent').style.background = '#' + state.swatch.toString(16).padStart(6, '0');
+    const swatch = '#' + state.swatch.toString(16).padStart(6, '0').toUpperCase();
+    $('ImgTransparent').style.background = swatch;
+    $('ImgTransparent').setAttribute('aria-label', 'Transparent colour ' + swatch + ': choose another');
+    $('guide').hidden = state.showing;
     zoomed = { width: state.zoomedWidth, height: state.zoomedHeight };
+    picture = { width: state.showing ? state.width : 0, height: state.height };
+    placeCursor(cursor.x, cursor.y);
     $('display').style.width = zoomed.width / ratio() + 'px';
     $('display').style.height = zoomed.height / ratio() + 'px';
     if (events.some(([kind]) => kind === 'display'))
@@ -93,6 +98,7 @@ worker.onmessage = ({ data }) => {
 // Device pixels a CSS pixel.
 const ratio = () => window.devicePixelRatio || 1;
 let zoomed = { width: 0, height: 0 };  // the display's size in device pixels
+let picture = { width: 0, height: 0 };  // in cells; 0 wide before the first picture
 
 // Where the scroll box's view starts in the display's device pixels
 // (negative while its margin shows), and how large the view is.
@@ -166,7 +172,7 @@ async function zoomToFit() {
   scrollTo({ x: -$('display').offsetLeft * r, y: -$('display').offsetTop * r });
 }
 $('ScrollBox1').addEventListener('wheel', (event) => {
-  if (!event.ctrlKey || event.deltaY === 0)
+  if (!(event.ctrlKey || event.metaKey) || event.deltaY === 0)
     return;
   event.preventDefault();  // not the browser's own zoom of the page
   const box = $('ScrollBox1').getBoundingClientRect();
@@ -174,8 +180,13 @@ $('ScrollBox1').addEventListener('wheel', (event) => {
             Math.round((event.clientX - box.left - $('ScrollBox1').clientLeft) * ratio()),
             Math.round((event.clientY - box.top - $('ScrollBox1').clientTop) * ratio()));
 }, { passive: false });
+// Ctrl, or Cmd on a Mac, with the keys the tooltips name.
+const modifier = /Mac|iPhone|iPad/.test(navigator.platform) ? 'Cmd' : 'Ctrl';
+for (const button of document.querySelectorAll('#zoom button'))
+  button.title = button.getAttribute('aria-label') + ' (' + modifier + '+' +
+    button.dataset.keys.replace('Ctrl', modifier) + ')';
 document.addEventListener('keydown', (event) => {
-  if (!event.ctrlKey || event.altKey || event.metaKey)
+  if (!(event.ctrlKey || event.metaKey) || event.altKey)
     return;
   const steps = { '+': 1, '=': 1, '-': -1, '0': 0 }[event.key];
   if (steps !== undefined) { event.preventDefault(); zoomAboutMiddle(steps); }
@@ -224,17 +235,74 @@ for (const [button, input, op] of [['ButtLoad', 'pictureFile', 'loadImage'], ['B
   $(input).oncancel = () => open(op, null);
 }
 $('ButtSaveargb').onclick = async () => {
-  const saved = await request('save');
-  if (saved) await keep(saved.name, saved.bytes);
+  // A large map takes a moment to write: say so while it does.
+  $('busy').hidden = false;
+  document.body.style.cursor = 'progress';
+  try {
+    const saved = await request('save');
+    if (saved) await keep(saved.name, saved.bytes);
+  } finally {
+    $('busy').hidden = true;
+    document.body.style.cursor = '';
+  }
 };
 $('ButtSetTransparent').onclick = () => request('setTransparent');
 $('ShowTransparent').onchange = () => request('showTransparent');
 $('ImgTransparent').ondblclick = () => $('colour').click();
+$('ImgTransparent').onkeydown = (event) => {
+  if (event.key === 'Enter' || event.key === ' ') { event.preventDefault(); $('colour').click(); }
+};
 $('colour').onchange = () => request('chooseColour', { rgb: parseInt($('colour').value.slice(1), 16) });
 const pointer = latest((point) => request('pointer', point));
 $('display').onmousemove = (event) => pointer(pointAt(event));
 $('display').onmouseleave = () => request('pointerLeft');
 $('display').onclick = (event) => request('click', pointAt(event));
+
+// ---- the keyboard's pointer: on the focused display, the arrow keys move a
+// frame a cell at a time (zoomed out, as many cells as a device pixel holds),
+// the commands hear its middle as the pointer, and Enter or Space picks as a
+// click there does.
+let cursor = { x: 0, y: 0 };  // the frame's cell
+const across = () => zoomed.width / picture.width;  // device pixels a cell
+function cursorPoint() {
+  return { x: Math.floor((cursor.x + 0.5) * across()), y: Math.floor((cursor.y + 0.5) * across()) };
+}
+function placeCursor(x, y) {
+  const frame = $('cursor');
+  frame.hidden = !(picture.width > 0 && document.activeElement === $('display'));
+  if (!picture.width) return;
+  cursor = { x: Math.max(0, Math.min(x, picture.width - 1)), y: Math.max(0, Math.min(y, picture.height - 1)) };
+  const r = ratio(), size = Math.max(1, across());
+  frame.style.left = Math.floor(cursor.x * across()) / r + 'px';
+  frame.style.top = Math.floor(cursor.y * across()) / r + 'px';
+  frame.style.width = frame.style.height = size / r + 'px';
+}
+function cursorInView() {
+  const box = $('ScrollBox1'), frame = $('cursor');
+  const left = frame.offsetLeft + $('display').offsetLeft, top = frame.offsetTop + $('display').offsetTop;
+  if (left < box.scrollLeft || left + frame.offsetWidth > box.scrollLeft + box.clientWidth)
+    box.scrollLeft = left - box.clientWidth / 2;
+  if (top < box.scrollTop || top + frame.offsetHeight > box.scrollTop + box.clientHeight)
+    box.scrollTop = top - box.clientHeight / 2;
+}
+$('display').onfocus = () => placeCursor(cursor.x, cursor.y);
+$('display').onblur = () => { $('cursor').hidden = true; };
+$('display').onkeydown = (event) => {
+  if (event.ctrlKey || event.metaKey || event.altKey || !picture.width)
+    return;
+  const step = Math.max(1, Math.ceil(1 / across()));
+  const moves = { ArrowLeft: [-step, 0], ArrowRight: [step, 0], ArrowUp: [0, -step], ArrowDown: [0, step] };
+  if (moves[event.key]) {
+    event.preventDefault();  // not the scroll box's own scroll
+    const [dx, dy] = moves[event.key];
+    placeCursor(cursor.x + dx, cursor.y + dy);
+    cursorInView();
+    pointer(cursorPoint());
+  } else if (event.key === 'Enter' || event.key === ' ') {
+    event.preventDefault();
+    request('click', cursorPoint());
+  }
+};
 
 // Select Directory: where the browser lets a page write into a folder the
 // user chose, maps are saved there; elsewhere they are downloaded.
@@ -333,6 +401,27 @@ $('batchConvert').onclick = () => convertAll([
   ...[...$('batchFiles').files].map((file) => ({ file, name: file.name })),
   ...picturesOfFolder([...$('batchFolder').files].map((file) => ({ file, name: file.webkitRelativePath || file.name }))),
 ]);
+// The batch's fields as the user left them last time, kept in this browser.
+const kept = ['batchKey', 'batchDither', 'batchFit', 'batchFilter'];
+try {
+  const saved = JSON.parse(localStorage.getItem('gridmosa-batch') || '{}');
+  for (const name of kept)
+    if (name in saved) $(name)[$(name).type === 'checkbox' ? 'checked' : 'value'] = saved[name];
+} catch { /* storage refused or spoiled: the fields as the page gives them */ }
+for (const name of kept)
+  $(name).addEventListener('change', () => {
+    const fields = Object.fromEntries(kept.map((n) => [n, $(n).type === 'checkbox' ? $(n).checked : $(n).value]));
+    try { localStorage.setItem('gridmosa-batch', JSON.stringify(fields)); } catch { /* not kept */ }
+  });
+
+// A picture pasted (from an editor, a screenshot): Load Image's steps.
+document.addEventListener('paste', (event) => {
+  const file = [...(event.clipboardData ? event.clipboardData.files : [])].find((f) => f.type.startsWith('image/'));
+  if (!file) return;
+  event.preventDefault();
+  open('loadImage', file);
+});
+
 $('batch').ondragover = (event) => { event.preventDefault(); $('batch').classList.add('dropping'); };
 $('batch').ondragleave = () => $('batch').classList.remove('dropping');
 $('batch').ondrop = async (event) => {

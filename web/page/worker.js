@@ -21,7 +21,7 @@ const ready = GridmosaModule({ wasmBinary }).then((module) => {
 function answer(id, result, transfer = []) {
   const events = page.takeEvents();
   const state = {
-    width: page.width(), height: page.height(), swatch: page.swatch(),
+    showing: page.showing(), width: page.width(), height: page.height(), swatch: page.swatch(),
     zoomedWidth: page.zoomedWidth(), zoomedHeight: page.zoomedHeight(),
   };
   self.postMessage({ id, events, state, result }, transfer);
