@@ -2,9 +2,12 @@
 """The web page against the native converter on the same machine: the
 benchmark's 5000 x 5000 photo as PNG, JPEG and BMP, each converted by the
 page's worker from the file as a user chooses it (the converter's own
-per-file work as WebAssembly, in Debian's chromium, headless) and by
-build/convert/gridmosa-convert; medians and their
-ratio, and how long the browser itself takes to hand over the file's bytes;
+per-file work as WebAssembly, in Debian's chromium, headless), by
+build/convert/gridmosa-convert, and as a converter written in the page's
+JavaScript would do it with the browser's own decoder (createImageBitmap,
+getImageData, then a loop to 16-bit cells); medians, the page's ratio to the
+native converter, and how long the browser itself takes to hand over the
+file's bytes;
 then the longest the page itself stopped (between two beats of a
 50 ms timer) while its worker loaded each photo into the form and the page
 painted its view. Not a test: figures for docs/web.md.
@@ -51,14 +54,15 @@ browser = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=opt
 browser.set_script_timeout(600)
 browser.get('http://127.0.0.1:%d/index.html' % server.server_address[1])
 
-print('%-10s %12s %12s %8s %14s' % ('picture', 'native s', 'page s', 'ratio', 'browser read s'))
+print('%-10s %10s %10s %18s %8s %14s' % ('picture', 'native s', 'page s', 'browser decoder s', 'ratio',
+                                         'browser read s'))
 stops = []
 for kind in ('png', 'jpg', 'bmp'):
     path = os.path.join(folder, 'photo.' + kind)
     # Chosen as a user chooses it: the worker reads it from the disk.
     browser.find_element(By.ID, 'batchFiles').clear()
     browser.find_element(By.ID, 'batchFiles').send_keys(path)
-    native, page, read = [], [], []
+    native, page, read, decoder = [], [], [], []
     for _ in range(repetitions):
         start = time.perf_counter()
         subprocess.run([CONVERTER, '-q', '-k', 'none', path], check=True)
@@ -68,7 +72,7 @@ for kind in ('png', 'jpg', 'bmp'):
             const file = document.getElementById('batchFiles').files[0];
             const start = performance.now();
             request('convert', {name: arguments[0], file, key: 'none', dither: false,
-                                fitWidth: 0, fitHeight: 0, nearest: false})
+                                fit: '', nearest: false, batch: Math.random()})
               .then((result) => done(result.error ? -1 : (performance.now() - start) / 1000));''', 'photo.' + kind)
         if seconds < 0:
             sys.exit('the page refused photo.' + kind)
@@ -81,8 +85,24 @@ for kind in ('png', 'jpg', 'bmp'):
             const start = performance.now();
             document.getElementById('batchFiles').files[0].arrayBuffer()
               .then(() => done((performance.now() - start) / 1000));'''))
+        # The browser's own decoder, and the cells a JavaScript loop makes of its pixels.
+        decoder.append(browser.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            const file = document.getElementById('batchFiles').files[0];
+            const start = performance.now();
+            createImageBitmap(file, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' }).then((bitmap) => {
+              const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+              const context = canvas.getContext('2d', { willReadFrequently: true });
+              context.drawImage(bitmap, 0, 0);
+              const rgba = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+              const cells = new Uint16Array(bitmap.width * bitmap.height);
+              for (let i = 0, j = 0; j < cells.length; i += 4, ++j)
+                cells[j] = (rgba[i] & 0xF8) << 8 | (rgba[i + 1] & 0xFC) << 3 | rgba[i + 2] >> 3;
+              done(cells[cells.length - 1] >= 0 ? (performance.now() - start) / 1000 : -1);
+            });'''))
     n, p = statistics.median(native), statistics.median(page)
-    print('%-10s %12.3f %12.3f %7.2fx %14.3f' % ('photo.' + kind, n, p, p / n, statistics.median(read)))
+    print('%-10s %10.3f %10.3f %18.3f %7.2fx %14.3f' % ('photo.' + kind, n, p, statistics.median(decoder), p / n,
+                                                      statistics.median(read)))
     stops.append(browser.execute_async_script('''
         const done = arguments[arguments.length - 1];
         const file = document.getElementById('batchFiles').files[0];
