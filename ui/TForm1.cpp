@@ -174,7 +174,16 @@ void TForm1::Place_On_Screen()
     const QScreen* shown = screen();
     if (!shown)
         return;
-    const QRect room = shown->availableGeometry();
+    // The window manager's frame (title bar and border) lies outside the
+    // form; its size is known only once the window is framed, so room is
+    // kept for a usual one, where windows have frames at all.
+    QMargins frame(geometry().left() - frameGeometry().left(),
+                   geometry().top() - frameGeometry().top(),
+                   frameGeometry().right() - geometry().right(),
+                   frameGeometry().bottom() - geometry().bottom());
+    if (frame.isNull() && QGuiApplication::platformName() != "offscreen")
+        frame = QMargins(8, 40, 8, 8);
+    const QRect room = shown->availableGeometry().marginsRemoved(frame);
     QRect placed = geometry();
     placed.setSize(placed.size().boundedTo(room.size()).expandedTo(minimumSize()));
     placed.moveRight(std::min(placed.right(), room.right()));

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,8 +61,10 @@ std::string Window_Name(xcb_connection_t* x, xcb_window_t window, xcb_atom_t pro
     return name;
 }
 
-// A mapped top-level window whose title is title, or 0.
-xcb_window_t Find_Window(xcb_connection_t* x, xcb_window_t root, const std::string& title)
+// A mapped top-level window whose title is title, or 0: a child of the root
+// window, or of the frame a window manager put round it.
+xcb_window_t Find_Window(xcb_connection_t* x, xcb_window_t root, const std::string& title,
+                         int depth = 0)
 {
     const xcb_atom_t netName = Atom(x, "_NET_WM_NAME"), utf8 = Atom(x, "UTF8_STRING");
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
@@ -77,6 +80,8 @@ xcb_window_t Find_Window(xcb_connection_t* x, xcb_window_t root, const std::stri
         if (viewable && (Window_Name(x, children[i], netName, utf8) == title ||
                          Window_Name(x, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == title))
             found = children[i];
+        else if (viewable && depth < 2)
+            found = Find_Window(x, children[i], title, depth + 1);
     }
     std::free(tree);
     return found;
@@ -200,27 +205,40 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (onScreen) {
-        // The frame's outer corners, on the root window, inside the screen.
+        // The window and the frame a window manager puts round it (its title
+        // bar above), on the root window, inside the screen.
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+        const xcb_atom_t extentsAtom = Atom(x, "_NET_FRAME_EXTENTS");
         bool inside = false;
+        char seen[160] = "no window";
         for (const auto end = Hang_Deadline(); !inside && Before(end);) {
             xcb_get_geometry_reply_t* geometry =
                 xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
             xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
                 x, xcb_translate_coordinates(x, window, root, 0, 0), nullptr);
+            xcb_get_property_reply_t* extents = xcb_get_property_reply(
+                x, xcb_get_property(x, 0, window, extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            // Left, right, top, bottom; none where no window manager frames it.
+            std::uint32_t frame[4] = {0, 0, 0, 0};
+            if (extents && xcb_get_property_value_length(extents) == 16)
+                std::memcpy(frame, xcb_get_property_value(extents), 16);
             if (geometry && at) {
-                std::printf("window %d x %d at (%d, %d) on a %d x %d screen\n", geometry->width,
-                            geometry->height, at->dst_x, at->dst_y, screen->width_in_pixels,
-                            screen->height_in_pixels);
-                inside = at->dst_x >= 0 && at->dst_y >= 0 &&
-                         at->dst_x + geometry->width <= screen->width_in_pixels &&
-                         at->dst_y + geometry->height <= screen->height_in_pixels;
+                std::snprintf(seen, sizeof seen,
+                              "window %d x %d at (%d, %d), frame %u %u %u %u, on a %d x %d screen",
+                              geometry->width, geometry->height, at->dst_x, at->dst_y, frame[0],
+                              frame[1], frame[2], frame[3], screen->width_in_pixels,
+                              screen->height_in_pixels);
+                inside = at->dst_x - int(frame[0]) >= 0 && at->dst_y - int(frame[2]) >= 0 &&
+                         at->dst_x + geometry->width + int(frame[1]) <= screen->width_in_pixels &&
+                         at->dst_y + geometry->height + int(frame[3]) <= screen->height_in_pixels;
             }
             std::free(geometry);
             std::free(at);
+            std::free(extents);
             if (!inside)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        std::printf("%s\n", seen);
         Expect(inside, "the window lies whole on the screen");
     }
     // Screenshots until the window shows its painted panel and display: a slow
