@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <cstdio>
 #include <vector>
 
@@ -25,21 +26,16 @@ constexpr std::array<Zoom, 14> Zooms = {{{1, 16},
                                          {24, 1},
                                          {32, 1}}};
 
-int Index_Of(Zoom zoom)
+// Whether zoom a shows the picture smaller than zoom b.
+bool Smaller(Zoom a, Zoom b)
 {
-    for (std::size_t i = 0; i < Zooms.size(); ++i)
-        if (Zooms[i] == zoom)
-            return int(i);
-    return 4;  // 1:1
+    return (long long)a.In * b.Out < (long long)b.In * a.Out;
 }
 
-// A picture's length in screen pixels, as a fraction num / den of cells.
-struct Scale {
-    long long num, den;
-};
-Scale Scale_Of(Zoom zoom)
+// Rounded down, below zero too.
+long long Floor_Div(long long a, long long b)
 {
-    return {zoom.In, zoom.Out};
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 constexpr std::uint32_t CheckLight = 0xFFCCCCCC, CheckDark = 0xFF999999;
@@ -50,7 +46,7 @@ std::string Zoom::Percent() const
 {
     char text[16];
     if (Out > 1)
-        std::snprintf(text, sizeof text, "%g %%", 100.0 / Out);
+        std::snprintf(text, sizeof text, "%.3g %%", 100.0 * In / Out);
     else
         std::snprintf(text, sizeof text, "%d %%", In * 100);
     return text;
@@ -58,39 +54,54 @@ std::string Zoom::Percent() const
 
 Zoom Zoom_Step(Zoom zoom, int steps)
 {
-    const int index = std::clamp(Index_Of(zoom) + steps, 0, int(Zooms.size()) - 1);
+    // The offered zooms below and above zoom (the same one, when it is offered).
+    int below = -1, above = int(Zooms.size());
+    for (int i = 0; i < int(Zooms.size()); ++i) {
+        if (!Smaller(zoom, Zooms[std::size_t(i)]))
+            below = i;
+        if (!Smaller(Zooms[std::size_t(i)], zoom) && above == int(Zooms.size()))
+            above = i;
+    }
+    const int from = steps > 0 ? below : above;
+    const int index = std::clamp(from + steps, 0, int(Zooms.size()) - 1);
     return Zooms[std::size_t(index)];
 }
 
 Zoom Zoom_To_Fit(int width, int height, int viewWidth, int viewHeight)
 {
-    for (std::size_t i = Zooms.size(); i-- > 1;)
-        if (Zoomed_Length(width, Zooms[i]) <= viewWidth &&
-            Zoomed_Length(height, Zooms[i]) <= viewHeight)
-            return Zooms[i];
-    return Zooms[0];
+    if (width <= 0 || height <= 0 || viewWidth <= 0 || viewHeight <= 0)
+        return Zooms[0];
+    // Whole screen pixels a cell, where the picture fits at 1:1.
+    const int whole = std::min(viewWidth / width, viewHeight / height);
+    if (whole >= 1)
+        return {std::min(whole, 32), 1};
+    // Below 1:1, the ratio of the tighter side: the picture fills the view.
+    Zoom fit = (long long)viewWidth * height <= (long long)viewHeight * width
+                   ? Zoom{viewWidth, width}
+                   : Zoom{viewHeight, height};
+    const int divisor = std::gcd(fit.In, fit.Out);
+    fit = {fit.In / divisor, fit.Out / divisor};
+    return Smaller(fit, Zooms[0]) ? Zooms[0] : fit;
 }
 
 int Zoomed_Length(int cells, Zoom zoom)
 {
-    return zoom.Out > 1 ? (cells + zoom.Out - 1) / zoom.Out : cells * zoom.In;
+    // A partly shown last cell counts.
+    return int(((long long)cells * zoom.In + zoom.Out - 1) / zoom.Out);
 }
 
 int Cell_At(int at, Zoom zoom)
 {
-    if (zoom.Out > 1)
-        return at * zoom.Out;
     // Rounded down, left of the display too.
-    return at >= 0 ? at / zoom.In : -((-at + zoom.In - 1) / zoom.In);
+    return int(Floor_Div((long long)at * zoom.Out, zoom.In));
 }
 
 int Scroll_Keeping(int scroll, int pointer, Zoom from, Zoom to)
 {
-    // The picture's point under the pointer, in cells times both scales'
-    // denominators, kept exact in integers.
-    const Scale a = Scale_Of(from), b = Scale_Of(to);
-    const long long point = (long long)(scroll + pointer) * a.den * b.num;  // / a.num / b.den
-    const long long moved = point / (a.num * b.den);
+    // The picture's point under the pointer, in cells times both zooms'
+    // In, kept exact in integers.
+    const long long point = (long long)(scroll + pointer) * from.Out * to.In;  // / from.In / to.Out
+    const long long moved = point / ((long long)from.In * to.Out);
     return int(std::max(0LL, moved - pointer));
 }
 

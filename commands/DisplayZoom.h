@@ -3,6 +3,10 @@
 // of whole screen pixels (no smoothing); below, each screen pixel shows one
 // cell of every few (sampling). The display's pixels, the cells and the map
 // never change with it: only what reaches the screen.
+//
+// A zoom is In / Out screen pixels a cell. The steps offered are whole
+// multiples and fractions; Fit takes any ratio below 1:1, so that a large
+// picture fills the view.
 
 #include "PixelBuffer.h"
 
@@ -11,19 +15,21 @@
 #include <string>
 
 struct Zoom {
-    int In = 1;   // screen pixels a cell, across and down (1 to 32)
-    int Out = 1;  // cells a screen pixel, across and down (1 to 16)
+    int In = 1;   // screen pixels ...
+    int Out = 1;  // ... for this many cells, across and down; in lowest terms,
+                  // and Out is 1 above 1:1 (whole screen pixels a cell)
 
     bool operator==(const Zoom&) const = default;
-    // "400 %", "6.25 %".
+    // "400 %", "6.25 %", "9.94 %".
     std::string Percent() const;
 };
 
-// The zooms offered, from 1/16 to 32 x; Zoom_Step moves along them.
+// The zooms offered, from 1/16 to 32 x; Zoom_Step moves along them (from a
+// zoom between two, to the next one offered that way).
 Zoom Zoom_Step(Zoom zoom, int steps);
 // The largest zoom at which cells (width x height) fit in view (width x
-// height screen pixels): 1:1 or below for a large picture, up to 32 x for a
-// sprite. Never below 1/16.
+// height screen pixels): whole screen pixels a cell, up to 32 x, for a
+// sprite; any ratio down to 1/16 for a large picture.
 Zoom Zoom_To_Fit(int width, int height, int viewWidth, int viewHeight);
 
 // The screen length of cells at zoom (a partly shown last cell counts).

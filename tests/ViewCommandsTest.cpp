@@ -42,15 +42,29 @@ TEST(DisplayZoomTest, StepsFitAndPercents)
         int width, height, viewWidth, viewHeight;
         Zoom expected;
     } fits[] = {
-        {16, 16, 749, 470, {24, 1}},      // a sprite: as large as fits
-        {740, 460, 749, 470, {1, 1}},     // the form's own display: 1:1
-        {4224, 3168, 749, 470, {1, 8}},   // a photo: 528 x 396
-        {5000, 5000, 100, 100, {1, 16}},  // never below 1/16
-        {100, 10, 749, 470, {6, 1}},      // width-bound
+        {16, 16, 749, 470, {29, 1}},          // a sprite: as large as fits
+        {740, 460, 749, 470, {1, 1}},         // the form's own display: 1:1
+        {4224, 3168, 749, 470, {235, 1584}},  // a photo: 627 x 470, filling the height
+        {5000, 5000, 787, 497, {497, 5000}},  // 497 x 497, not 312 x 312 at 6.25 %
+        {5000, 5000, 100, 100, {1, 16}},      // never below 1/16
+        {100, 10, 749, 470, {7, 1}},         // width-bound, whole pixels a cell, not only the steps
+        {1000, 500, 1000, 499, {499, 500}},  // one row too many for 1:1
     };
-    for (const auto& f : fits)
-        EXPECT_EQ(Zoom_To_Fit(f.width, f.height, f.viewWidth, f.viewHeight), f.expected)
-            << f.width << " x " << f.height;
+    for (const auto& f : fits) {
+        const Zoom fit = Zoom_To_Fit(f.width, f.height, f.viewWidth, f.viewHeight);
+        EXPECT_EQ(fit, f.expected) << f.width << " x " << f.height;
+        // The whole picture shows (where 1/16 can show it).
+        if (!(fit == Zoom{1, 16})) {
+            EXPECT_LE(Zoomed_Length(f.width, fit), f.viewWidth);
+            EXPECT_LE(Zoomed_Length(f.height, fit), f.viewHeight);
+        }
+    }
+    EXPECT_EQ((Zoom{497, 5000}).Percent(), "9.94 %");
+    // From a fitted zoom, the steps go on from the offered zooms either side.
+    EXPECT_EQ(Zoom_Step({497, 5000}, 1), (Zoom{1, 8}));
+    EXPECT_EQ(Zoom_Step({497, 5000}, -1), (Zoom{1, 16}));
+    EXPECT_EQ(Zoom_Step({7, 1}, 1), (Zoom{8, 1}));
+    EXPECT_EQ(Zoom_Step({7, 1}, -1), (Zoom{6, 1}));
 }
 
 TEST(DisplayZoomTest, CellUnderEveryScreenPixelAndTheScrollThatKeepsIt)
@@ -61,7 +75,8 @@ TEST(DisplayZoomTest, CellUnderEveryScreenPixelAndTheScrollThatKeepsIt)
     } cells[] = {
         {{1, 1}, 3, 3, 5},    {{4, 1}, 0, 0, 20},   {{4, 1}, 3, 0, 20},     {{4, 1}, 4, 1, 20},
         {{4, 1}, -1, -1, 20}, {{4, 1}, -4, -1, 20}, {{4, 1}, -5, -2, 20},   {{1, 2}, 1, 2, 3},
-        {{1, 2}, 2, 4, 3},    {{1, 16}, 1, 16, 1},  {{32, 1}, 159, 4, 160},
+        {{1, 2}, 2, 4, 3},    {{1, 16}, 1, 16, 1},  {{32, 1}, 159, 4, 160}, {{2, 3}, 1, 1, 4},
+        {{2, 3}, 2, 3, 4},    {{2, 3}, -1, -2, 4},
     };
     for (const auto& c : cells) {
         EXPECT_EQ(Cell_At(c.at, c.zoom), c.cell) << c.zoom.Percent() << " at " << c.at;
