@@ -54,7 +54,7 @@ void FormCommands::Reinit()
     ImgTransparent.Fill(expand_rgb565(TranspColor));
     view_.Swatch_Changed();
     view_.Show_Caption(AppTitle);
-    Showing = false;
+    ShowingPictureOrMap = false;
     TransparentCells = 0;
     lastDone_.clear();
     doneFirst_ = false;

@@ -61,8 +61,9 @@ public:
     // The cells equal to the key: the map's transparent pixels.
     std::size_t TransparentCells = 0;
     // A picture or a map is shown (not the blank display of a new window or
-    // of a refused picture).
-    bool Showing = false;
+    // of a refused picture): what the status bar and a pick look at. Save
+    // ARGB looks at PictureLoaded instead, which a map read leaves as it was.
+    bool ShowingPictureOrMap = false;
 
     // The pointer at screen position (x, y) over the display, at the zoom:
     // the cell under it becomes the one a click picks, and the status bar

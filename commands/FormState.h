@@ -10,6 +10,7 @@ extern std::filesystem::path ImageFileName;  // full path of the last picture ch
 extern std::filesystem::path MapFileName;    // full path of the map file last written or read
 extern std::string AppTitle;                 // the caption shown when no file is named
 extern bool PictureLoaded;                   // the picture ImageFileName names was loaded whole
+                                             // (what Save ARGB may write)
 
 extern std::uint16_t MouseX;  // last pointer position over the display, in image pixels
 extern std::uint16_t MouseY;

@@ -64,7 +64,7 @@ void FormCommands::Convert_to_16bits()
     ImgWidth = ImgPix.Width();
     ImgHeight = ImgPix.Height();
     PictureLoaded = true;
-    Showing = true;
+    ShowingPictureOrMap = true;
     Count_Transparent_Cells();
     Pick_Under_Pointer();
     Update_Status();

@@ -58,7 +58,7 @@ void FormCommands::Load_Binary_argb()
     const bool rezoomed = !(DisplayZoom == Zoom{});
     DisplayZoom = Zoom{};
     view_.Display_Changed(resized || rezoomed);
-    Showing = true;
+    ShowingPictureOrMap = true;
     Count_Transparent_Cells();
     Pick_Under_Pointer();
     lastDone_ = Done_Text("Read", MapFileName, transparentInMap);

@@ -107,7 +107,7 @@ void FormCommands::Toggle_Show_Transparent()
 
 std::optional<std::uint16_t> FormCommands::Shown_Key() const
 {
-    if (!ShowTransparent || !Showing)
+    if (!ShowTransparent || !ShowingPictureOrMap)
         return std::nullopt;
     return TranspColor;
 }
@@ -152,7 +152,7 @@ void FormCommands::Open_File_Given(const std::filesystem::path& file)
 void FormCommands::Count_Transparent_Cells()
 {
     std::size_t count = 0;
-    if (Showing)
+    if (ShowingPictureOrMap)
         for (int x = 0; x < ImgWidth; ++x)
             count += std::size_t(std::count(PixArray[x], PixArray[x] + ImgHeight, TranspColor));
     TransparentCells = count;
@@ -160,7 +160,7 @@ void FormCommands::Count_Transparent_Cells()
 
 std::string FormCommands::Cell_Text() const
 {
-    if (!pointerOver_ || !Showing)
+    if (!pointerOver_ || !ShowingPictureOrMap)
         return "";
     const std::uint16_t cell = PixArray[MouseX][MouseY];
     const std::uint32_t shown = expand_rgb565(cell);
@@ -174,7 +174,7 @@ std::string FormCommands::Cell_Text() const
 
 std::string FormCommands::Picture_Text() const
 {
-    if (!Showing)
+    if (!ShowingPictureOrMap)
         return "";
     return std::to_string(ImgWidth) + " x " + std::to_string(ImgHeight) + ", " +
            Grouped_Number(TransparentCells) + " transparent, zoom " + DisplayZoom.Percent();

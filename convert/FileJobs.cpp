@@ -284,24 +284,27 @@ std::string Preview_Map(const fs::path& map, const fs::path& previewPath, bool f
     return Path_Text(map) + " -> " + Path_Text(previewPath);
 }
 
+bool Has_Ending(const fs::path& name, const char* ending)
+{
+    const fs::path::string_type& text = name.native();
+    const std::size_t length = std::strlen(ending);
+    if (text.size() < length)
+        return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned long>(text[text.size() - length + i]);
+        if (c >= 128 || std::tolower(int(c)) != ending[i])
+            return false;
+    }
+    return true;
+}
+
 bool Names_A_Folder(const fs::path& output, const char* fileEnding)
 {
     const fs::path::string_type& text = output.native();
     if (!text.empty() && (text.back() == '/' || text.back() == fs::path::preferred_separator))
         return true;
     std::error_code error;
-    if (fs::is_directory(output, error))
-        return true;
-    // The name's ending, in ASCII letters of either case.
-    const std::size_t length = std::strlen(fileEnding);
-    if (text.size() < length)
-        return true;
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned long>(text[text.size() - length + i]);
-        if (c >= 128 || std::tolower(int(c)) != fileEnding[i])
-            return true;
-    }
-    return false;
+    return fs::is_directory(output, error) || !Has_Ending(output, fileEnding);
 }
 
 fs::path Output_Path(const fs::path& derived, const std::optional<fs::path>& output, bool folder)
@@ -314,7 +317,7 @@ fs::path Output_Path(const fs::path& derived, const std::optional<fs::path>& out
 fs::path Preview_Name_For(const fs::path& map)
 {
     fs::path::string_type name = map.native();
-    if (!Names_A_Folder(map, ".map"))
+    if (Has_Ending(map, ".map"))
         name.resize(name.size() - 4);
     return fs::path(name) += ".preview.png";
 }

@@ -73,6 +73,10 @@ std::string Show_Map(const std::filesystem::path& map);
 std::string Preview_Map(const std::filesystem::path& map, const std::filesystem::path& previewPath,
                         bool force);
 
+// Whether name ends in ending (".map", lower-case), its ASCII letters in either
+// case. The name only: the disk is not asked.
+bool Has_Ending(const std::filesystem::path& name, const char* ending);
+
 // Whether -o names a folder: it ends in a separator, is a folder already, or
 // its name does not end in fileEnding (".map", or ".png" for previews, in
 // either case), which names one file.

@@ -6,7 +6,7 @@
 // are refused here.
 
 #include "Refusal.h"
-#include "GifLzwEnd.h"
+#include "GifLzwWalk.h"
 #include "PictureDecoder.h"
 #include "WorkingImage.h"
 

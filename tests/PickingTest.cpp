@@ -65,7 +65,7 @@ TEST_F(PickingTest, PickingShowsTheReducedColourNotTheSource)
 {
     Save_Picture(Filled(2, 2, qRgb(0xFF, 0x07, 0x0B)), Path("odd.png"), "PNG");
     Load_Image(Path("odd.png"));
-    form->ImgPixMouseMove(1, 1);
+    form->Pointer_Over_Display(1, 1);
     emit form->ImgPix->Clicked();
     EXPECT_EQ(Swatch(), 0x000804F8u);
     form->ButtSetTransparent->click();
@@ -78,18 +78,18 @@ TEST_F(PickingTest, ClickRecordedOutsideTheImageIsIgnored)
     for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {3, 0}, {0, 2}, {70000, 5}}) {
         SCOPED_TRACE(testing::Message() << x << "," << y);
         form->ImgTransparent->Fill(0x123456);
-        form->ImgPixMouseMove(x, y);
+        form->Pointer_Over_Display(x, y);
         emit form->ImgPix->Clicked();
         EXPECT_EQ(Swatch(), 0x123456u);
     }
-    form->ImgPixMouseMove(-1, -1);
+    form->Pointer_Over_Display(-1, -1);
     EXPECT_EQ(MouseX, 0xFFFF);  // kept to 16 bits
 }
 
 TEST_F(PickingTest, NewPictureTurnsSwatchBlackAndKeyBackToZero)
 {
     Load_Picture();
-    form->ImgPixMouseMove(1, 0);
+    form->Pointer_Over_Display(1, 0);
     emit form->ImgPix->Clicked();
     form->ButtSetTransparent->click();
     ASSERT_EQ(TranspColor, 0xF800);
@@ -101,7 +101,7 @@ TEST_F(PickingTest, NewPictureTurnsSwatchBlackAndKeyBackToZero)
 TEST_F(PickingTest, AfterMapLoadSwatchKeepsEarlierPickAndSetTransparentReplacesKey)
 {
     Load_Picture();
-    form->ImgPixMouseMove(1, 0);  // red
+    form->Pointer_Over_Display(1, 0);  // red
     emit form->ImgPix->Clicked();
     Write_Bytes(folder / "m.map", {0x01, 0x00, 0x01, 0x00, 0x1F, 0x00});  // transparent blue
     Load_Map(Path("m.map"));

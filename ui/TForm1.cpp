@@ -136,7 +136,7 @@ void TForm1::Connect_Handlers()
     on(ButtSaveargb, &FormCommands::ButtSaveargbClick);
     on(ButtSetTransparent, &FormCommands::ButtSetTransparentClick);
     connect(ImgPix, &TImage::Clicked, this, [this] { Commands.Run(&FormCommands::ImgPixClick); });
-    connect(ImgPix, &TImage::MouseMoved, this, &TForm1::ImgPixMouseMove);
+    connect(ImgPix, &TImage::MouseMoved, this, &TForm1::Pointer_Over_Display);
     connect(ImgPix, &TImage::MouseLeft, this, [this] { Commands.Pointer_Left(); });
     // The commands keep the pointer's place in the view: a scroll (by the
     // bars, the wheel, the keys or a zoom) moves the cell under it, and the

@@ -45,7 +45,7 @@ public:
     QLabel* StatusBar = nullptr;
 
     // The pointer at (x, y) over the display, in its screen pixels.
-    void ImgPixMouseMove(int x, int y) { Commands.Pointer_At(x, y); }
+    void Pointer_Over_Display(int x, int y) { Commands.Pointer_At(x, y); }
     // Zooms by steps about the point at (x, y) of the scroll box's view
     // (0 steps: 1:1).
     void Zoom_About(int steps, QPoint at);

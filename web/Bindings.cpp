@@ -206,7 +206,7 @@ public:
     }
 
     // Whether the display shows a picture or a map (before the first, the form's empty image).
-    bool Showing() const { return commands_.Showing; }
+    bool Showing() const { return commands_.ShowingPictureOrMap; }
     int Width() const { return commands_.ImgPix.Width(); }
     int Height() const { return commands_.ImgPix.Height(); }
     // The swatch's colour as 0xRRGGBB.

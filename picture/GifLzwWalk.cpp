@@ -1,4 +1,4 @@
-#include "GifLzwEnd.h"
+#include "GifLzwWalk.h"
 
 #include <array>
 

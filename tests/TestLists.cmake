@@ -1,0 +1,18 @@
+# The test programs' sources that run alike on Linux and on Windows, written
+# once: tests/CMakeLists.txt and tests/windows/CMakeLists.txt both take them.
+set(GRIDMOSA_CORE_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ColourCodecsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DitherTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FittingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImageTransferTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InputFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapFileNamesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapPathTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkingImageTest.cpp
+)
+set(GRIDMOSA_COMMANDS_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ViewCommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PictureFixtures.cpp
+)
