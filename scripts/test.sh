@@ -140,10 +140,12 @@ address_sanitizer() {
 }
 
 thread_sanitizer() {
-    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMOSA_BENCH=OFF \
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDMOSA_BENCH=OFF -DBUILD_TESTING=ON \
         -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-    cmake --build build-tsan -j"$jobs" --target gridmosa-convert
+    cmake --build build-tsan -j"$jobs" --target gridmosa-convert picture_tests
+    # Decodes on several threads: any state they share unlocked, however they meet.
+    TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/picture_tests --gtest_filter='DecodeThreadsTest.*'
     GRIDMOSA_CONVERT_UNDER_TEST="$PWD/build-tsan/convert/gridmosa-convert" \
     TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen \
         build/tests/ui_tests --gtest_filter='ConvertTest.*:ConvertDitherTest.*:ConvertFaultsTest.*-ConvertFaultsTest.MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly:ConvertFaultsTest.CheckComparesWithWhatTheMapMustHoldAndReportsAChangedMap:ConvertFaultsTest.ARunWithoutThreadsGivesTheSameMaps'

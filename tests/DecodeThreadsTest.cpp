@@ -1,9 +1,12 @@
 // Pictures decoded on several threads at once, as the converter does: the
 // JPEG decoder reports a scan cut short only by a warning, and that warning
-// must stop the decode it belongs to and no other.
+// must stop the decode it belongs to and no other. A wrong result here
+// depends on how the threads happen to meet; the test command also runs this
+// test built with ThreadSanitizer, which reports any state the decodes share
+// without a lock however they meet.
 
+#include "PictureFixtures.h"
 #include "PictureReader.h"
-#include "Pictures.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +20,10 @@ namespace {
 TEST(DecodeThreadsTest, EachDecodeSeesItsOwnWarnings)
 {
     TempFolder folder;
-    const QByteArray jpeg = Encoded(Noise(300, 300, 99), "JPG", 90);
+    const Bytes jpeg = Jpeg_File(JpegProcess::Baseline, 300, 300);
     const std::filesystem::path whole = folder / "whole.jpg", cut = folder / "cut.jpg";
-    Write_File(QString::fromStdString(whole.string()), jpeg);
-    Write_File(QString::fromStdString(cut.string()), jpeg.left(jpeg.size() * 6 / 10));
+    Write_Bytes(whole, jpeg);
+    Write_Bytes(cut, Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() * 6 / 10)));
 
     std::atomic<int> wrong{0};
     auto decode = [&](const std::filesystem::path& path, bool loads) {
