@@ -10,7 +10,10 @@ bash scripts/install-packages.sh emscripten cmake make zip
 export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 
 bash scripts/web-deps.sh build-web/deps/prefix
-emcmake cmake -S web -B build-web -DGRIDMOSA_WEB_DEPS="$PWD/build-web/deps/prefix" >/dev/null
+# Warnings stop the build in CI (CI=true) or when GRIDMOSA_WERROR=ON is set.
+werror=${GRIDMOSA_WERROR:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}
+emcmake cmake -S web -B build-web -DGRIDMOSA_WEB_DEPS="$PWD/build-web/deps/prefix" \
+    -DGRIDMOSA_WERROR="$werror" >/dev/null
 cmake --build build-web -j"$(nproc)"
 
 version=$(sed -nE 's/^project\(Gridmosa VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
