@@ -2,7 +2,8 @@
 // A file from outside, opened for reading only once it has proved to be a
 // regular file. A named pipe, a device or a folder is refused without waiting
 // for a writer, and the check and every read concern the same opened file, so
-// nothing can swap the name in between.
+// nothing can swap the name in between. Each platform opens and checks a file
+// its own way (InputFilePosix.cpp, InputFileWindows.cpp).
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,9 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
+    // One read call: the bytes read, 0 at the end, -1 with errno on an error.
+    long long Read_Some(unsigned char* bytes, std::size_t count);
+
     int fd_ = -1;
     std::uint64_t size_ = 0;
     std::int64_t modified_ = 0, changed_ = 0;  // at open, in the system's finest unit
