@@ -148,12 +148,12 @@ thread_sanitizer() {
     TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/picture_tests --gtest_filter='DecodeThreadsTest.*'
     GRIDMOSA_CONVERT_UNDER_TEST="$PWD/build-tsan/convert/gridmosa-convert" \
     TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen \
-        build/tests/ui_tests --gtest_filter='ConvertTest.*:ConvertDitherTest.*:ConvertFaultsTest.*-ConvertFaultsTest.MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly:ConvertFaultsTest.CheckComparesWithWhatTheMapMustHoldAndReportsAChangedMap:ConvertFaultsTest.ARunWithoutThreadsGivesTheSameMaps'
+        build/tests/converter_tests --gtest_filter='ConvertTest.*:ConvertDitherTest.*:ConvertFaultsTest.*-ConvertFaultsTest.MemoryRunningOutWhileAMapIsCheckedEndsThatPictureOnly:ConvertFaultsTest.CheckComparesWithWhatTheMapMustHoldAndReportsAChangedMap:ConvertFaultsTest.ARunWithoutThreadsGivesTheSameMaps'
 }
 
 began=$SECONDS
 # The native build comes first: the other parts compare with its programs.
-if wanted native || ! [ -x build/tests/ui_tests ]; then run_part "tests (ctest)" native; fi
+if wanted native || ! [ -x build/tests/converter_tests ]; then run_part "tests (ctest)" native; fi
 if wanted native; then run_part "code layout (clang-format)" layout; fi
 if wanted fuzz; then run_part "fuzzers" fuzzers; fi
 if wanted windows; then run_part "Windows (MinGW-w64 build under Wine)" windows; fi

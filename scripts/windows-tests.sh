@@ -165,7 +165,7 @@ exit "\$status"
 EOF
 chmod +x "$windows/gridmosa-convert-under-wine"
 GRIDMOSA_CONVERT_UNDER_TEST="$windows/gridmosa-convert-under-wine" GRIDMOSA_CONVERT_ON_WINDOWS=1 \
-QT_QPA_PLATFORM=offscreen run_tests build/tests/ui_tests --gtest_color=no \
+QT_QPA_PLATFORM=offscreen run_tests build/tests/converter_tests --gtest_color=no \
     --gtest_filter='ConvertTest.WritesTheSameBytesAsTheWindow:ConvertTest.ShowAndPreviewHandWrittenMaps:ConvertTest.InvocationsGiveTheirStatusOutputAndFiles:ConvertTest.NoKeyLeavesEveryPixelOpaque:ConvertTest.LongBatchKeepsItsOrderAndEachPictureItsMap:ConvertDitherTest.*'
 
 echo "== the window on Windows: its commands, its form on a screen, the real program"

@@ -1,4 +1,5 @@
-// Runs the window tests inside a QApplication, headless unless a platform is chosen.
+// Runs the window's and the converter's tests inside a QApplication (their
+// pictures are written with Qt), headless unless a platform is chosen.
 
 #include <QApplication>
 
