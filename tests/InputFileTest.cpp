@@ -33,8 +33,8 @@ void Set_Write_Time(const std::filesystem::path& path, long long seconds, int mi
     ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
     CloseHandle(file);
 #else
-    const struct timespec times[2] = {{seconds, milliseconds * 1000000L},
-                                      {seconds, milliseconds * 1000000L}};
+    const struct timespec time = {time_t(seconds), long(milliseconds) * 1000000L};
+    const struct timespec times[2] = {time, time};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 #endif
 }
