@@ -10,7 +10,8 @@
 // cancels out in the ratios; each figure is the median over the repetitions.
 
 #include "DisplayZoom.h"
-#include "FakeDialogs.h"
+#include "FilePath.h"
+#include "ScriptedDialogs.h"
 #include "FormState.h"
 #include "TForm1.h"
 #include "BenchCommon.h"
@@ -55,7 +56,7 @@ double Peak_Resident_MiB()
 }
 
 struct Window {
-    FakeDialogs dialogs;
+    ScriptedDialogs dialogs;
     TForm1 form{dialogs};
     Window()
     {
@@ -64,15 +65,17 @@ struct Window {
 
     void Click(QPushButton* button, const QString& answer)
     {
-        dialogs.OpenAnswers.push_back(answer);
+        dialogs.Answers.push_back(To_Path(answer));
         button->click();
         Check();
     }
     void Check()
     {
-        if (!dialogs.Errors.isEmpty() || !dialogs.Messages.isEmpty()) {
-            std::fprintf(stderr, "the window refused: %s\n",
-                         (dialogs.Errors + dialogs.Messages).join("; ").toUtf8().constData());
+        if (!dialogs.Errors.empty() || !dialogs.Messages.empty()) {
+            for (const std::string& text : dialogs.Errors)
+                std::fprintf(stderr, "the window refused: %s\n", text.c_str());
+            for (const std::string& text : dialogs.Messages)
+                std::fprintf(stderr, "the window said: %s\n", text.c_str());
             std::exit(1);
         }
     }

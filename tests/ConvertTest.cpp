@@ -99,7 +99,7 @@ TEST_F(ConvertTest, WritesTheSameBytesAsTheWindow)
             Load_Image(Path(picture.file));
             key.pick();
             Save_Map();
-            EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+            EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
             const Bytes fromWindow = Read_Bytes(folder / map.toStdString());
             EXPECT_EQ(fromWindow.size(), 4u + 2 * 6);
             QFile::remove(Path(map.toStdString()));

@@ -31,7 +31,7 @@ protected:
         dialogs.Errors.clear();
         dialogs.Messages.clear();
         Load_Image(good);
-        EXPECT_TRUE(dialogs.Errors.isEmpty());
+        EXPECT_TRUE(dialogs.Errors.empty());
         EXPECT_EQ(PixArray[2][2], 0x001F);
         EXPECT_EQ(Caption(), good);
     }
@@ -124,19 +124,19 @@ TEST_F(FaultTest, BadInputsGiveTheirMessageAndLeaveTheirState)
 
         switch (c.outcome) {
         case Outcome::Loaded:
-            EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
-            EXPECT_TRUE(dialogs.Messages.isEmpty());
+            EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
+            EXPECT_TRUE(dialogs.Messages.empty());
             EXPECT_EQ(PixArray[1][0], 0xF800);
             break;
         case Outcome::Message:
-            EXPECT_EQ(dialogs.Messages, QStringList{c.text});
-            EXPECT_TRUE(dialogs.Errors.isEmpty());
+            EXPECT_EQ(dialogs.Messages, Texts{c.text});
+            EXPECT_TRUE(dialogs.Errors.empty());
             break;
         case Outcome::Error:
-            ASSERT_EQ(dialogs.Errors.size(), 1);
-            EXPECT_TRUE(dialogs.Errors[0].contains(path)) << dialogs.Errors[0].toStdString();
-            EXPECT_TRUE(dialogs.Errors[0].contains(c.text)) << dialogs.Errors[0].toStdString();
-            EXPECT_TRUE(dialogs.Messages.isEmpty());
+            ASSERT_EQ(dialogs.Errors.size(), 1u);
+            EXPECT_TRUE(Contains(dialogs.Errors[0], path)) << dialogs.Errors[0];
+            EXPECT_TRUE(Contains(dialogs.Errors[0], c.text)) << dialogs.Errors[0];
+            EXPECT_TRUE(dialogs.Messages.empty());
             break;
         }
         if (c.isMap) {
@@ -190,10 +190,9 @@ TEST_F(FaultTest, SaveWhereTheMapCannotBeCreated)
         dialogs.Errors.clear();
 
         Save_Map();
-        ASSERT_EQ(dialogs.Errors.size(), 1);
-        EXPECT_TRUE(dialogs.Errors[0].contains(pictures + "/tile.map"))
-            << dialogs.Errors[0].toStdString();
-        EXPECT_TRUE(dialogs.Errors[0].contains(c.reason)) << dialogs.Errors[0].toStdString();
+        ASSERT_EQ(dialogs.Errors.size(), 1u);
+        EXPECT_TRUE(Contains(dialogs.Errors[0], pictures + "/tile.map")) << dialogs.Errors[0];
+        EXPECT_TRUE(Contains(dialogs.Errors[0], c.reason)) << dialogs.Errors[0];
         EXPECT_EQ(folder.Names(), spoilt);
         if (QFileInfo(pictures).isDir()) {
             QStringList inside =
@@ -238,17 +237,16 @@ TEST_F(FaultTest, SaveOnAFullDiskKeepsTheEarlierMap)
     Save_Picture(Filled(10, 10, qRgb(255, 0, 0)), picture, "PNG");
     Load_Image(picture);
     Save_Map();
-    ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     const Bytes earlier = Read_Bytes(To_Std_Path(disk + "/tile.map"));
     ASSERT_EQ(earlier.size(), 4u + 2 * 100);
 
     Save_Picture(Filled(200, 200, qRgb(0, 255, 0)), picture, "PNG");  // its map needs 80 KB
     Load_Image(picture);
     Save_Map();
-    ASSERT_EQ(dialogs.Errors.size(), 1);
-    EXPECT_TRUE(dialogs.Errors[0].contains(disk + "/tile.map")) << dialogs.Errors[0].toStdString();
-    EXPECT_TRUE(dialogs.Errors[0].contains("No space left on device"))
-        << dialogs.Errors[0].toStdString();
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_TRUE(Contains(dialogs.Errors[0], disk + "/tile.map")) << dialogs.Errors[0];
+    EXPECT_TRUE(Contains(dialogs.Errors[0], "No space left on device")) << dialogs.Errors[0];
     EXPECT_EQ(Read_Bytes(To_Std_Path(disk + "/tile.map")), earlier);
     EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"tile.map", "tile.png"}));
@@ -283,12 +281,12 @@ TEST_F(FaultTest, UnusualNamesRoundTrip)
         Load_Image(picture);
         Save_Map();
         const QString map = picture.chopped(4) + ".map";
-        EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
         EXPECT_EQ(Read_Bytes(To_Std_Path(map)),
                   (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
         Clear_Working_Image();
         Load_Map(map);
-        EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
         EXPECT_EQ(PixArray[0][0], 0xF800);
         EXPECT_EQ(Caption(), map);
     }

@@ -20,8 +20,8 @@ constexpr std::uint32_t ShownWhite = 0x00F8FCF8;  // red 248, green 252, blue 24
 TEST_F(ImageLoadingTest, OpenDialogOffersThePictureKindsStartingInWorkDir)
 {
     Load_Image(Path("none.png"));
-    ASSERT_EQ(dialogs.OpenRequests.size(), 1u);
-    const TOpenDialog& shown = dialogs.OpenRequests[0];
+    ASSERT_EQ(dialogs.Opened.size(), 1u);
+    const TOpenDialog& shown = dialogs.Opened[0];
     EXPECT_EQ(shown.InitialDir, WorkDir);
     EXPECT_EQ(shown.Filter,
               std::string("Bitmap|*.bmp|Jpeg|*.jpg|Portable Network Graphic|*.png|GIF|*.gif"));
@@ -32,7 +32,7 @@ TEST_F(ImageLoadingTest, WhitePixelBecomesFullCellAndShowsLowBitsZero)
 {
     Save_Picture(Filled(1, 1, qRgb(255, 255, 255)), Path("white.png"), "PNG");
     Load_Image(Path("white.png"));
-    EXPECT_TRUE(dialogs.Errors.isEmpty());
+    EXPECT_TRUE(dialogs.Errors.empty());
     EXPECT_EQ(PixArray[0][0], 0xFFFF);
     EXPECT_EQ(Shown(0, 0), ShownWhite);
     EXPECT_EQ(form->ImgPix->Width(), 1);
@@ -46,9 +46,9 @@ TEST_F(ImageLoadingTest, CancelChangesNothing)
 {
     Save_Picture(Filled(2, 2, qRgb(255, 0, 0)), Path("red.png"), "PNG");
     Load_Image(Path("red.png"));
-    dialogs.OpenAnswers.push_back(std::nullopt);
+    dialogs.Answers.push_back(std::nullopt);
     form->ButtLoad->click();
-    EXPECT_EQ(dialogs.Messages, QStringList{"Open file was cancelled"});
+    EXPECT_EQ(dialogs.Messages, Texts{"Open file was cancelled"});
     EXPECT_EQ(From_Path(ImageFileName), Path("red.png"));
     EXPECT_EQ(Caption(), Path("red.png"));
     EXPECT_EQ(PixArray[1][1], 0xF800);
@@ -126,7 +126,7 @@ TEST_F(ImageLoadingTest, EveryKindArrivesAsItsStoredColours)
         c.make(Path(c.file));
         dialogs.Errors.clear();
         Load_Image(Path(c.file));
-        EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
         const int height = int(c.cells.size()), width = int(c.cells[0].size());
         EXPECT_EQ(ImgWidth, width);
         EXPECT_EQ(ImgHeight, height);
@@ -145,7 +145,7 @@ TEST_F(ImageLoadingTest, GifTransparentEntryKeepsItsStoredColour)
 {
     Write_Gif(Path("see-through.gif"), 2, 1, {qRgb(255, 255, 255), qRgb(0, 0, 255)}, {0, 1}, 0);
     Load_Image(Path("see-through.gif"));
-    ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(PixArray[0][0], 0xFFFF);
     EXPECT_EQ(PixArray[1][0], 0x001F);
     EXPECT_EQ(Shown(0, 0), ShownWhite);
@@ -219,8 +219,8 @@ TEST_F(ImageLoadingTest, LargestPictureIsAccepted)
         SCOPED_TRACE(c.name);
         Save_Picture(Filled(5000, 5000, qRgb(255, 255, 255), c.format), Path(c.name), c.kind);
         Load_Image(Path(c.name));
-        EXPECT_TRUE(dialogs.Messages.isEmpty());
-        EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        EXPECT_TRUE(dialogs.Messages.empty());
+        EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
         EXPECT_EQ(ImgWidth, 5000);
         EXPECT_EQ(ImgHeight, 5000);
         EXPECT_EQ(PixArray[4999][4999], 0xFFFF);
@@ -246,8 +246,8 @@ TEST_F(ImageLoadingTest, OversizedPicturesAreRefusedWithTheirMessage)
         dialogs.Messages.clear();
 
         Load_Image(Path(name));
-        EXPECT_EQ(dialogs.Messages, QStringList{"Wrong Image size"});
-        EXPECT_TRUE(dialogs.Errors.isEmpty());
+        EXPECT_EQ(dialogs.Messages, Texts{"Wrong Image size"});
+        EXPECT_TRUE(dialogs.Errors.empty());
         EXPECT_EQ(From_Path(ImageFileName), Path(name));
         EXPECT_EQ(Caption(), Path(name));
         EXPECT_EQ(TranspColor, 0);
@@ -288,8 +288,8 @@ TEST_F(ImageLoadingTest, UndecodableFilesReachTheErrorDialog)
         dialogs.Errors.clear();
 
         Load_Image(Path(c.name));
-        ASSERT_EQ(dialogs.Errors.size(), 1);
-        EXPECT_TRUE(dialogs.Errors[0].contains(Path(c.name))) << dialogs.Errors[0].toStdString();
+        ASSERT_EQ(dialogs.Errors.size(), 1u);
+        EXPECT_TRUE(Contains(dialogs.Errors[0], Path(c.name))) << dialogs.Errors[0];
         EXPECT_EQ(From_Path(ImageFileName), Path(c.name));
         EXPECT_EQ(Caption(), QString::fromStdString(AppTitle));
         EXPECT_EQ(PixArray[0][0], 0);
@@ -301,8 +301,8 @@ TEST_F(ImageLoadingTest, UndecodableFilesReachTheErrorDialog)
 TEST_F(ImageLoadingTest, MissingFileNamesItInTheError)
 {
     Load_Image(Path("gone.png"));
-    ASSERT_EQ(dialogs.Errors.size(), 1);
-    EXPECT_TRUE(dialogs.Errors[0].contains(Path("gone.png")));
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_TRUE(Contains(dialogs.Errors[0], Path("gone.png")));
 }
 
 TEST_F(ImageLoadingTest, SmallerPictureAfterLargerShrinksTheDisplay)
@@ -331,7 +331,7 @@ TEST_F(ImageLoadingTest, PathWithSpacesAndNonAsciiLetters)
     const QString picture = folderName + QStringLiteral("/blå tile ß.png");
     Save_Picture(Filled(2, 2, qRgb(255, 255, 255)), picture, "PNG");
     Load_Image(picture);
-    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(PixArray[1][1], 0xFFFF);
     EXPECT_EQ(Caption(), picture);
 }

@@ -19,14 +19,14 @@ protected:
     {
         Save_Picture(Red_Black(), Path("a.bmp"), "BMP");
         Load_Image(Path("a.bmp"));
-        ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     }
 };
 
 TEST_F(MapCommandsTest, SaveBeforeAnyPictureSaysWrongFilename)
 {
     Save_Map();
-    EXPECT_EQ(dialogs.Messages, QStringList{"Wrong filename"});
+    EXPECT_EQ(dialogs.Messages, Texts{"Wrong filename"});
     EXPECT_TRUE(pauses.empty());
     EXPECT_TRUE(MapFileName.empty());
     EXPECT_TRUE(folder.Names().empty());
@@ -36,14 +36,14 @@ TEST_F(MapCommandsTest, SaveWritesMapBesideThePictureWithBlackTransparent)
 {
     Load_Red_Black();
     Save_Map();
-    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(From_Path(MapFileName), Path("a.map"));
     EXPECT_EQ(Read_Bytes(folder / "a.map"),
               (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
     EXPECT_EQ(pauses, std::vector<int>{500});
     EXPECT_EQ(displayDuringPause, 0x000000F8u);  // redrawn before the pause
     EXPECT_EQ(Caption(), Path("a.bmp"));
-    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    EXPECT_TRUE(dialogs.Messages.empty());
 }
 
 TEST_F(MapCommandsTest, SaveTwiceReplacesTheFile)
@@ -66,7 +66,7 @@ TEST_F(MapCommandsTest, LargePictureKeepsEveryPixelThroughLoadSaveAndLoadArgb)
     const QImage noise = Noise(Width, Height, 7);
     Save_Picture(noise.convertToFormat(QImage::Format_RGB888), Path("large.bmp"), "BMP");
     Load_Image(Path("large.bmp"));
-    ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     std::vector<std::uint16_t> cells(std::size_t(Width) * Height);
     int wrongCells = 0;
     for (int y = 0; y < Height; ++y) {
@@ -120,8 +120,8 @@ TEST_F(MapCommandsTest, SaveAfterRefusedPictureWritesNothing)
         dialogs.Errors.clear();
         dialogs.Messages.clear();
         Save_Map();
-        EXPECT_EQ(dialogs.Messages, QStringList{"No picture is loaded"});
-        EXPECT_TRUE(dialogs.Errors.isEmpty());
+        EXPECT_EQ(dialogs.Messages, Texts{"No picture is loaded"});
+        EXPECT_TRUE(dialogs.Errors.empty());
         EXPECT_TRUE(pauses.empty());
         EXPECT_EQ(Read_Bytes(folder / map), good);
     }
@@ -129,7 +129,7 @@ TEST_F(MapCommandsTest, SaveAfterRefusedPictureWritesNothing)
     Load_Red_Black();
     dialogs.Messages.clear();
     Save_Map();
-    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    EXPECT_TRUE(dialogs.Messages.empty());
     EXPECT_EQ(Read_Bytes(folder / "a.map"),
               (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
 }
@@ -147,8 +147,8 @@ TEST_F(MapCommandsTest, LoadShowsTheSavedPictureWithGreensLowestBitClear)
     form->ImgPix->Fill(0xFFFFFF);
 
     Load_Map(Path("b.map"));
-    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
-    const TOpenDialog& shown = dialogs.OpenRequests.back();
+    EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
+    const TOpenDialog& shown = dialogs.Opened.back();
     EXPECT_EQ(shown.Filter, std::string("Map File|*.map"));
     EXPECT_EQ(shown.FilterIndex, 1);
     EXPECT_EQ(shown.InitialDir, WorkDir);
@@ -189,21 +189,21 @@ TEST_F(MapCommandsTest, EmptyMapGivesAnEmptyDisplayAndSavesAsHeaderOnly)
     Load_Red_Black();
     Write_Bytes(folder / "empty.map", {0x00, 0x00, 0x07, 0x00});
     Load_Map(Path("empty.map"));
-    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(form->ImgPix->size(), QSize(0, 7));
     EXPECT_EQ(ImgWidth, 0);
     EXPECT_EQ(ImgHeight, 7);
     Save_Map();
-    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(Read_Bytes(folder / "a.map"), (Bytes{0x00, 0x00, 0x07, 0x00}));
 }
 
 TEST_F(MapCommandsTest, CancelledLoadChangesNothing)
 {
     Load_Red_Black();
-    dialogs.OpenAnswers.push_back(std::nullopt);
+    dialogs.Answers.push_back(std::nullopt);
     form->ButtLoadargb->click();
-    EXPECT_EQ(dialogs.Messages, QStringList{"Open file was cancelled"});
+    EXPECT_EQ(dialogs.Messages, Texts{"Open file was cancelled"});
     EXPECT_TRUE(MapFileName.empty());
     EXPECT_EQ(Caption(), Path("a.bmp"));
     EXPECT_EQ(PixArray[0][0], 0xF800);
@@ -221,11 +221,11 @@ TEST_F(MapCommandsTest, RefusedMapsChangeNothing)
         Write_Bytes(folder / name, c.bytes);
         dialogs.Errors.clear();
         Load_Map(Path(name));
-        EXPECT_EQ(dialogs.Errors.size(), 1);
+        EXPECT_EQ(dialogs.Errors.size(), 1u);
         if (dialogs.Errors.size() != 1)
             continue;
-        EXPECT_TRUE(dialogs.Errors[0].contains(Path(name))) << dialogs.Errors[0].toStdString();
-        EXPECT_TRUE(dialogs.Errors[0].contains(c.reason)) << dialogs.Errors[0].toStdString();
+        EXPECT_TRUE(Contains(dialogs.Errors[0], Path(name))) << dialogs.Errors[0];
+        EXPECT_TRUE(Contains(dialogs.Errors[0], c.reason)) << dialogs.Errors[0];
         EXPECT_EQ(PixArray[0][0], 0xF800);
         EXPECT_EQ(PixArray[1][0], 0x0000);
         EXPECT_EQ(TranspColor, 0xF800);
@@ -240,8 +240,8 @@ TEST_F(MapCommandsTest, FailedSaveKeepsWhatIsThereAndNamesTheFile)
     Load_Red_Black();
     ASSERT_TRUE(QDir().mkdir(Path("a.map")));  // the map's name is taken by a folder
     Save_Map();
-    ASSERT_EQ(dialogs.Errors.size(), 1);
-    EXPECT_TRUE(dialogs.Errors[0].contains(Path("a.map"))) << dialogs.Errors[0].toStdString();
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_TRUE(Contains(dialogs.Errors[0], Path("a.map"))) << dialogs.Errors[0];
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.bmp", "a.map"}));
     EXPECT_TRUE(QFileInfo(Path("a.map")).isDir());
 }

@@ -20,7 +20,7 @@ protected:
                                 {qRgb(0, 0, 0), qRgb(0x40, 0x24, 0x08), qRgb(255, 255, 255)}}),
                      Path("pick.png"), "PNG");
         Load_Image(Path("pick.png"));
-        ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     }
 };
 
@@ -114,31 +114,31 @@ TEST_F(PickingTest, AfterMapLoadSwatchKeepsEarlierPickAndSetTransparentReplacesK
 TEST_F(PickingTest, CancelledSelectDirectoryKeepsWhereDialogsStart)
 {
     const std::filesystem::path before = WorkDir;
-    dialogs.DirectoryAnswers.push_back(std::nullopt);
+    dialogs.Answers.push_back(std::nullopt);
     form->ButtSelectDir->click();
-    EXPECT_EQ(dialogs.Messages, QStringList{"Select Directory was cancelled"});
-    ASSERT_EQ(dialogs.DirectoryRequests.size(), 1u);
-    EXPECT_EQ(dialogs.DirectoryRequests[0].InitialDir, before);
+    EXPECT_EQ(dialogs.Messages, Texts{"Select Directory was cancelled"});
+    ASSERT_EQ(dialogs.FoldersOpened.size(), 1u);
+    EXPECT_EQ(dialogs.FoldersOpened[0].InitialDir, before);
     EXPECT_EQ(WorkDir, before);
     Load_Image(Path("none.png"));
-    EXPECT_EQ(dialogs.OpenRequests.back().InitialDir, before);
+    EXPECT_EQ(dialogs.Opened.back().InitialDir, before);
 }
 
 TEST_F(PickingTest, ChosenDirectoryIsWhereBothOpenDialogsStart)
 {
     const QString pictures = Path("pictures");
     ASSERT_TRUE(QDir().mkdir(pictures));
-    dialogs.DirectoryAnswers.push_back(pictures);
+    dialogs.Answers.push_back(To_Path(pictures));
     form->ButtSelectDir->click();
-    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    EXPECT_TRUE(dialogs.Messages.empty());
     EXPECT_EQ(From_Path(WorkDir), pictures);
 
     Load_Picture();
-    EXPECT_EQ(From_Path(dialogs.OpenRequests.back().InitialDir), pictures);
+    EXPECT_EQ(From_Path(dialogs.Opened.back().InitialDir), pictures);
     Save_Map();
     EXPECT_TRUE(QFile::exists(Path("pick.map")));  // still beside the picture
     Load_Map(Path("pick.map"));
-    EXPECT_EQ(From_Path(dialogs.OpenRequests.back().InitialDir), pictures);
+    EXPECT_EQ(From_Path(dialogs.Opened.back().InitialDir), pictures);
 }
 
 }  // namespace

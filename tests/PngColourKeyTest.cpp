@@ -105,7 +105,7 @@ TEST_F(PngColourKeyTest, EveryPixelKeepsItsStoredColour)
                                           keyed ? c.tRNS : QByteArray()));
                 dialogs.Errors.clear();
                 Load_Image(path);
-                EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+                EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
                 EXPECT_EQ(ImgWidth, 4);
                 EXPECT_EQ(ImgHeight, 3);
                 if (ImgWidth != 4 || ImgHeight != 3)
@@ -136,12 +136,12 @@ TEST_F(PngColourKeyTest, LargeKeyedPictureKeepsStoredColours)
                                            QByteArray("\x80\x80\x80\x80\x80\x80", 6)));
     ASSERT_GT(QFile(Path("keyed.png")).size(), 128 * 1024);
     Load_Image(Path("plain.png"));
-    ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     std::vector<std::uint16_t> plain;
     for (int x = 0; x < 200; ++x)
         plain.insert(plain.end(), PixArray[x], PixArray[x] + 200);
     Load_Image(Path("keyed.png"));
-    ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(PixArray[0][0], 0x8410);
     for (int x = 0; x < 200; ++x)
         ASSERT_TRUE(std::equal(PixArray[x], PixArray[x] + 200, plain.begin() + x * 200))
@@ -158,7 +158,7 @@ TEST_F(PngColourKeyTest, PaletteTransparencyStillKeepsStoredColours)
     palette.setColorTable(table);
     Save_Picture(palette, Path("palette.png"), "PNG");
     Load_Image(Path("palette.png"));
-    ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(PixArray[0][0], 0xFFFF);
     EXPECT_EQ(PixArray[1][0], 0xF800);
     EXPECT_EQ(PixArray[0][1], 0x001F);
@@ -188,11 +188,11 @@ TEST_F(PngColourKeyTest, DamagedChunkLayoutIsRefused)
         Write_File(Path(c.name), c.bytes);
         dialogs.Errors.clear();
         Load_Image(Path(c.name));
-        EXPECT_EQ(dialogs.Errors.size(), 1);
+        EXPECT_EQ(dialogs.Errors.size(), 1u);
         if (dialogs.Errors.size() != 1)
             continue;
-        EXPECT_TRUE(dialogs.Errors[0].contains(Path(c.name))) << dialogs.Errors[0].toStdString();
-        EXPECT_TRUE(dialogs.Errors[0].endsWith(c.reason)) << dialogs.Errors[0].toStdString();
+        EXPECT_TRUE(Contains(dialogs.Errors[0], Path(c.name))) << dialogs.Errors[0];
+        EXPECT_TRUE(Ends_With(dialogs.Errors[0], c.reason)) << dialogs.Errors[0];
     }
 }
 

@@ -95,10 +95,10 @@ protected:
     // The state of a picture that could not be decoded: cleared and black.
     void Expect_Refused_Picture(const QString& path, const QString& reason)
     {
-        ASSERT_EQ(dialogs.Errors.size(), 1);
-        EXPECT_TRUE(dialogs.Errors[0].contains(path)) << dialogs.Errors[0].toStdString();
-        EXPECT_TRUE(dialogs.Errors[0].contains(reason)) << dialogs.Errors[0].toStdString();
-        EXPECT_TRUE(dialogs.Messages.isEmpty());
+        ASSERT_EQ(dialogs.Errors.size(), 1u);
+        EXPECT_TRUE(Contains(dialogs.Errors[0], path)) << dialogs.Errors[0];
+        EXPECT_TRUE(Contains(dialogs.Errors[0], reason)) << dialogs.Errors[0];
+        EXPECT_TRUE(dialogs.Messages.empty());
         EXPECT_EQ(From_Path(ImageFileName), path);
         EXPECT_EQ(Caption(), QString::fromStdString(AppTitle));
         EXPECT_EQ(TranspColor, 0);
@@ -144,9 +144,9 @@ TEST_F(ReadingTest, NamedPipesFoldersAndDevicesAreRefusedWithoutWaiting)
         release.Stop();
         EXPECT_FALSE(release.Fired()) << "the command waited on the file";
         if (c.isMap) {
-            ASSERT_EQ(dialogs.Errors.size(), 1);
-            EXPECT_TRUE(dialogs.Errors[0].contains(c.path)) << dialogs.Errors[0].toStdString();
-            EXPECT_TRUE(dialogs.Errors[0].contains(c.reason)) << dialogs.Errors[0].toStdString();
+            ASSERT_EQ(dialogs.Errors.size(), 1u);
+            EXPECT_TRUE(Contains(dialogs.Errors[0], c.path)) << dialogs.Errors[0];
+            EXPECT_TRUE(Contains(dialogs.Errors[0], c.reason)) << dialogs.Errors[0];
             EXPECT_EQ(From_Path(MapFileName), c.path);
             Expect_Earlier_Picture_State();
         } else {
@@ -207,10 +207,10 @@ TEST_F(ReadingTest, PicturesCutShortAreRefusedAndShowNothingMadeUp)
                              "png cut at 90 %.png"}) {
         SCOPED_TRACE(name);
         Load_Image(Path(name));
-        EXPECT_EQ(dialogs.Errors.size(), 1);
-        if (!dialogs.Errors.isEmpty()) {
-            EXPECT_TRUE(dialogs.Errors.back().endsWith("its data ends early"))
-                << dialogs.Errors.back().toStdString();
+        EXPECT_EQ(dialogs.Errors.size(), 1u);
+        if (!dialogs.Errors.empty()) {
+            EXPECT_TRUE(Ends_With(dialogs.Errors.back(), "its data ends early"))
+                << dialogs.Errors.back();
         }
         dialogs.Errors.clear();
     }
@@ -225,9 +225,8 @@ TEST_F(ReadingTest, LoggingRulesThatSilenceEverythingChangeNothing)
     QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     Load_Image(Path("cut.jpg"));
     QLoggingCategory::setFilterRules(QString());
-    ASSERT_EQ(dialogs.Errors.size(), 1);
-    EXPECT_TRUE(dialogs.Errors[0].endsWith("its data ends early"))
-        << dialogs.Errors[0].toStdString();
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_TRUE(Ends_With(dialogs.Errors[0], "its data ends early")) << dialogs.Errors[0];
 }
 
 // Files that are whole although they do not end as the format says they should.
@@ -252,7 +251,7 @@ TEST_F(ReadingTest, PicturesWithTheirPixelsAllThereStillLoad)
         SCOPED_TRACE(c.name);
         Write_File(Path(c.name), c.bytes);
         Load_Image(Path(c.name));
-        EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
         EXPECT_EQ(ImgWidth, 40);
         EXPECT_EQ(ImgHeight, 30);
         EXPECT_EQ(Caption(), Path(c.name));
@@ -292,7 +291,7 @@ TEST_F(ReadingTest, LargePicturesCutShortAreRefused)
         Load_Earlier_Picture();
         Load_Image(Path(c.name));
         if (c.loads) {
-            EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+            EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
             EXPECT_EQ(ImgWidth, 400);
         } else {
             Expect_Refused_Picture(Path(c.name), "its data ends early");
@@ -365,8 +364,8 @@ TEST_F(ReadingTest, OversizedHeadersOfEveryKindGetWrongImageSize)
         SCOPED_TRACE(name);
         dialogs.Messages.clear();
         Load_Image(Path(name));
-        EXPECT_EQ(dialogs.Messages, QStringList{"Wrong Image size"});
-        EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        EXPECT_EQ(dialogs.Messages, Texts{"Wrong Image size"});
+        EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
         EXPECT_EQ(Caption(), Path(name));
     }
 }
@@ -385,11 +384,10 @@ TEST_F(ReadingTest, MapThatShrinksWhileReadChangesNothing)
     } hook([this] { std::filesystem::resize_file(folder / "shrinking.map", 9); });
 
     Load_Map(Path("shrinking.map"));
-    ASSERT_EQ(dialogs.Errors.size(), 1);
-    EXPECT_TRUE(dialogs.Errors[0].contains(Path("shrinking.map")))
-        << dialogs.Errors[0].toStdString();
-    EXPECT_TRUE(dialogs.Errors[0].contains("the file ended while it was read"))
-        << dialogs.Errors[0].toStdString();
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_TRUE(Contains(dialogs.Errors[0], Path("shrinking.map"))) << dialogs.Errors[0];
+    EXPECT_TRUE(Contains(dialogs.Errors[0], "the file ended while it was read"))
+        << dialogs.Errors[0];
     Expect_Earlier_Picture_State();
     EXPECT_EQ(PixArray[2][1], 0);
     EXPECT_EQ(Swatch(), 0x00FC00u);
@@ -421,9 +419,9 @@ TEST_F(ReadingTest, MapRewrittenInPlaceWhileReadChangesNothing)
     } hook([this] { Rewrite_In_Place(folder / "rewritten.map"); });
 
     Load_Map(Path("rewritten.map"));
-    ASSERT_EQ(dialogs.Errors.size(), 1);
-    EXPECT_TRUE(dialogs.Errors[0].contains("the file changed while it was read"))
-        << dialogs.Errors[0].toStdString();
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_TRUE(Contains(dialogs.Errors[0], "the file changed while it was read"))
+        << dialogs.Errors[0];
     Expect_Earlier_Picture_State();
 }
 
@@ -450,7 +448,7 @@ TEST_F(ReadingTest, PictureNamedLikeAHighResolutionVariantIsShownOneForOne)
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     Load_Image(Path("tile@2x.png"));
-    ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(form->ImgPix->size(), QSize(3, 2));
     const QImage painted = form->ImgPix->grab().toImage();
     ASSERT_EQ(painted.size(), QSize(3, 2));
@@ -505,7 +503,7 @@ TEST_F(ReadingTest, CaptionShowsPathsAsTheyAre)
     EXPECT_EQ(Caption(), picture);
     Save_Map();
     Load_Map(Path("odd [*] folder/tile[*].map"));
-    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(Caption(), Path("odd [*] folder/tile[*].map"));
 }
 
@@ -560,11 +558,10 @@ TEST_F(ReadingTest, OutOfMemoryIsAnErrorThatChangesNothing)
             ::setrlimit(RLIMIT_AS, &limit);
             Load_Map(Path("largest.map"));
             const bool kept = dialogs.Errors.size() == 1 &&
-                              dialogs.Errors[0].contains("Not enough memory") &&
+                              Contains(dialogs.Errors[0], "Not enough memory") &&
                               PixArray[0][0] == 0xF800 && TranspColor == 0x07E0 &&
                               form->ImgPix->size() == QSize(2, 1) && Caption() == earlier;
-            std::fprintf(stderr, "%s\n",
-                         kept ? "state kept" : dialogs.Errors.join("\n").toUtf8().constData());
+            std::fprintf(stderr, "%s\n", kept ? "state kept" : Joined(dialogs.Errors).c_str());
             std::fflush(stderr);
             std::_Exit(kept ? 0 : 1);
         };

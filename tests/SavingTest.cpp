@@ -24,7 +24,7 @@ protected:
     {
         Write_File(path, Encoded(Red_Black(), "PNG"));
         Load_Image(path);
-        ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     }
     static std::vector<std::string> Names_In(const fs::path& folder)
     {
@@ -47,7 +47,7 @@ TEST_F(SavingTest, NamesUpToTheLimitSave)
         fs::create_directory(pictures);
         Load_Red_Black(QString::fromStdString((pictures / (stem + ".png")).string()));
         Save_Map();
-        EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
         EXPECT_EQ(Read_Bytes(pictures / (stem + ".map")), RedBlackMap);
         EXPECT_EQ(Names_In(pictures), (std::vector<std::string>{stem + ".map", stem + ".png"}));
     }
@@ -74,11 +74,11 @@ TEST_F(SavingTest, MapThatWouldReplaceThePictureIsRefused)
         const std::vector<std::string> names = folder.Names();
         dialogs.Errors.clear();
         Save_Map();
-        ASSERT_EQ(dialogs.Errors.size(), 1);
+        ASSERT_EQ(dialogs.Errors.size(), 1u);
         const QString map = c.link ? Path(c.link) : Path(c.picture);
-        EXPECT_TRUE(dialogs.Errors[0].contains(map)) << dialogs.Errors[0].toStdString();
-        EXPECT_TRUE(dialogs.Errors[0].contains("the map would replace the picture"))
-            << dialogs.Errors[0].toStdString();
+        EXPECT_TRUE(Contains(dialogs.Errors[0], map)) << dialogs.Errors[0];
+        EXPECT_TRUE(Contains(dialogs.Errors[0], "the map would replace the picture"))
+            << dialogs.Errors[0];
         EXPECT_EQ(Read_Bytes(folder / c.picture), before);
         EXPECT_EQ(folder.Names(), names);
     }
@@ -93,7 +93,7 @@ TEST_F(SavingTest, MapThatIsALinkIsUpdatedThroughTheLink)
     fs::create_symlink("../maps/real.map", folder / "pictures" / "tile.map");
     Load_Red_Black(Path("pictures/tile.png"));
     Save_Map();
-    EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+    EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_TRUE(fs::is_symlink(folder / "pictures" / "tile.map"));
     EXPECT_EQ(fs::read_symlink(folder / "pictures" / "tile.map"), fs::path("../maps/real.map"));
     EXPECT_EQ(Read_Bytes(folder / "maps" / "real.map"), RedBlackMap);
@@ -123,7 +123,7 @@ TEST_F(SavingTest, EarlierMapKeepsItsPermissions)
         ASSERT_EQ(::chmod((folder / "kept.map").c_str(), mode), 0);
         Load_Red_Black(Path("kept.png"));
         Save_Map();
-        EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
+        EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
         EXPECT_EQ(Read_Bytes(folder / "kept.map"), RedBlackMap);
         EXPECT_EQ(Mode_Of(folder / "kept.map"), mode);
         fs::remove(folder / "kept.map");

@@ -1,5 +1,6 @@
 #pragma once
-// The window's dialogs answered by a script, with a record of what they showed.
+// The window's dialogs answered by a script, with a record of what they showed:
+// the one stand-in for the dialogs in every test of the commands and windows.
 
 #include "Dialogs.h"
 
@@ -12,8 +13,11 @@
 
 class ScriptedDialogs final : public TDialogs {
 public:
-    std::deque<std::optional<std::filesystem::path>> Answers;  // nullopt: Cancel
-    std::vector<TOpenDialog> Opened;
+    // The file and folder dialogs' answers, in the order they are asked;
+    // nullopt, or none left: Cancel.
+    std::deque<std::optional<std::filesystem::path>> Answers;
+    std::vector<TOpenDialog> Opened;                    // each open dialog as it was shown
+    std::vector<TSelectDirectoryDialog> FoldersOpened;  // each folder dialog as it was shown
     std::vector<std::string> Messages, Errors;
     std::deque<std::optional<std::uint32_t>> Colours;  // the colour dialog's answers
     std::vector<std::uint32_t> ColoursOffered;         // the colour each one started at
@@ -23,7 +27,11 @@ public:
         Opened.push_back(dialog);
         return Answer(dialog.FileName);
     }
-    bool Execute(TSelectDirectoryDialog& dialog) override { return Answer(dialog.FileName); }
+    bool Execute(TSelectDirectoryDialog& dialog) override
+    {
+        FoldersOpened.push_back(dialog);
+        return Answer(dialog.FileName);
+    }
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     void ShowError(const std::string& text) override { Errors.push_back(text); }
     bool ChooseColour(std::uint32_t& colour) override

@@ -43,7 +43,7 @@ TEST_F(StartupTest, OpensWithTitleBlackDisplayAndBlackSwatch)
     EXPECT_EQ(TranspColor, 0);
     EXPECT_TRUE(ImageFileName.empty());
     EXPECT_TRUE(MapFileName.empty());
-    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    EXPECT_TRUE(dialogs.Messages.empty());
 }
 
 TEST_F(StartupTest, WorkDirIsTheProgramsFolderEndingInASeparator)
@@ -104,10 +104,10 @@ TEST_F(StartupTest, ErrorInACommandReachesTheErrorDialogAndTheWindowGoesOn)
     ImageFileName = To_Path(Path("picture.png"));
     PictureLoaded = true;
     Load_Map(Path("missing.map"));
-    ASSERT_EQ(dialogs.Errors.size(), 1);
-    EXPECT_TRUE(dialogs.Errors[0].contains(Path("missing.map"))) << dialogs.Errors[0].toStdString();
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_TRUE(Contains(dialogs.Errors[0], Path("missing.map"))) << dialogs.Errors[0];
     form->ButtSaveargb->click();  // the next command runs as usual
-    EXPECT_EQ(dialogs.Errors.size(), 1);
+    EXPECT_EQ(dialogs.Errors.size(), 1u);
     EXPECT_TRUE(QFile::exists(Path("picture.map")));
 }
 

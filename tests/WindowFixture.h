@@ -2,7 +2,7 @@
 // A fresh window with scripted dialogs, as the program starts it, and helpers
 // that drive it the way a user does: through its buttons.
 
-#include "FakeDialogs.h"
+#include "ScriptedDialogs.h"
 #include "FilePath.h"
 #include "QtPrinters.h"
 #include "FormState.h"
@@ -19,7 +19,27 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
+
+// A dialog's text (as the dialogs record it) and parts of it the window's
+// tests name as Qt strings.
+inline bool Contains(const std::string& text, const QString& part)
+{
+    return QString::fromStdString(text).contains(part);
+}
+inline bool Ends_With(const std::string& text, const QString& part)
+{
+    return QString::fromStdString(text).endsWith(part);
+}
+using Texts = std::vector<std::string>;
+inline std::string Joined(const Texts& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += (all.empty() ? "" : "\n") + text;
+    return all;
+}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -49,12 +69,12 @@ protected:
 
     void Load_Image(const QString& path)
     {
-        dialogs.OpenAnswers.push_back(path);
+        dialogs.Answers.push_back(To_Path(path));
         form->ButtLoad->click();
     }
     void Load_Map(const QString& path)
     {
-        dialogs.OpenAnswers.push_back(path);
+        dialogs.Answers.push_back(To_Path(path));
         form->ButtLoadargb->click();
     }
     void Save_Map() { form->ButtSaveargb->click(); }
@@ -72,7 +92,7 @@ protected:
     QString Caption() const { return form->windowHandle()->title(); }
 
     TempFolder folder;
-    FakeDialogs dialogs;
+    ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
     std::vector<int> pauses;
     std::uint32_t displayDuringPause = 0xFFFFFFFF;

@@ -36,7 +36,7 @@ protected:
         rows[1][1] = rows[2][3] = qRgb(0, 0, 0);
         Save_Picture(From_Rows(rows), Path("cells.png"), "PNG");
         Load_Image(Path("cells.png"));
-        ASSERT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.front().toStdString();
+        ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front();
     }
     QString Status() const { return form->StatusBar->text(); }
     // Ctrl and the wheel over the scroll box's view at (x, y).
@@ -214,7 +214,7 @@ TEST_F(WindowViewTest, ShowTransparentPaintsACheckerboardOverTheKeyOnly)
 
 TEST_F(WindowViewTest, DoubleClickedSwatchOpensTheColourDialog)
 {
-    dialogs.ColourAnswers.push_back(0x00FF00FFu);  // magenta
+    dialogs.Colours.push_back(0x00FF00FFu);  // magenta
     QTest::mouseDClick(form->ImgTransparent, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(Swatch(), expand_rgb565(0xF81F));
     form->ButtSetTransparent->click();
@@ -243,7 +243,7 @@ TEST_F(WindowViewTest, DroppedPictureAndMapAreOpened)
     EXPECT_EQ(form->ImgPix->Width(), 5);
     EXPECT_EQ(Shown(0, 0), expand_rgb565(0xF800));
     EXPECT_EQ(Caption(), Path("red.map"));
-    EXPECT_TRUE(dialogs.OpenRequests.size() == 1);  // only Load_Cells' dialog
+    EXPECT_TRUE(dialogs.Opened.size() == 1);  // only Load_Cells' dialog
 }
 
 }  // namespace
