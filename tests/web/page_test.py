@@ -318,10 +318,11 @@ class PageTest(unittest.TestCase):
             self.wait_for(lambda: self.status().startswith('('))
             return self.status().split(')')[0] + ')'
 
-        def shows_cells(scale):
+        def shows_cells(num, den=1):
+            # At num / den device pixels a cell: the cell under device pixel p is p * den // num.
             left, top, width, height, rgba = self.canvas()
             for sx, sy in ((0, 0), (width - 1, height - 1), (width // 3, height // 2)):
-                x, y = int((left + sx) / scale), int((top + sy) / scale)
+                x, y = (left + sx) * den // num, (top + sy) * den // num
                 at = 4 * (sy * width + sx)
                 self.assertEqual(rgba[at:at + 3], colour(x, y), (sx, sy))
 
@@ -334,18 +335,29 @@ class PageTest(unittest.TestCase):
                         .key_up(Keys.CONTROL).perform()
                 self.wait_for(lambda: self.status().endswith('zoom ' + zoom))
                 self.assertEqual(pointer_cell(), before)
-                shows_cells(int(zoom.split()[0]) / 100)
+                shows_cells(int(zoom.split()[0]) // 100)
         # A click picks the cell under the pointer.
         webdriver.ActionChains(self.browser).move_to_element_with_offset(box, *pointer).click().perform()
         x, y = (int(n) for n in before.strip('()').split(', '))
         self.wait_for(lambda: self.browser.execute_script(
             'return getComputedStyle(document.getElementById("ImgTransparent")).backgroundColor')
             == 'rgb(%d, %d, %d)' % tuple(colour(x, y)))
-        # Ctrl+9: the whole picture in the view, sampled.
+        # Ctrl+9: the whole picture in the view, as large as it fits (any
+        # ratio below 1:1), sampled.
+        view_width, view_height = self.browser.execute_script(
+            'const b = document.getElementById("ScrollBox1"), d = document.getElementById("display");'
+            'return [b.clientWidth - d.offsetLeft, b.clientHeight - d.offsetTop]')
         webdriver.ActionChains(self.browser).key_down(Keys.CONTROL).send_keys('9').key_up(Keys.CONTROL).perform()
-        self.wait_for(lambda: self.status().endswith('zoom 25 %'))
-        self.wait_for(lambda: self.canvas()[2:4] == [375, 300])
-        shows_cells(0.25)
+        self.wait_for(lambda: not self.status().endswith('zoom 100 %'))
+        # The side that binds fills the view exactly.
+        by_width = view_width * 1200 <= view_height * 1500
+        def fitted():
+            width, height = self.canvas()[2:4]
+            return width <= view_width and height <= view_height and \
+                (width == view_width if by_width else height == view_height)
+        self.wait_for(fitted)
+        width, height = self.canvas()[2:4]
+        shows_cells(*((width, 1500) if by_width else (height, 1200)))
 
     def test_refusals_have_the_desktops_messages(self):
         cut = os.path.join(self.scratch, 'cut.png')
