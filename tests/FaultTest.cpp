@@ -6,7 +6,6 @@
 #include "WindowFixture.h"
 
 #include <QDir>
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -67,11 +66,7 @@ void Write(const QString& path, const QByteArray& bytes)
 
 QByteArray Png_Bytes(int width, int height)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    Filled(width, height, qRgb(255, 0, 0)).save(&buffer, "PNG");
-    return bytes;
+    return Encoded(Filled(width, height, qRgb(255, 0, 0)), "PNG");
 }
 
 // Every bad input of the picture and map commands: the message and the state.

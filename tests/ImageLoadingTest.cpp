@@ -2,7 +2,6 @@
 #include "Pictures.h"
 #include "WindowFixture.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -177,10 +176,7 @@ TEST_F(ImageLoadingTest, JpegOrientationTagIsNotApplied)
     for (int y = 0; y < 16; ++y)
         for (int x = 16; x < 32; ++x)
             picture.setPixel(x, y, qRgb(0, 0, 255));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "JPG", 95));
+    QByteArray jpeg = Encoded(picture, "JPG", 95);
     // An EXIF segment right after the start marker: orientation 6, turn 90 degrees.
     const QByteArray exif("\xFF\xE1\x00\x22"
                           "Exif\x00\x00"

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <jpeglib.h>
+#include <png.h>
 
 DecodedBytes Decode_Bytes(const Bytes& file)
 {
@@ -325,4 +326,70 @@ Bytes Jpeg_File(JpegProcess process, int width, int height)
                     row[x * 3 + c] = JSAMPLE((x * 7 + y * 5 + c * 60 + int(state >> 27)) & 0xFF);
                 }
         });
+}
+
+Bytes Png_Encoded(int width, int height, int colourType, int bitDepth, const Bytes& samples,
+                  const Bytes& palette, const Bytes& alphas)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    Bytes file;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};  // the test that asked finds no picture
+    }
+    png_set_write_fn(
+        png, &file,
+        [](png_structp writer, png_bytep data, png_size_t size) {
+            auto* out = static_cast<Bytes*>(png_get_io_ptr(writer));
+            out->insert(out->end(), data, data + size);
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> entries;
+    for (std::size_t i = 0; i + 2 < palette.size(); i += 3)
+        entries.push_back({palette[i], palette[i + 1], palette[i + 2]});
+    if (!entries.empty())
+        png_set_PLTE(png, info, entries.data(), int(entries.size()));
+    if (!alphas.empty())
+        png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+    png_write_info(png, info);
+    const int channels = colourType == 2 ? 3 : colourType == 6 ? 4 : colourType == 4 ? 2 : 1;
+    const std::size_t rowBytes =
+        std::size_t(width) * std::size_t(channels) * std::size_t(bitDepth / 8);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, samples.data() + std::size_t(y) * rowBytes);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return file;
+}
+
+Bytes Jpeg_Encoded(int width, int height, int quality, const Bytes& rgb)
+{
+    return Compressed_Jpeg(
+        width, height, 3, JCS_RGB,
+        [&](jpeg_compress_struct& info) { jpeg_set_quality(&info, quality, TRUE); },
+        [&](int y, JSAMPLE* row) {
+            std::memcpy(row, rgb.data() + std::size_t(y) * std::size_t(width) * 3,
+                        std::size_t(width) * 3);
+        });
+}
+
+Bytes Bmp_Encoded(int width, int height, const Bytes& rgb)
+{
+    const std::size_t stride = (std::size_t(width) * 3 + 3) / 4 * 4;
+    Bytes pixels(stride * std::size_t(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // Bottom-up, blue first.
+            const std::uint8_t* from =
+                rgb.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+            std::uint8_t* to =
+                pixels.data() + std::size_t(height - 1 - y) * stride + std::size_t(x) * 3;
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+        }
+    return Bmp_File(Bmp_Info(width, height, 24), {}, pixels);
 }

@@ -61,6 +61,18 @@ struct DecodedBytes {
 };
 DecodedBytes Decode_Bytes(const Bytes& file);
 
+// Pictures written by the field's own libraries from their samples, row by
+// row from the top, so that no test depends on a toolkit's encoders.
+// A PNG written by libpng: colourType 0 (grey), 2 (RGB), 3 (palette, with
+// palette as RGB triples and alphas, a tRNS chunk when not empty) or 6
+// (RGBA); bitDepth 8 or 16 (16-bit samples big-endian, as PNG stores them).
+Bytes Png_Encoded(int width, int height, int colourType, int bitDepth, const Bytes& samples,
+                  const Bytes& palette = {}, const Bytes& alphas = {});
+// A baseline JPEG of RGB samples, written by libjpeg at quality (1 to 100).
+Bytes Jpeg_Encoded(int width, int height, int quality, const Bytes& rgb);
+// A 24-bit BMP (bottom-up, rows padded to four bytes) of RGB samples.
+Bytes Bmp_Encoded(int width, int height, const Bytes& rgb);
+
 enum class JpegProcess { Baseline, Restarts, ScanPerComponent, Progressive, Arithmetic };
 // A colour JPEG of noise, width x height, in the given coding process.
 Bytes Jpeg_File(JpegProcess process, int width, int height);

@@ -1,13 +1,85 @@
 #include "Pictures.h"
 
-#include <QBuffer>
+#include "PictureFixtures.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+namespace {
+
+// The image's colours as RGB samples, row by row from the top.
+Bytes Rgb_Samples(const QImage& image)
+{
+    Bytes rgb;
+    rgb.reserve(std::size_t(image.width()) * std::size_t(image.height()) * 3);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            rgb.insert(rgb.end(), {std::uint8_t(qRed(pixel)), std::uint8_t(qGreen(pixel)),
+                                   std::uint8_t(qBlue(pixel))});
+        }
+    return rgb;
+}
+
+// A PNG of the kind the image's format calls for: palette (with its
+// alphas), grey, 16-bit, with alpha, or RGB.
+Bytes Png_Of(const QImage& image)
+{
+    const int width = image.width(), height = image.height();
+    Bytes samples;
+    if (image.format() == QImage::Format_Indexed8) {
+        Bytes palette, alphas;
+        for (const QRgb colour : image.colorTable()) {
+            palette.insert(palette.end(), {std::uint8_t(qRed(colour)), std::uint8_t(qGreen(colour)),
+                                           std::uint8_t(qBlue(colour))});
+            alphas.push_back(std::uint8_t(qAlpha(colour)));
+        }
+        while (!alphas.empty() && alphas.back() == 255)
+            alphas.pop_back();
+        for (int y = 0; y < height; ++y)
+            samples.insert(samples.end(), image.constScanLine(y), image.constScanLine(y) + width);
+        return Png_Encoded(width, height, 3, 8, samples, palette, alphas);
+    }
+    if (image.format() == QImage::Format_Grayscale8) {
+        for (int y = 0; y < height; ++y)
+            samples.insert(samples.end(), image.constScanLine(y), image.constScanLine(y) + width);
+        return Png_Encoded(width, height, 0, 8, samples);
+    }
+    if (image.depth() == 64) {
+        // 16 bits a sample, big-endian.
+        const bool alpha = image.hasAlphaChannel();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const QRgba64 pixel = image.pixelColor(x, y).rgba64();
+                const std::uint16_t channels[4] = {pixel.red(), pixel.green(), pixel.blue(),
+                                                   pixel.alpha()};
+                for (int c = 0; c < (alpha ? 4 : 3); ++c)
+                    samples.insert(samples.end(),
+                                   {std::uint8_t(channels[c] >> 8), std::uint8_t(channels[c])});
+            }
+        return Png_Encoded(width, height, alpha ? 6 : 2, 16, samples);
+    }
+    if (image.hasAlphaChannel()) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const QRgb pixel = image.pixel(x, y);  // not premultiplied
+                samples.insert(samples.end(),
+                               {std::uint8_t(qRed(pixel)), std::uint8_t(qGreen(pixel)),
+                                std::uint8_t(qBlue(pixel)), std::uint8_t(qAlpha(pixel))});
+            }
+        return Png_Encoded(width, height, 6, 8, samples);
+    }
+    return Png_Encoded(width, height, 2, 8, Rgb_Samples(image));
+}
+
+}  // namespace
+
 void Save_Picture(const QImage& image, const QString& path, const char* format, int quality)
 {
-    ASSERT_TRUE(image.save(path, format, quality)) << path.toStdString();
+    Write_File(path, Encoded(image, format, quality));
 }
 
 QImage Red_Black()
@@ -104,11 +176,21 @@ void Write_File(const QString& path, const QByteArray& bytes)
 
 QByteArray Encoded(const QImage& image, const char* format, int quality)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format, quality)) << format;
-    return bytes;
+    // Written by the field's own libraries (and by hand for BMP), not by Qt:
+    // what the tests expect of a file does not hang on a toolkit's encoders.
+    const std::string kind = format;
+    Bytes file;
+    if (kind == "PNG")
+        file = Png_Of(image);
+    else if (kind == "JPG" || kind == "JPEG")
+        file = Jpeg_Encoded(image.width(), image.height(), quality < 0 ? 75 : quality,
+                            Rgb_Samples(image));
+    else if (kind == "BMP")
+        file = Bmp_Encoded(image.width(), image.height(), Rgb_Samples(image));
+    else
+        ADD_FAILURE() << "no writer for " << format;
+    EXPECT_FALSE(file.empty()) << format;
+    return QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
 }
 
 void Write_Gif(const QString& path, int width, int height, const std::vector<QRgb>& palette,

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-// Saves image at path in format ("PNG", "BMP", "JPG"); fails the test if Qt cannot.
+// Saves image at path in format ("PNG", "BMP", "JPG"), written as Encoded writes it.
 void Save_Picture(const QImage& image, const QString& path, const char* format, int quality = -1);
 
 // An image of the given size and format filled with one colour.
@@ -37,7 +37,10 @@ void Write_Gif(const QString& path, int width, int height, const std::vector<QRg
                const std::vector<std::uint8_t>& indices,
                std::optional<std::uint8_t> transparentIndex = std::nullopt);
 
-// The bytes of image saved in format ("PNG", "BMP", "JPG").
+// The bytes of image in format ("PNG", "BMP", "JPG"), written by libpng, libjpeg
+// and by hand for BMP (PictureFixtures.h), never by Qt's encoders: a PNG of
+// the kind the image's format calls for (palette with its alphas, grey,
+// 16-bit, with alpha, or RGB), a JPEG at quality (75 when -1), a 24-bit BMP.
 QByteArray Encoded(const QImage& image, const char* format, int quality = -1);
 
 // Writes bytes to path; fails the test if it cannot.

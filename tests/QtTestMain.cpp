@@ -1,5 +1,6 @@
-// Runs the window's and the converter's tests inside a QApplication (their
-// pictures are written with Qt), headless unless a platform is chosen.
+// Runs the window's and the converter's tests inside a QApplication (they
+// drive the window, and hold their pictures as QImages), headless unless a
+// platform is chosen.
 
 #include <QApplication>
 
