@@ -58,6 +58,10 @@ public:
     Zoom DisplayZoom;
     // The display's cells equal to the key shown as a checkerboard.
     bool ShowTransparent = false;
+    // Load Image makes the pixels that the picture's file marks transparent
+    // the key (Key_From_Alpha), its colour shown in the swatch; a picture
+    // with none keeps black. The status bar says which.
+    bool TransparentFromPicture = false;
     // The cells equal to the key: the map's transparent pixels.
     std::size_t TransparentCells = 0;
     // A picture or a map is shown (not the blank display of a new window or
@@ -105,6 +109,8 @@ public:
 
 private:
     void Count_Transparent_Cells();
+    // TransparentFromPicture's step of Load Image, on the decoded picture.
+    void Key_From_Picture(Picture& picture);
     // The status bar: the pointer's cell, then the picture's size, the zoom
     // and the transparent pixels; after a save or a map read, what it was.
     void Update_Status();

@@ -2,8 +2,12 @@
 
 #include "FormCommands.h"
 
+#include "AlphaKey.h"
+#include "ColourCodecs.h"
+#include "ColourText.h"
 #include "FormState.h"
 #include "ImageTransfer.h"
+#include "NumberText.h"
 #include "PictureReader.h"
 #include "WorkingImage.h"
 
@@ -50,11 +54,14 @@ void FormCommands::Convert_to_16bits()
         [&](int percent) {
             if (work.started)
                 view_.Show_Progress(percent);
-        });
+        },
+        TransparentFromPicture);
     if (picture.TooLarge) {
         dialogs_.ShowMessage("Wrong Image size");
         return;
     }
+    if (TransparentFromPicture)
+        Key_From_Picture(picture);
     // The decoded buffer becomes the display: packing turns each of its pixels
     // into the expansion of its cell, so no second image is needed.
     Pack_Xrgb_Image(picture.Canvas(), picture.Width, picture.Height);
@@ -68,6 +75,23 @@ void FormCommands::Convert_to_16bits()
     Count_Transparent_Cells();
     Pick_Under_Pointer();
     Update_Status();
+}
+
+void FormCommands::Key_From_Picture(Picture& picture)
+{
+    const AlphaKeying keying = picture.HasAlpha ? Key_From_Alpha(picture.Canvas(), picture.Width,
+                                                                 picture.Height, std::nullopt)
+                                                : AlphaKeying{};
+    doneFirst_ = true;
+    if (keying.Transparent == 0) {
+        lastDone_ = "No transparency in the picture: key " + Cell_Colour_Text(TranspColor);
+        return;
+    }
+    TranspColor = keying.Key;
+    ImgTransparent.Fill(expand_rgb565(keying.Key));
+    view_.Swatch_Changed();
+    lastDone_ = Grouped_Number(keying.Transparent) + " transparent from the picture, key " +
+                Cell_Colour_Text(keying.Key);
 }
 
 void FormCommands::Redraw_Image()

@@ -7,7 +7,7 @@ std::optional<MapChoices> Choices_From_Options(const ConvertOptions& options, st
     const std::optional<KeyChoice> key = Parse_Key(options.Key);
     if (!key) {
         error = "the key " + options.Key +
-                " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y or none";
+                " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y, none, alpha or alpha:COLOUR";
         return std::nullopt;
     }
     return MapChoices{*key, options.Dither, options.Check, options.Fit, options.Filter};

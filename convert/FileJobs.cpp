@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "AlphaKey.h"
 #include "ColourCodecs.h"
+#include "ColourText.h"
 #include "Dither.h"
 #include "MapFile.h"
 #include "NumberText.h"
@@ -34,16 +36,6 @@ MapContent Read_Words(const fs::path& map)
     } catch (const FileError& error) {
         throw Failure(error.Reason());
     }
-}
-
-std::string Colour_Text(std::uint16_t cell)
-{
-    // The cell, and the colour the window shows for it.
-    const std::uint32_t colour = expand_rgb565(cell);
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%04X (#%02X%02X%02X)", cell, GetRvalue(colour),
-                  GetGvalue(colour), GetBvalue(colour));
-    return text;
 }
 
 }  // namespace
@@ -91,6 +83,24 @@ private:
     long long pending_ = -1;
 };
 
+// The pixels that the picture's file marks transparent made the key (-k
+// alpha): key becomes the colour they take. Returns what the result line
+// adds: the key, and the opaque pixels moved off it, or that there was none.
+std::string Key_From_Picture(Picture& decoded, const KeyChoice& choice, MapKey& key)
+{
+    const AlphaKeying keying = decoded.HasAlpha ? Key_From_Alpha(decoded.Canvas(), decoded.Width,
+                                                                 decoded.Height, choice.AlphaColour)
+                                                : AlphaKeying{};
+    if (keying.Transparent == 0)
+        return "; no transparency in the picture, key " + Cell_Colour_Text(key.value_or(0));
+    key = keying.Key;
+    std::string note = " from the picture, key " + Cell_Colour_Text(keying.Key);
+    if (keying.Moved > 0)
+        note += ", " + Grouped_Number(keying.Moved) + " opaque pixel" +
+                (keying.Moved == 1 ? "" : "s") + " moved off it";
+    return note;
+}
+
 // An error of the map's file, named by the map; one of the picture's goes on
 // to the caller, which names the picture.
 [[noreturn]] void Map_Failure(const fs::path& picture, const fs::path& map, const FileError& error)
@@ -112,7 +122,7 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
     staged.Map = mapPath;
     staged.MapIdentity = File_Identity(mapPath);
     try {
-        PictureFile file(picture);
+        PictureFile file(picture, key.FromAlpha);
         if (file.Too_Large()) {
             // The form's message, with what the form's dialog leaves out.
             const PictureSize size = file.Stated_Size();
@@ -171,6 +181,8 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         // @X,Y names a pixel of the picture as given, before any fitting.
         if (!Resolve_Key(key, pixels, staged.Width, staged.Height, colour, reason))
             throw Failure(reason);
+        if (key.FromAlpha)
+            staged.KeyNote = Key_From_Picture(decoded, key, colour);
         // No map replaces a picture given in the same run, even one not read yet.
         if (pictures.Contains(staged.MapIdentity))
             throw Failure("the map would replace the picture " + Path_Text(mapPath));
@@ -229,7 +241,7 @@ std::string Finish_Map(const StagedMap& staged, bool check)
     }
     return Path_Text(staged.Picture) + " -> " + Path_Text(staged.Map) + " (" +
            std::to_string(staged.Width) + " x " + std::to_string(staged.Height) + ", " +
-           Grouped_Number(staged.Transparent) + " transparent)";
+           Grouped_Number(staged.Transparent) + " transparent" + staged.KeyNote + ")";
 }
 
 std::string Show_Map(const fs::path& map)
@@ -248,7 +260,7 @@ std::string Show_Map(const fs::path& map)
     const std::optional<std::uint16_t> key = Last_Transparent_Pixel(words);
     return Path_Text(map) + ": " + std::to_string(words.Width) + " x " +
            std::to_string(words.Height) + ", key " +
-           (key ? Colour_Text(argb1555_to_rgb565(*key)) : std::string("none")) + ", " +
+           (key ? Cell_Colour_Text(argb1555_to_rgb565(*key)) : std::string("none")) + ", " +
            std::to_string(transparent) + " transparent pixel" + (transparent == 1 ? "" : "s") +
            ", " + std::to_string(colours) + " colour" + (colours == 1 ? "" : "s");
 }

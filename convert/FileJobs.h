@@ -39,6 +39,7 @@ struct StagedMap {
     std::unique_ptr<ReplacingFile> File;
     int Width = 0, Height = 0;
     std::size_t Transparent = 0;         // pixels the map makes transparent
+    std::string KeyNote;                 // for -k alpha: where the key came from
     std::vector<std::uint8_t> Expected;  // the pixel bytes meant, kept for --check
 };
 
@@ -62,7 +63,8 @@ StagedMap Stage_Picture(const std::filesystem::path& picture, const std::filesys
 // the run has already written: tile.png and tile.gif both make tile.map.
 std::string Map_Written_Before(const std::filesystem::path& map);
 
-// The result line of a committed map, "a.png -> a.map (W x H, N transparent)"; with check, it is
+// The result line of a committed map, "a.png -> a.map (W x H, N transparent)",
+// with -k alpha what the key is and where it came from; with check, it is
 // read back first and compared word for word with what was meant.
 std::string Finish_Map(const StagedMap& staged, bool check);
 

@@ -34,6 +34,18 @@ std::optional<KeyChoice> Parse_Key(const std::string& text)
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower == "alpha") {
+        choice.FromAlpha = true;
+        return choice;
+    }
+    if (lower.rfind("alpha:", 0) == 0) {
+        const std::optional<KeyChoice> colour = Parse_Key(text.substr(6));
+        if (!colour || colour->What != KeyChoice::Kind::Colour || colour->FromAlpha)
+            return std::nullopt;
+        choice.FromAlpha = true;
+        choice.AlphaColour = colour->Colour;
+        return choice;
+    }
     if (lower == "none") {
         choice.What = KeyChoice::Kind::None;
         return choice;

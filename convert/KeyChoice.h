@@ -12,15 +12,22 @@ struct KeyChoice {
     enum class Kind { Colour, Pixel, None } What = Kind::Colour;
     std::uint16_t Colour = 0;  // Kind::Colour: the RGB565 key
     int X = 0, Y = 0;          // Kind::Pixel
+    // "alpha": the pixels each picture's file marks transparent become the
+    // key, AlphaColour where given, else a colour that no opaque pixel has
+    // (Key_From_Alpha). A picture with no transparency of its own takes What
+    // (black).
+    bool FromAlpha = false;
+    std::optional<std::uint16_t> AlphaColour;
 };
 
-// "#RRGGBB", "RRGGBB", "@X,Y" or "none"; nullopt for anything else.
+// "#RRGGBB", "RRGGBB", a colour's name, "@X,Y", "none", "alpha", or "alpha:"
+// followed by a colour; nullopt for anything else.
 std::optional<KeyChoice> Parse_Key(const std::string& text);
 
 // Whether the key is known before the picture's pixels (a colour, or none).
 inline bool Known_Before_Pixels(const KeyChoice& choice)
 {
-    return choice.What != KeyChoice::Kind::Pixel;
+    return choice.What != KeyChoice::Kind::Pixel && !choice.FromAlpha;
 }
 
 // The map's key for a decoded picture of width x height pixels, as the window

@@ -67,6 +67,16 @@ constexpr std::uint16_t rgb565_to_argb1555(std::uint16_t p, std::uint16_t key)
     return p == key ? colour : static_cast<std::uint16_t>(colour | 0x8000);
 }
 
+// The nearest cell that a map tells apart from key: one step of the map's
+// five green bits (the cell's lowest green bit is not in the map, so a step
+// of it would be the key again).
+constexpr std::uint16_t cell_apart_from_key(std::uint16_t key)
+{
+    const int green = (key >> 6) & 0x1F;
+    const int other = green < 0x1F ? green + 1 : green - 1;
+    return static_cast<std::uint16_t>((key & ~0x07C0) | (other << 6));
+}
+
 // Encodes a cell for a map without a key: always opaque.
 constexpr std::uint16_t rgb565_to_opaque_argb1555(std::uint16_t p)
 {

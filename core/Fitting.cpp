@@ -16,13 +16,10 @@ int Block_Start(int i, int count, int length)
 }
 
 // A mean whose cell is the key, moved to the nearest cell that a map tells
-// apart from it: one step of the map's five green bits (the cell's lowest
-// green bit is not in the map, so a step of it would be the key again).
+// apart from it.
 std::uint32_t Away_From_Key(std::uint16_t keyCell)
 {
-    const int green = (keyCell >> 6) & 0x1F;
-    const int other = green < 0x1F ? green + 1 : green - 1;
-    return rgb565_to_xrgb32(std::uint16_t((keyCell & ~0x07C0) | (other << 6)));
+    return rgb565_to_xrgb32(cell_apart_from_key(keyCell));
 }
 
 void Fit_Nearest(const XrgbCanvas& picture, int width, int height, const XrgbCanvas& out,

@@ -1,6 +1,9 @@
 // BMP, read by our own code: Windows headers of 40 to 124 bytes and the OS/2
 // core header; 1, 4 and 8 bits with a palette, 16 and 32 bits with or without
-// bit fields, 24 bits; RLE8 and RLE4; rows bottom-up or top-down. Every row
+// bit fields, 24 bits; RLE8 and RLE4; rows bottom-up or top-down. Where
+// transparency is wanted, a 16- or 32-bit picture's alpha (its alpha bit
+// field, or a plain 32-bit pixel's fourth byte) is real only if some pixel's
+// alpha is not 0: writers that have none leave those bits zero. Every row
 // must be in the file, every index in the palette, and every pixel of a
 // run-length picture set by its codes.
 // Where writers are known to differ from the format, the file is read as
@@ -79,6 +82,7 @@ struct BmpHeader {
     std::uint32_t paletteEntries = 0, paletteEntryBytes = 4;
     std::uint64_t paletteAt = 0, pixelsAt = 0;
     std::uint32_t masks[3] = {};
+    std::uint32_t alphaMask = 0;
     bool masksInFile = false;  // bit fields after a 40-byte header
     std::uint32_t masksBytes = 0;
 };
@@ -121,6 +125,8 @@ public:
         return header_.compression != Rle8 && header_.compression != Rle4;
     }
     bool Streams_From_The_Top() const override { return Streams() && header_.topDown; }
+
+    bool Transparency_Decoded() const override { return keepAlpha_ && anyAlpha_ != 0; }
 
     void Decode(PixelRows& rows) override
     {
@@ -178,6 +184,8 @@ private:
             if (infoBytes != 40 && infoBytes != 64)
                 for (int i = 0; i < 3; ++i)
                     h.masks[i] = Le32(info + 40 + 4 * i);
+            if (infoBytes >= 56 && infoBytes != 64)
+                h.alphaMask = Le32(info + 52);
         }
         if (h.height < 0) {
             h.height = -h.height;
@@ -207,6 +215,8 @@ private:
             h.masksInFile = true;
             h.masksBytes = c == AlphaBitFields ? 16 : 12;
         }
+        if (c == Plain)
+            h.alphaMask = b == 32 ? 0xFF000000u : 0;
         // The pixels start after the headers and bit fields, or at 0 (meaning
         // after the palette); one that starts inside the palette cuts it short.
         if (h.pixelsAt != 0) {
@@ -227,6 +237,8 @@ private:
             Read_Exactly(masks, h.masksBytes);
             for (int i = 0; i < 3; ++i)
                 header_.masks[i] = Le32(masks + 4 * i);
+            if (h.masksBytes == 16)
+                header_.alphaMask = Le32(masks + 12);
         }
         if (h.bits > 8) {
             const bool fields = h.compression == BitFields || h.compression == AlphaBitFields;
@@ -238,6 +250,8 @@ private:
                     throw Failure(EmptyBitField);  // every pixel would be black
                 channels_[i] = Channel(masks[i]);
             }
+            keepAlpha_ = wantTransparency_ && h.alphaMask != 0;
+            alpha_ = Channel(h.alphaMask);
             return;
         }
         std::vector<std::uint8_t> entries(std::size_t(h.paletteEntries) * h.paletteEntryBytes);
@@ -284,6 +298,9 @@ private:
             case 32:
                 if (h.compression == Plain) {
                     std::memcpy(out, in, width * 4);  // BGRX is already an XRGB word
+                    if (keepAlpha_)
+                        for (std::size_t x = 0; x < width; ++x)
+                            anyAlpha_ |= out[x] >> 24;
                     break;
                 }
                 Decode_Fields(in, out, width);
@@ -298,7 +315,7 @@ private:
         }
     }
 
-    void Decode_Fields(const std::uint8_t* in, std::uint32_t* out, std::size_t width) const
+    void Decode_Fields(const std::uint8_t* in, std::uint32_t* out, std::size_t width)
     {
         const bool wide = header_.bits == 32;
         const Channel &red = channels_[0], &green = channels_[1], &blue = channels_[2];
@@ -306,6 +323,12 @@ private:
             const std::uint32_t pixel = wide ? Le32(in + 4 * x) : Le16(in + 2 * x);
             out[x] = (red(pixel) << 16) | (green(pixel) << 8) | blue(pixel);
         }
+        if (keepAlpha_)
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint32_t alpha = alpha_(wide ? Le32(in + 4 * x) : Le16(in + 2 * x));
+                anyAlpha_ |= alpha;
+                out[x] |= alpha << 24;
+            }
     }
 
     std::uint8_t Next_Byte()
@@ -383,6 +406,9 @@ private:
     PictureSource& file_;
     BmpHeader header_;
     std::uint32_t palette_[256] = {};
+    bool keepAlpha_ = false;      // alphas wanted, and the pixels have a field for them
+    Channel alpha_;               // that field
+    std::uint32_t anyAlpha_ = 0;  // the alphas met, or'ed: 0 if all were 0
     Channel channels_[3];
     PixelRows* rows_ = nullptr;
 };

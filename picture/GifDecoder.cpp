@@ -1,5 +1,5 @@
-// GIF through giflib: the first frame, with its colours as stored (a
-// transparent index is ignored like any other transparency). giflib reports
+// GIF through giflib: the first frame, with its colours as stored; its
+// transparent index, where transparency is wanted, gives alpha 0. giflib reports
 // a frame whose codes end early or whose data blocks run past the file by its
 // error codes; an index beyond the colour table, a code that no table entry
 // holds and data that goes on past the last pixel, which giflib passes on,
@@ -30,9 +30,11 @@ int Read_Bytes(GifFileType* gif, GifByteType* out, int count)
     return int(static_cast<PictureSource*>(gif->UserData)->Read(out, std::size_t(count)));
 }
 
+// Opaque: alpha 255 in the top byte.
 std::uint32_t Xrgb_Of(const GifColorType& colour)
 {
-    return (std::uint32_t(colour.Red) << 16) | (std::uint32_t(colour.Green) << 8) | colour.Blue;
+    return 0xFF000000u | (std::uint32_t(colour.Red) << 16) | (std::uint32_t(colour.Green) << 8) |
+           colour.Blue;
 }
 
 class GifDecoder : public PictureDecoder {
@@ -67,6 +69,11 @@ public:
         return {width_, height_};
     }
 
+    bool Transparency_Decoded() const override
+    {
+        return wantTransparency_ && transparentIndex_ >= 0;
+    }
+
     // The screen is filled before the frame, and an interlaced frame's rows
     // come in four passes.
     bool Streams() const override { return false; }
@@ -84,6 +91,8 @@ public:
         const int count = std::min(table->ColorCount, 256);
         for (int i = 0; i < count; ++i)
             colours[i] = Xrgb_Of(table->Colors[i]);
+        if (Transparency_Decoded() && transparentIndex_ < count)
+            colours[transparentIndex_] &= 0x00FFFFFFu;
 
         // Rows in the order the file holds them; interlaced frames hold every
         // eighth row first, then the rows between, in four passes.
@@ -136,6 +145,9 @@ private:
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif_, &code, &block) != GIF_OK)
                 Fail(gif_->Error);
+            // The frame's graphic control: its flags, delay and transparent index.
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+                transparentIndex_ = (block[1] & 1) ? block[4] : -1;
             while (block)
                 if (DGifGetExtensionNext(gif_, &block) != GIF_OK)
                     Fail(gif_->Error);
@@ -154,7 +166,10 @@ private:
         if (!screen || gif_->SBackGroundColor >= screen->ColorCount)
             throw Failure("its first frame does not cover the picture, and it names no "
                           "background colour");
-        const std::uint32_t background = Xrgb_Of(screen->Colors[gif_->SBackGroundColor]);
+        std::uint32_t background = Xrgb_Of(screen->Colors[gif_->SBackGroundColor]);
+        // A background that is the transparent index shows as transparent.
+        if (Transparency_Decoded() && gif_->SBackGroundColor == transparentIndex_)
+            background &= 0x00FFFFFFu;
         for (long long y = 0; y < height_; ++y)
             std::fill_n(rows.Row(y), width_, background);
     }
@@ -197,6 +212,7 @@ private:
     long long width_ = 0, height_ = 0;
     std::uint64_t dataAt_ = 0;  // the frame's first data block
     int minimumCodeSize_ = 0;
+    int transparentIndex_ = -1;  // from the first frame's graphic control, if any
 };
 
 }  // namespace

@@ -24,8 +24,11 @@ struct Picture {
     int Width = 0;
     int Height = 0;
     // Row by row from the top, Width words a row; the top byte of each word is
-    // not a colour and may hold anything.
+    // not a colour and may hold anything, unless HasAlpha.
     PixelBlock Pixels;
+    // The top bytes are the pixels' alphas, 0 (transparent) to 255: the
+    // picture's own transparency was wanted, and the file marks some.
+    bool HasAlpha = false;
 
     XrgbCanvas Canvas() const { return XrgbCanvas{Pixels.get(), Width}; }
 };

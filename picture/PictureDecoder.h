@@ -20,6 +20,14 @@ class PictureDecoder {
 public:
     virtual ~PictureDecoder() = default;
 
+    // Before Read_Size: the picture's own transparency is wanted. Where the
+    // file marks pixels transparent, Decode then puts each pixel's alpha
+    // (0 transparent to 255 opaque) in the top byte of its word.
+    void Want_Transparency() { wantTransparency_ = true; }
+    // After Decode: whether the words' top bytes are the pixels' alphas (the
+    // file marks transparency, and it was wanted).
+    virtual bool Transparency_Decoded() const { return false; }
+
     // Reads the header and returns the picture's size.
     virtual PictureSize Read_Size() = 0;
 
@@ -30,6 +38,9 @@ public:
 
     // After Read_Size: writes every pixel into rows, which start zeroed.
     virtual void Decode(PixelRows& rows) = 0;
+
+protected:
+    bool wantTransparency_ = false;
 };
 
 std::unique_ptr<PictureDecoder> Make_Bmp_Decoder(PictureSource& source);

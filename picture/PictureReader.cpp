@@ -112,7 +112,8 @@ struct PictureFile::Opened {
     PictureSize pictureSize;
 };
 
-PictureFile::PictureFile(const std::filesystem::path& path) : file_(std::make_unique<Opened>())
+PictureFile::PictureFile(const std::filesystem::path& path, bool wantTransparency)
+    : file_(std::make_unique<Opened>())
 {
     Opened& opened = *file_;
     opened.path = path;
@@ -130,6 +131,8 @@ PictureFile::PictureFile(const std::filesystem::path& path) : file_(std::make_un
         opened.size, [&file] { return file.Error(); });
     try {
         opened.decoder = Decoder_For(*opened.source);
+        if (wantTransparency)
+            opened.decoder->Want_Transparency();
         opened.pictureSize = Checked_Size(*opened.decoder);
     } catch (const Failure& failure) {
         Fail(failure.what());
@@ -184,10 +187,17 @@ void PictureFile::Decode(PixelRows& rows)
         Fail("the file changed while it was read");
 }
 
+bool PictureFile::Transparency_Decoded() const
+{
+    return file_->decoder->Transparency_Decoded();
+}
+
 Picture PictureFile::Decode(const std::function<void(int percent)>& progress)
 {
-    return Decoded(
+    Picture picture = Decoded(
         Width(), Height(), [this](PixelRows& rows) { Decode(rows); }, progress);
+    picture.HasAlpha = Transparency_Decoded();
+    return picture;
 }
 
 void PictureFile::Fail(const std::string& reason) const
@@ -211,9 +221,9 @@ bool Is_Picture_File(const std::filesystem::path& path)
 
 Picture Read_Picture(const std::filesystem::path& path,
                      const std::function<void(const PictureFile&)>& beforeDecode,
-                     const std::function<void(int percent)>& progress)
+                     const std::function<void(int percent)>& progress, bool wantTransparency)
 {
-    PictureFile file(path);
+    PictureFile file(path, wantTransparency);
     if (file.Too_Large()) {
         Picture picture;
         picture.TooLarge = true;
@@ -225,9 +235,11 @@ Picture Read_Picture(const std::filesystem::path& path,
 }
 
 Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode,
-                       long long maxSide)
+                       long long maxSide, bool wantTransparency)
 {
     const std::unique_ptr<PictureDecoder> decoder = Decoder_For(source);
+    if (wantTransparency)
+        decoder->Want_Transparency();
     const PictureSize size = Checked_Size(*decoder);
     if (size.Width > maxSide || size.Height > maxSide) {
         Picture picture;
@@ -236,8 +248,10 @@ Picture Decode_Picture(PictureSource& source, const std::function<void()>& befor
     }
     if (beforeDecode)
         beforeDecode();
-    return Decoded(int(size.Width), int(size.Height),
-                   [&decoder](PixelRows& rows) { decoder->Decode(rows); });
+    Picture picture = Decoded(int(size.Width), int(size.Height),
+                              [&decoder](PixelRows& rows) { decoder->Decode(rows); });
+    picture.HasAlpha = decoder->Transparency_Decoded();
+    return picture;
 }
 
 void Set_Picture_Read_Hook(std::function<void()> hook)

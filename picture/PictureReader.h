@@ -3,7 +3,8 @@
 // its name. The size is read from the header first, so that an oversized
 // picture costs no decoding. The picture comes as stored, one for one: no
 // orientation, gamma, colour profile or transparency applied (every pixel
-// keeps its stored colour), a GIF's first frame. A picture that is not whole
+// keeps its stored colour), a GIF's first frame. The file's transparency, where
+// it is wanted, comes beside the colours as each pixel's alpha. A picture that is not whole
 // (its data ends early or is damaged, an index has no colour) is refused:
 // no pixel comes from anywhere but the file.
 
@@ -24,7 +25,9 @@ class PictureDecoder;
 // FileError naming the file, or std::bad_alloc when memory runs out.
 class PictureFile {
 public:
-    explicit PictureFile(const std::filesystem::path& path);
+    // With wantTransparency, the picture's own transparency is decoded (see
+    // PictureDecoder::Want_Transparency).
+    explicit PictureFile(const std::filesystem::path& path, bool wantTransparency = false);
     ~PictureFile();
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
@@ -42,6 +45,8 @@ public:
 
     // Decodes every pixel into rows. A file that shrinks meanwhile is refused.
     void Decode(PixelRows& rows);
+    // After Decode: whether the rows' top bytes are the pixels' alphas.
+    bool Transparency_Decoded() const;
     // Decodes into a picture of its own; progress, when set, is told how far
     // the decoder has come (0 to 99 percent) each time that changes.
     Picture Decode(const std::function<void(int percent)>& progress = {});
@@ -59,17 +64,19 @@ bool Is_Picture_File(const std::filesystem::path& path);
 
 // Decodes the picture at path; a picture larger than the working image is
 // not decoded (TooLarge). beforeDecode, when set, sees the file once its size
-// is known; progress is passed to Decode. Throws as PictureFile does.
+// is known; progress is passed to Decode; wantTransparency to PictureFile.
+// Throws as PictureFile does.
 Picture Read_Picture(const std::filesystem::path& path,
                      const std::function<void(const PictureFile&)>& beforeDecode = {},
-                     const std::function<void(int percent)>& progress = {});
+                     const std::function<void(int percent)>& progress = {},
+                     bool wantTransparency = false);
 
 // Decodes the picture whose bytes source gives (the fuzzers and tests);
 // beforeDecode, when set, is called once the size is known and before the
 // pixels are decoded. A picture wider or higher than maxSide is not decoded
 // (TooLarge). Throws Failure with the reason, or std::bad_alloc.
 Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode = {},
-                       long long maxSide = 5000);
+                       long long maxSide = 5000, bool wantTransparency = false);
 
 // A test seam, never set by the programs: called once a picture's header has been read and before
 // it is decoded, so that a test can change the file in between. Empty to remove.

@@ -1,14 +1,16 @@
 // PNG through libpng. Every error of the library refuses the picture, and so
 // does every failed check: a chunk's CRC (ancillary chunks too) and the image
 // data's Adler-32; its read function knows where the file ends. Pixels keep
-// their stored colours: no gamma, no colour management, and no transparency of
-// any kind (tRNS chunks are not even read, however many a file has). Palette
+// their stored colours: no gamma and no colour management. Transparency (an
+// alpha channel, or a tRNS chunk's key colour or palette alphas) is decoded
+// only where it is wanted; otherwise tRNS chunks are not even read. Palette
 // indices are looked up here, so that one beyond the palette is caught.
 
 #include "PictureDecoder.h"
 #include "PngImageData.h"
 #include "Refusal.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,7 @@ struct PngState {
     std::size_t dataAfterRows = 0;    // image data bytes read after it (a split Adler-32's)
     std::uint32_t lastDataChunk = 0;  // the length of the last IDAT chunk met
     bool badIndex = false;            // a palette index past the palette's end
+    bool wantTransparency = false;
 };
 
 constexpr png_uint_32 ImageDataChunk = 0x49444154;  // "IDAT"
@@ -120,6 +123,9 @@ bool Read_Info(PngState& state)
     png_set_user_limits(state.png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_keep_unknown_chunks(state.png, PNG_HANDLE_CHUNK_NEVER, IgnoredChunks,
                                 IgnoredChunkCount);
+    if (state.wantTransparency)
+        png_set_keep_unknown_chunks(state.png, PNG_HANDLE_CHUNK_AS_DEFAULT,
+                                    reinterpret_cast<png_const_bytep>("tRNS"), 1);
     // A failed checksum proves that the file changed since it was written,
     // whichever chunk it is in.
     png_set_crc_action(state.png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
@@ -132,9 +138,18 @@ bool Read_Info(PngState& state)
     return true;
 }
 
-// Asks libpng for 8-bit BGRX rows; a palette picture's rows come as one index
-// byte per pixel, expanded by the caller.
-void Set_Transforms(png_structp png, png_infop info)
+// Whether the picture marks pixels transparent: an alpha channel or a tRNS
+// chunk (read only where transparency is wanted).
+bool Has_Transparency(png_structp png, png_infop info)
+{
+    return (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+           png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+}
+
+// Asks libpng for 8-bit BGRX rows, or BGRA where transparency is wanted and
+// the picture has it; a palette picture's rows come as one index byte per
+// pixel, expanded by the caller.
+void Set_Transforms(png_structp png, png_infop info, bool keepAlpha)
 {
     const int colourType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
@@ -148,9 +163,14 @@ void Set_Transforms(png_structp png, png_infop info)
         png_set_scale_16(png);
     if (!(colourType & PNG_COLOR_MASK_COLOR))
         png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    if (keepAlpha) {
+        if (png_get_valid(png, info, PNG_INFO_tRNS))
+            png_set_tRNS_to_alpha(png);
+        return;
+    }
     if (colourType & PNG_COLOR_MASK_ALPHA)
         png_set_strip_alpha(png);
-    png_set_bgr(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
 }
 
@@ -178,7 +198,8 @@ bool Read_Rows(PngState& state, PixelRows& rows, const std::uint32_t* colours, i
 {
     if (setjmp(png_jmpbuf(state.png)))
         return false;
-    Set_Transforms(state.png, state.info);
+    Set_Transforms(state.png, state.info,
+                   state.wantTransparency && Has_Transparency(state.png, state.info));
     const int passes = png_set_interlace_handling(state.png);
     png_read_update_info(state.png, state.info);
     const png_uint_32 width = png_get_image_width(state.png, state.info);
@@ -226,6 +247,7 @@ public:
 
     PictureSize Read_Size() override
     {
+        state_.wantTransparency = wantTransparency_;
         if (!Read_Info(state_))
             Fail();
         return {png_get_image_width(state_.png, state_.info),
@@ -237,6 +259,11 @@ public:
         return png_get_interlace_type(state_.png, state_.info) == PNG_INTERLACE_NONE;
     }
 
+    bool Transparency_Decoded() const override
+    {
+        return wantTransparency_ && Has_Transparency(state_.png, state_.info);
+    }
+
     void Decode(PixelRows& rows) override
     {
         std::uint32_t colours[256] = {};
@@ -244,8 +271,15 @@ public:
         int count = 0;
         if (png_get_PLTE(state_.png, state_.info, &palette, &count))
             for (int i = 0; i < count; ++i)
-                colours[i] = (std::uint32_t(palette[i].red) << 16) |
+                colours[i] = 0xFF000000u | (std::uint32_t(palette[i].red) << 16) |
                              (std::uint32_t(palette[i].green) << 8) | palette[i].blue;
+        // A palette's tRNS gives its first entries' alphas; the rest are opaque.
+        png_bytep alphas = nullptr;
+        int alphaCount = 0;
+        if (Transparency_Decoded() &&
+            png_get_tRNS(state_.png, state_.info, &alphas, &alphaCount, nullptr) && alphas)
+            for (int i = 0; i < std::min(alphaCount, count); ++i)
+                colours[i] = (colours[i] & 0x00FFFFFFu) | (std::uint32_t(alphas[i]) << 24);
         if (!Read_Rows(state_, rows, colours, count)) {
             if (state_.badIndex)
                 throw Failure(Damaged);

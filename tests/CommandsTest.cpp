@@ -144,4 +144,41 @@ TEST_F(CommandsTest, EachRefusalHasItsMessageAndChangesNothing)
     EXPECT_EQ(dialogs.Opened.back().InitialDir, folder.Path() / "pictures");
 }
 
+// Transparent from picture: the pixels the file marks transparent become a
+// key that no other pixel has, shown in the swatch and named in the status
+// bar; a picture without transparency keeps black; off, the form's own way.
+TEST_F(CommandsTest, TransparentFromPictureMakesTheKeyAndSaysSo)
+{
+    // White at alpha 0, opaque magenta (the usual key, so another is
+    // chosen), opaque red.
+    Write("sprite.png",
+          Png_Encoded(3, 1, 6, 8, {255, 255, 255, 0, 255, 0, 255, 255, 255, 0, 0, 255}));
+    Write("three.png", ThreeColours);
+
+    Load_Image(folder.Path() / "sprite.png");
+    EXPECT_EQ(TranspColor, 0x0000);
+    EXPECT_EQ(commands.ImgPix.Pixel(0, 0), expand_rgb565(0xFFFF));
+
+    commands.TransparentFromPicture = true;
+    Load_Image(folder.Path() / "sprite.png");
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    const std::uint16_t key = 0xF840;  // the first map colour after magenta's
+    EXPECT_EQ(TranspColor, key);
+    EXPECT_EQ(commands.ImgPix.Pixel(0, 0), expand_rgb565(key));
+    EXPECT_EQ(commands.ImgPix.Pixel(1, 0), expand_rgb565(0xF81F));
+    EXPECT_EQ(commands.ImgTransparent.Pixel(10, 10), expand_rgb565(key));
+    EXPECT_EQ(view.Status.rfind("1 transparent from the picture, key 0xF840 (#F80800)", 0), 0u)
+        << view.Status;
+    // Set Transparent keeps it: the swatch shows it.
+    commands.Run(&FormCommands::ButtSetTransparentClick);
+    EXPECT_EQ(TranspColor, key);
+    commands.Run(&FormCommands::ButtSaveargbClick);
+    EXPECT_EQ(Read("sprite.map"), (Bytes{3, 0, 1, 0, 0x20, 0x7C, 0x1F, 0xFC, 0x00, 0xFC}));
+
+    Load_Image(folder.Path() / "three.png");
+    EXPECT_EQ(TranspColor, 0x0000);
+    EXPECT_EQ(view.Status.rfind("No transparency in the picture: key 0x0000 (#000000)", 0), 0u)
+        << view.Status;
+}
+
 }  // namespace

@@ -171,6 +171,11 @@ TEST(ParseKey, ReadsEverySpellingAndRefusesTheRest)
         {"silver", KeyChoice::Kind::Colour, 0xC618},
         {"navy", KeyChoice::Kind::Colour, 0x0010},
         {"pink", std::nullopt},
+        {"alpha:", std::nullopt},
+        {"alpha:none", std::nullopt},
+        {"alpha:@1,2", std::nullopt},
+        {"alpha:alpha", std::nullopt},
+        {"alpha#F0F", std::nullopt},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -186,6 +191,30 @@ TEST(ParseKey, ReadsEverySpellingAndRefusesTheRest)
             EXPECT_EQ(key->X, c.x);
             EXPECT_EQ(key->Y, c.y);
         }
+    }
+}
+
+// The picture's own transparency: black for a picture without, and the key
+// colour given after it, spelt as any colour.
+TEST(ParseKey, AlphaWithOrWithoutItsColour)
+{
+    const struct {
+        const char* text;
+        std::optional<std::uint16_t> colour;
+    } cases[] = {{"alpha", std::nullopt},
+                 {"ALPHA", std::nullopt},
+                 {"alpha:#F0F", 0xF81F},
+                 {"Alpha:lime", 0x07E0},
+                 {"alpha:00ff00", 0x07E0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<KeyChoice> key = Parse_Key(c.text);
+        ASSERT_TRUE(key);
+        EXPECT_TRUE(key->FromAlpha);
+        EXPECT_EQ(key->What, KeyChoice::Kind::Colour);
+        EXPECT_EQ(key->Colour, 0);
+        EXPECT_EQ(key->AlphaColour, c.colour);
+        EXPECT_FALSE(Known_Before_Pixels(*key));
     }
 }
 

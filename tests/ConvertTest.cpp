@@ -5,9 +5,13 @@
 #include "CanRun.h"
 #include "ColourCodecs.h"
 #include "ConverterProcess.h"
+#include "MapFile.h"
+#include "PictureFixtures.h"
+#include "PictureReader.h"
 #include "Pictures.h"
 #include "WindowFixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -110,6 +114,96 @@ TEST_F(ConvertTest, WritesTheSameBytesAsTheWindow)
             QFile::remove(Path(map.toStdString()));
         }
     }
+}
+
+// ---- The picture's own transparency as the key
+
+// A map's pixels against the picture's alphas as its decoder gives them: a
+// pixel is transparent exactly where its alpha is below half, and no opaque
+// pixel has the key's colour in the map's bits.
+void Expect_Transparency_Of_The_File(const Bytes& picture, const Bytes& map)
+{
+    PictureSource source(picture.data(), picture.size());
+    const Picture decoded = Decode_Picture(source, {}, 5000, true);
+    ASSERT_TRUE(decoded.HasAlpha);
+    const std::size_t count = std::size_t(decoded.Width) * std::size_t(decoded.Height);
+    ASSERT_EQ(map.size(), 4 + 2 * count);
+    std::optional<std::uint16_t> keyColour;
+    std::vector<std::uint16_t> opaqueColours;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t word = Map_Word(map.data() + 4 + 2 * i);
+        const bool transparent = (decoded.Pixels.get()[i] >> 24) < 128;
+        EXPECT_EQ(argb1555_is_transparent(word), transparent) << "pixel " << i;
+        if (transparent)
+            keyColour = word & 0x7FFF;
+        else
+            opaqueColours.push_back(word & 0x7FFF);
+    }
+    ASSERT_TRUE(keyColour);
+    for (const std::uint16_t colour : opaqueColours)
+        EXPECT_NE(colour, *keyColour);
+}
+
+TEST_F(ConvertTest, KeyFromThePicturesOwnTransparencySameAsTheWindow)
+{
+    const struct {
+        const char* file;
+        Bytes bytes;
+    } pictures[] = {
+        // Alphas either side of half, and an opaque magenta, the usual key:
+        // the key chosen is another colour.
+        {"alpha.png", Png_Encoded(4, 2, 6, 8, {255, 255, 255, 0,   1,   2,   3, 127, 4,   5,   6,
+                                               128, 255, 0,   255, 255, 200, 0, 0,   255, 255, 0,
+                                               255, 10,  90,  80,  70,  200, 0, 255, 0,   0})},
+        {"key.png", Png_File(3, 1, 8, 2, {0, 255, 0, 0, 0, 255, 0, 9, 9, 9},
+                             {{"tRNS", {0, 0, 0, 255, 0, 0}}})},
+        {"index.gif", Gif_With_Control(1)},
+        {"alpha.bmp", Bmp32_With_Alpha({0, 255, 128, 10}, false)},
+    };
+    form->TransparentFromPicture->setChecked(true);
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.file);
+        Write_Bytes(folder / picture.file, picture.bytes);
+        const std::string map =
+            std::string(picture.file).substr(0, std::string(picture.file).find('.')) + ".map";
+        dialogs.Errors.clear();
+        Load_Image(Path(picture.file));
+        Save_Map();
+        ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
+        const Bytes fromWindow = Read_Bytes(folder / map);
+        Expect_Transparency_Of_The_File(picture.bytes, fromWindow);
+        QFile::remove(Path(map));
+
+        const ProcessResult run = In_Folder({"-k", "alpha", picture.file});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(" from the picture, key 0x")) << run.out.toStdString();
+        EXPECT_EQ(Read_Bytes(folder / map), fromWindow);
+        QFile::remove(Path(map));
+
+        // Dithered, the same pixels transparent and none opaque of the key.
+        const ProcessResult dithered = In_Folder({"-k", "alpha", "--dither", picture.file});
+        ASSERT_EQ(dithered.status, 0) << dithered.err.toStdString();
+        Expect_Transparency_Of_The_File(picture.bytes, Read_Bytes(folder / map));
+        QFile::remove(Path(map));
+    }
+}
+
+// A key given after alpha: the opaque pixels of it move off it, and the line
+// says how many; a picture with no transparency keeps black, and says so.
+TEST_F(ConvertTest, KeyFromThePictureWithAGivenColourOrNone)
+{
+    Write_Bytes(folder / "sprite.png",
+                Png_Encoded(3, 1, 6, 8, {9, 9, 9, 0, 255, 0, 255, 255, 255, 4, 255, 255}));
+    Write_Bytes(folder / "plain.png", Png_Encoded(2, 1, 2, 8, {0, 0, 0, 255, 0, 0}));
+    const ProcessResult run = In_Folder({"-k", "alpha:#FF00FF", "sprite.png", "plain.png"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, As_Printed("sprite.png -> sprite.map (3 x 1, 1 transparent from the "
+                                  "picture, key 0xF81F (#F800F8), 2 opaque pixels moved off it)\n"
+                                  "plain.png -> plain.map (2 x 1, 1 transparent; no transparency "
+                                  "in the picture, key 0x0000 (#000000))\n"));
+    // The key transparent; both magentas one green step of the map off it.
+    EXPECT_EQ(Read_Bytes(folder / "sprite.map"),
+              (Bytes{3, 0, 1, 0, 0x1F, 0x7C, 0x3F, 0xFC, 0x3F, 0xFC}));
 }
 
 // ---- --show and --png

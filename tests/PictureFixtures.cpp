@@ -97,6 +97,29 @@ Bytes Bmp_Info(int width, int height, int bits, std::uint32_t compression, std::
     return info;
 }
 
+Bytes Gif_With_Control(std::optional<std::uint8_t> transparentIndex)
+{
+    Bytes gif = Gif_File(3, 1, {255, 0, 0, 0, 0, 255}, 2, {{4, 3}, {0, 3}, {1, 3}, {0, 3}, {5, 3}});
+    const Bytes control = {
+        0x21, 0xF9, 4, std::uint8_t(transparentIndex ? 1 : 0), 0, 0, transparentIndex.value_or(0),
+        0};
+    const std::size_t frameAt = 13 + 6;  // after the header and its two-colour table
+    gif.insert(gif.begin() + std::ptrdiff_t(frameAt), control.begin(), control.end());
+    return gif;
+}
+
+Bytes Bmp32_With_Alpha(const std::vector<std::uint8_t>& alphas, bool fields)
+{
+    Bytes pixels;
+    for (std::size_t x = 0; x < alphas.size(); ++x)
+        pixels.insert(pixels.end(), {std::uint8_t(10 * x), 20, 30, alphas[x]});
+    Bytes masks;
+    if (fields)
+        for (const std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+            Put_Le32(masks, mask);
+    return Bmp_File(Bmp_Info(int(alphas.size()), 1, 32, fields ? 6 : 0), masks, pixels);
+}
+
 Bytes Bmp_File(const Bytes& info, const Bytes& palette, const Bytes& pixels, std::int64_t pixelsAt)
 {
     const std::size_t offset = 14 + info.size() + palette.size();

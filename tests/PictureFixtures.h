@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ struct LzwCode {
 };
 Bytes Gif_File(int width, int height, const Bytes& colourTable, int minimumCodeSize,
                const std::vector<LzwCode>& codes);
+// A GIF of three pixels (indices 0, 1, 0 of a red and blue table) whose
+// graphic control extension marks index 1 transparent, or none.
+Bytes Gif_With_Control(std::optional<std::uint8_t> transparentIndex);
+// A 32-bit BMP of one row, a pixel for each alpha given as its fourth byte,
+// plain or with bit fields (A8R8G8B8) after a 40-byte header.
+Bytes Bmp32_With_Alpha(const std::vector<std::uint8_t>& alphas, bool fields);
 // A Gif_File with a table of two colours whose frame claims another size.
 Bytes With_Frame_Size(Bytes gif, std::uint16_t width, std::uint16_t height);
 

@@ -1,6 +1,7 @@
 # The test programs' sources that run alike on Linux and on Windows, written
 # once: tests/CMakeLists.txt and tests/windows/CMakeLists.txt both take them.
 set(GRIDMOSA_CORE_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AlphaKeyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ColourCodecsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DitherTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FittingTest.cpp

@@ -18,19 +18,28 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
-// Below the scroll box: the status bar's height and the margins around it.
-constexpr int StatusHeight = 22, BelowBox = 31;
+// Below the scroll box: the row of choices for Load Image, the status bar's
+// height, and the margins around them.
+constexpr int OptionsHeight = 21, StatusHeight = 22, BelowBox = 31 + OptionsHeight + 3;
 // Where the display sits inside the scroll box's content.
 constexpr int DisplayLeft = 9, DisplayTop = 10;
+
+// Where the window keeps its choices between runs.
+std::unique_ptr<QSettings> Settings()
+{
+    return std::make_unique<QSettings>(QStringLiteral("Gridmosa"), QStringLiteral("Gridmosa"));
+}
 
 QPushButton* Make_Button(QWidget* parent, const char* caption, int left)
 {
@@ -111,6 +120,17 @@ void TForm1::Build_Layout()
     ScrollBox1->setWidget(content);
     ScrollBox1->viewport()->installEventFilter(this);
 
+    // Choices that change what Load Image makes of a picture, kept between runs.
+    TransparentFromPicture = new QCheckBox(QStringLiteral("Transparent from picture"), this);
+    TransparentFromPicture->setObjectName(QStringLiteral("TransparentFromPicture"));
+    TransparentFromPicture->setToolTip(
+        QStringLiteral("Load Image makes the pixels the picture's file marks transparent the "
+                       "key, in a colour no other pixel has"));
+    TransparentFromPicture->setGeometry(8, 557 + 3, 200, OptionsHeight);
+    TransparentFromPicture->setChecked(
+        Settings()->value(QStringLiteral("TransparentFromPicture"), false).toBool());
+    Commands.TransparentFromPicture = TransparentFromPicture->isChecked();
+
     StatusBar = new QLabel(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setTextFormat(Qt::PlainText);
@@ -123,6 +143,7 @@ void TForm1::Build_Layout()
     setTabOrder(ButtSaveargb, ButtSetTransparent);
     setTabOrder(ButtSetTransparent, ShowTransparent);
     setTabOrder(ShowTransparent, ScrollBox1);
+    setTabOrder(ScrollBox1, TransparentFromPicture);
 }
 
 void TForm1::Connect_Handlers()
@@ -152,6 +173,10 @@ void TForm1::Connect_Handlers()
             [this] { Commands.Run(&FormCommands::Choose_Swatch_Colour); });
     connect(ShowTransparent, &QCheckBox::toggled, this,
             [this] { Commands.Run(&FormCommands::Toggle_Show_Transparent); });
+    connect(TransparentFromPicture, &QCheckBox::toggled, this, [this](bool on) {
+        Commands.TransparentFromPicture = on;
+        Settings()->setValue(QStringLiteral("TransparentFromPicture"), on);
+    });
 
     // Zoom about the middle of the view from the keyboard.
     auto key = [this](const QKeySequence& keys, auto action) {
@@ -199,6 +224,7 @@ void TForm1::resizeEvent(QResizeEvent* event)
     // The panel, the scroll box and the status bar follow the window.
     Panel1->resize(width() - 10, Panel1->height());
     ScrollBox1->resize(width() - 10, std::max(0, height() - 57 - BelowBox));
+    TransparentFromPicture->move(8, 57 + ScrollBox1->height() + 3);
     StatusBar->setGeometry(8, height() - StatusHeight - 4, width() - 16, StatusHeight);
 }
 

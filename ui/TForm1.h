@@ -42,6 +42,7 @@ public:
     QScrollArea* ScrollBox1;
     TImage* ImgPix = nullptr;  // the display of the working image
     QCheckBox* ShowTransparent = nullptr;
+    QCheckBox* TransparentFromPicture = nullptr;
     QLabel* StatusBar = nullptr;
 
     // The pointer at (x, y) over the display, in its screen pixels.
