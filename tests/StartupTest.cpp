@@ -1,6 +1,7 @@
 #include "Pictures.h"
 #include "WindowFixture.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
@@ -20,9 +21,10 @@ TEST_F(StartupTest, OpensWithTitleBlackDisplayAndBlackSwatch)
 {
     EXPECT_EQ(Caption(), QString(Title));
     EXPECT_EQ(QString::fromStdString(AppTitle), QString(Title));
-    // The form's place and size, with the status bar below the scroll box,
+    // The form's place and size, with the choices for Load Image and the
+    // status bar below the scroll box,
     // moved in only where the screen is too small to hold it there.
-    const QRect placed(186, 129, 799, 588), room = form->screen()->availableGeometry();
+    const QRect placed(186, 129, 799, 612), room = form->screen()->availableGeometry();
     EXPECT_EQ(form->size(), placed.size());
     EXPECT_TRUE(room.contains(form->geometry())) << room.width() << " x " << room.height();
     if (room.contains(placed)) {
@@ -40,10 +42,27 @@ TEST_F(StartupTest, OpensWithTitleBlackDisplayAndBlackSwatch)
     EXPECT_EQ(form->ImgTransparent->geometry(), QRect(528, 8, 29, 28));
     EXPECT_EQ(form->ImgTransparent->Bitmap(), Filled(29, 28, qRgb(0, 0, 0)));
 
+    EXPECT_EQ(form->TransparentFromPicture->geometry(), QRect(8, 560, 200, 21));
+    EXPECT_EQ(form->TransparentFromPicture->text(), "Transparent from picture");
+
     EXPECT_EQ(TranspColor, 0);
     EXPECT_TRUE(ImageFileName.empty());
     EXPECT_TRUE(MapFileName.empty());
     EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+// The window starts with Transparent from picture as the last one left it.
+TEST_F(StartupTest, TransparentFromPictureIsKeptBetweenRuns)
+{
+    EXPECT_FALSE(form->TransparentFromPicture->isChecked());
+    form->TransparentFromPicture->click();
+    EXPECT_TRUE(form->Commands.TransparentFromPicture);
+    form = std::make_unique<TForm1>(dialogs);
+    EXPECT_TRUE(form->TransparentFromPicture->isChecked());
+    EXPECT_TRUE(form->Commands.TransparentFromPicture);
+    form->TransparentFromPicture->click();
+    form = std::make_unique<TForm1>(dialogs);
+    EXPECT_FALSE(form->Commands.TransparentFromPicture);
 }
 
 TEST_F(StartupTest, WorkDirIsTheProgramsFolderEndingInASeparator)

@@ -25,11 +25,14 @@ enum ButtonId {
     LoadargbId,
     SaveargbId,
     SetTransparentId,
-    ShowTransparentId
+    ShowTransparentId,
+    TransparentFromPictureId
 };
 
-// The client area at 100 %, and its parts below the scroll box.
-constexpr int ClientWidth = 799, ClientHeight = 588, BelowBox = 31, StatusHeight = 22;
+// The client area at 100 %, and its parts below the scroll box: the row of
+// choices for Load Image, then the status bar.
+constexpr int OptionsHeight = 21, StatusHeight = 22, BelowBox = 31 + OptionsHeight + 3;
+constexpr int ClientWidth = 799, ClientHeight = 557 + BelowBox;
 constexpr int MinimumWidth = 720, MinimumHeight = 200;
 // Where the display sits inside the scroll box.
 constexpr int DisplayLeft = 9, DisplayTop = 10;
@@ -43,6 +46,24 @@ UINT Window_Dpi(HWND window)
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     const UINT dpi = getDpi ? getDpi(window) : 0;
     return dpi ? dpi : 96;
+}
+
+// Where the window keeps its choices between runs: the user's own registry.
+constexpr wchar_t SettingsKey[] = L"Software\\Gridmosa";
+
+bool Setting(const wchar_t* name)
+{
+    DWORD value = 0, size = sizeof value;
+    return RegGetValueW(HKEY_CURRENT_USER, SettingsKey, name, RRF_RT_REG_DWORD, nullptr, &value,
+                        &size) == ERROR_SUCCESS &&
+           value != 0;
+}
+
+void Keep_Setting(const wchar_t* name, bool on)
+{
+    // Not kept (a registry that refuses it) is no reason to stop the command.
+    const DWORD value = on;
+    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, name, REG_DWORD, &value, sizeof value);
 }
 
 }  // namespace
@@ -116,6 +137,14 @@ void Win32Form::Build_Layout()
     ImgPix = std::make_unique<ImageControl>(ScrollBox1->Handle(), Commands.ImgPix, 0, 0,
                                             std::move(display));
     ImgPix->Show_As_Display(&Commands);
+    // Choices that change what Load Image makes of a picture, kept between runs.
+    TransparentFromPicture = CreateWindowExW(
+        0, L"BUTTON", L"Transparent from picture",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, form_,
+        HMENU(INT_PTR(TransparentFromPictureId)), GetModuleHandleW(nullptr), nullptr);
+    Commands.TransparentFromPicture = Setting(L"TransparentFromPicture");
+    SendMessageW(TransparentFromPicture, BM_SETCHECK,
+                 Commands.TransparentFromPicture ? BST_CHECKED : BST_UNCHECKED, 0);
     StatusBar =
         CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                         0, 0, 0, 0, form_, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -177,6 +206,8 @@ void Win32Form::Follow_Client_Size()
     MoveWindow(Panel1, Scaled(8), Scaled(8), std::max(0, width - Scaled(10)), Scaled(47), TRUE);
     MoveWindow(ScrollBox1->Handle(), Scaled(8), Scaled(57), std::max(0, width - Scaled(10)),
                std::max(0, height - Scaled(57 + BelowBox)), TRUE);
+    MoveWindow(TransparentFromPicture, Scaled(8), height - Scaled(BelowBox - 3), Scaled(200),
+               Scaled(OptionsHeight), TRUE);
     MoveWindow(StatusBar, Scaled(8), height - Scaled(StatusHeight + 4),
                std::max(0, width - Scaled(16)), Scaled(StatusHeight), TRUE);
 }
@@ -196,7 +227,7 @@ void Win32Form::Set_Font()
     const HFONT old = font_;
     font_ = CreateFontIndirectW(&metrics.lfMessageFont);
     for (HWND control : {ButtSelectDir, ButtLoad, ButtLoadargb, ButtSaveargb, ButtSetTransparent,
-                         ShowTransparent, StatusBar})
+                         ShowTransparent, TransparentFromPicture, StatusBar})
         SendMessageW(control, WM_SETFONT, WPARAM(font_), TRUE);
     if (old)
         DeleteObject(old);
@@ -227,6 +258,11 @@ LRESULT Win32Form::Handle_Message(UINT message, WPARAM w, LPARAM l)
                 if ((SendMessageW(ShowTransparent, BM_GETCHECK, 0, 0) == BST_CHECKED) !=
                     Commands.ShowTransparent)
                     Commands.Run(&FormCommands::Toggle_Show_Transparent);
+                break;
+            case TransparentFromPictureId:
+                Commands.TransparentFromPicture =
+                    SendMessageW(TransparentFromPicture, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                Keep_Setting(L"TransparentFromPicture", Commands.TransparentFromPicture);
                 break;
             default:
                 break;

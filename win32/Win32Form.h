@@ -37,8 +37,9 @@ public:
     HWND ButtSetTransparent = nullptr;
     std::unique_ptr<ImageControl> ImgTransparent;  // the colour swatch
     std::unique_ptr<ScrollBox> ScrollBox1;
-    std::unique_ptr<ImageControl> ImgPix;  // the display of the working image
-    HWND ShowTransparent = nullptr;        // the switch that makes the key visible
+    std::unique_ptr<ImageControl> ImgPix;   // the display of the working image
+    HWND ShowTransparent = nullptr;         // the switch that makes the key visible
+    HWND TransparentFromPicture = nullptr;  // Load Image's choice: the picture's own key
     HWND StatusBar = nullptr;
 
     // Zooms by steps (0: 1:1) about a point of the scroll box's client area.

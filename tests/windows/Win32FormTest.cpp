@@ -174,7 +174,7 @@ TEST_F(Win32FormTest, OpensWithTheLayoutsGeometry)
     RECT client;
     GetClientRect(form->Handle(), &client);
     EXPECT_EQ(client.right, 799);
-    EXPECT_EQ(client.bottom, 588);  // with the status bar below the scroll box
+    EXPECT_EQ(client.bottom, 612);  // with the choices and the status bar below the scroll box
     EXPECT_EQ(Text_Of(form->Handle()), L"Gridmosa : Image to STM32F7 Discovery MMBasic Map file "
                                        L"converter version " GRIDMOSA_VERSION);
     EXPECT_EQ(In_Parent(form->Panel1), (Box{8, 8, 789, 47}));
@@ -198,6 +198,8 @@ TEST_F(Win32FormTest, OpensWithTheLayoutsGeometry)
     EXPECT_EQ(In_Parent(form->ImgTransparent->Handle()), (Box{528, 8, 29, 28}));
     EXPECT_EQ(In_Parent(form->ScrollBox1->Handle()), (Box{8, 57, 789, 500}));
     EXPECT_EQ(In_Parent(form->ImgPix->Handle()), (Box{9, 10, 740, 460}));
+    EXPECT_EQ(In_Parent(form->TransparentFromPicture), (Box{8, 560, 200, 21}));
+    EXPECT_EQ(Text_Of(form->TransparentFromPicture), L"Transparent from picture");
     EXPECT_EQ(On_Screen(form->ImgPix->Handle(), 740, 460),
               std::vector<std::uint32_t>(740 * 460, 0));
     EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 29, 28),
@@ -442,6 +444,40 @@ TEST_F(Win32FormTest, ZoomTheKeyMadeVisibleAndTheStatusBar)
     EXPECT_EQ(Text_Of(form->StatusBar).find(L"Saved noise.map: 6 x 4, 1 transparent pixel") !=
                   std::wstring::npos,
               true);
+}
+
+// The check box gives Load Image the picture's own transparency as the key,
+// and the next window starts with it as it was left.
+TEST_F(Win32FormTest, TransparentFromPictureIsKeptBetweenRuns)
+{
+    auto checked = [this] {
+        return SendMessageW(form->TransparentFromPicture, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    };
+    if (checked())
+        Press(form->TransparentFromPicture);  // as a run before this test may have left it
+    ASSERT_FALSE(form->Commands.TransparentFromPicture);
+    Press(form->TransparentFromPicture);
+    EXPECT_TRUE(form->Commands.TransparentFromPicture);
+
+    form = std::make_unique<Win32Form>(dialogs);
+    form->Set_Pause([](int) {});
+    ShowWindow(form->Handle(), SW_SHOWNORMAL);
+    Settle();
+    EXPECT_TRUE(checked());
+    // White at alpha 0, opaque magenta (so another key is chosen), opaque red.
+    ASSERT_TRUE(
+        Load_Picture("sprite.png",
+                     Png_Encoded(3, 1, 6, 8, {255, 255, 255, 0, 255, 0, 255, 255, 255, 0, 0, 255})))
+        << dialogs.Errors[0];
+    EXPECT_EQ(TranspColor, 0xF840);
+    const std::wstring status = Text_Of(form->StatusBar);
+    EXPECT_EQ(status.rfind(L"1 transparent from the picture, key 0xF840 (#F80800)", 0), 0u)
+        << std::string(status.begin(), status.end());
+    Press(form->ButtSaveargb);
+    EXPECT_EQ(Read("sprite.map"), (Bytes{3, 0, 1, 0, 0x20, 0x7C, 0x1F, 0xFC, 0x00, 0xFC}));
+
+    Press(form->TransparentFromPicture);
+    EXPECT_FALSE(form->Commands.TransparentFromPicture);
 }
 
 TEST_F(Win32FormTest, DoubleClickedSwatchAndDroppedFiles)
