@@ -197,6 +197,8 @@ public:
     }
     void Set_Transparent() { commands_.Run(&FormCommands::ButtSetTransparentClick); }
     void Toggle_Show_Transparent() { commands_.Run(&FormCommands::Toggle_Show_Transparent); }
+    // Load Image's choice: the picture's own transparency as the key.
+    void Set_Transparent_From_Picture(bool on) { commands_.TransparentFromPicture = on; }
     // A colour typed or chosen in the page (#RRGGBB as 0xRRGGBB).
     void Choose_Colour(int rgb)
     {
@@ -410,6 +412,7 @@ EMSCRIPTEN_BINDINGS(gridmosa)
         .function("click", &Page::Click)
         .function("setTransparent", &Page::Set_Transparent)
         .function("toggleShowTransparent", &Page::Toggle_Show_Transparent)
+        .function("setTransparentFromPicture", &Page::Set_Transparent_From_Picture)
         .function("chooseColour", &Page::Choose_Colour)
         .function("showing", &Page::Showing)
         .function("width", &Page::Width)

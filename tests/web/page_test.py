@@ -591,6 +591,51 @@ class PageTest(unittest.TestCase):
         self.wait_for(lambda: 'transparent, zoom' in self.status())
         self.assertFalse(guide.is_displayed())
 
+    def png_rgba(self, name, width, height, pixel):
+        """An 8-bit RGBA PNG whose pixel (x, y) is pixel(x, y) = (r, g, b, a)."""
+        def chunk(kind, data):
+            return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+        rows = b''.join(b'\0' + b''.join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+        path = os.path.join(self.scratch, name)
+        with open(path, 'wb') as f:
+            f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)) +
+                    chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+        return path
+
+    def test_transparent_from_picture_gives_the_converters_map_and_is_kept(self):
+        """The check box makes the picture's own transparent pixels the key,
+        as -k alpha does; a batch takes alpha in its key field; the box is as
+        the user left it on the next visit."""
+        def pixel(x, y):
+            # A transparent frame round an opaque middle holding magenta.
+            inside = 0 < x < 7 and 0 < y < 5
+            return (255, 0, 255, 255) if (x, y) == (3, 2) else (x * 30, y * 40, 90, 255 if inside else 100)
+        picture = self.png_rgba('sprite.png', 8, 6, pixel)
+        self.element('TransparentFromPicture').click()
+        self.load_picture(picture)
+        self.wait_for(lambda: self.status().startswith('24 transparent from the picture, key 0xF840 (#F80800)'))
+        self.element('ButtSaveargb').click()
+        page_map = self.downloaded('sprite.map')
+        run = converter(self.scratch, '-k', 'alpha', 'sprite.png')
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.stdout, 'sprite.png -> sprite.map (8 x 6, 24 transparent from the picture, '
+                                     'key 0xF840 (#F80800))\n')
+        with open(os.path.join(self.scratch, 'sprite.map'), 'rb') as f:
+            self.assertEqual(page_map, f.read())
+
+        self.element('batchKey').clear()
+        self.element('batchKey').send_keys('alpha')
+        self.element('batchFiles').send_keys(picture)
+        self.element('batchConvert').click()
+        self.wait_for(lambda: self.element('batchSummary').text == '1 map, 0 refused')
+        self.assertEqual(self.element('batchLog').text, run.stdout.strip())
+
+        self.browser.refresh()
+        self.wait_for(lambda: self.status() == '')
+        self.assertTrue(self.element('TransparentFromPicture').is_selected())
+        self.load_picture(picture)
+        self.wait_for(lambda: self.status().startswith('24 transparent from the picture'))
+
     def test_keyboard_alone_picks_a_pixel_and_makes_it_the_key(self):
         picture = os.path.join(CORPUS, 'png-rgb8.png')
         self.load_picture(picture)  # what Load Image's picker hands over, as a keyboard works it too
@@ -639,7 +684,8 @@ class PageTest(unittest.TestCase):
             name = node.get('name', {}).get('value', '').strip()
             self.assertTrue(name, node)
             named[name] = role
-        for name in ('Load Image', 'Save ARGB', 'Set Transparent', 'Show transparent', 'Zoom in', 'Zoom out',
+        for name in ('Load Image', 'Save ARGB', 'Set Transparent', 'Show transparent', 'Transparent from picture',
+                     'Zoom in', 'Zoom out',
                      'Actual size', 'Fit the whole picture', 'Key', 'Fit', 'Dither', 'Filter', 'Convert'):
             self.assertIn(name, named)
         self.assertEqual(named['The picture: arrow keys move to a pixel, Enter picks its colour'], 'application')

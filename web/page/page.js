@@ -248,6 +248,18 @@ $('ButtSaveargb').onclick = async () => {
 };
 $('ButtSetTransparent').onclick = () => request('setTransparent');
 $('ShowTransparent').onchange = () => request('showTransparent');
+// Load Image's choices, as the user left them last time, kept in this browser.
+const formChoices = ['TransparentFromPicture'];
+try {
+  const saved = JSON.parse(localStorage.getItem('gridmosa-form') || '{}');
+  for (const name of formChoices) $(name).checked = saved[name] === true;
+} catch { /* storage refused or spoiled: the choices off */ }
+request('transparentFromPicture', { on: $('TransparentFromPicture').checked });
+$('TransparentFromPicture').onchange = () => {
+  request('transparentFromPicture', { on: $('TransparentFromPicture').checked });
+  const choices = Object.fromEntries(formChoices.map((name) => [name, $(name).checked]));
+  try { localStorage.setItem('gridmosa-form', JSON.stringify(choices)); } catch { /* not kept */ }
+};
 $('ImgTransparent').ondblclick = () => $('colour').click();
 $('ImgTransparent').onkeydown = (event) => {
   if (event.key === 'Enter' || event.key === ' ') { event.preventDefault(); $('colour').click(); }
