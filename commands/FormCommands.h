@@ -5,6 +5,7 @@
 
 #include "Dialogs.h"
 #include "DisplayZoom.h"
+#include "Fitting.h"
 #include "FormView.h"
 #include "PixelBuffer.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class FormCommands {
 public:
@@ -62,6 +64,18 @@ public:
     // the key (Key_From_Alpha), its colour shown in the swatch; a picture
     // with none keeps black. The status bar says which.
     bool TransparentFromPicture = false;
+    // Load Image scales a picture larger than this box down into it, as
+    // gridmosa-convert --fit does, with the key at loading kept exact.
+    std::optional<FitSize> FitOnLoad;
+    // Load Image spreads each pixel's rounding error onto its neighbours, as
+    // gridmosa-convert --dither does. The display shows what Save ARGB writes.
+    bool DitherOnLoad = false;
+    // The Fit choice as the window shows it: a switch and a size typed or
+    // chosen ("480 x 272"). Returns whether the size is one; while it is
+    // not, Load Image does not fit.
+    bool Set_Fit_On_Load(bool on, const std::string& size);
+    // The sizes the window offers: the board's screen first.
+    static const std::vector<std::string>& Offered_Fit_Sizes();
     // The cells equal to the key: the map's transparent pixels.
     std::size_t TransparentCells = 0;
     // A picture or a map is shown (not the blank display of a new window or
@@ -109,8 +123,11 @@ public:
 
 private:
     void Count_Transparent_Cells();
-    // TransparentFromPicture's step of Load Image, on the decoded picture.
-    void Key_From_Picture(Picture& picture);
+    // Load Image's steps beyond the form's, on the decoded picture, each
+    // returning what it did for the status bar (empty: nothing).
+    std::string Key_From_Picture(Picture& picture);
+    std::string Fit_On_Load(Picture& picture);
+    std::string Dither_On_Load(Picture& picture);
     // The status bar: the pointer's cell, then the picture's size, the zoom
     // and the transparent pixels; after a save or a map read, what it was.
     void Update_Status();

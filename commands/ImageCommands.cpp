@@ -5,11 +5,15 @@
 #include "AlphaKey.h"
 #include "ColourCodecs.h"
 #include "ColourText.h"
+#include "Dither.h"
 #include "FormState.h"
 #include "ImageTransfer.h"
 #include "NumberText.h"
 #include "PictureReader.h"
 #include "WorkingImage.h"
+
+#include <cstdlib>
+#include <new>
 
 void FormCommands::ButtLoadClick()
 {
@@ -60,8 +64,16 @@ void FormCommands::Convert_to_16bits()
         dialogs_.ShowMessage("Wrong Image size");
         return;
     }
-    if (TransparentFromPicture)
-        Key_From_Picture(picture);
+    // What the choices around the form did, for the status bar; each step
+    // keeps the key that the steps before it left.
+    std::string applied;
+    for (const std::string& step :
+         {TransparentFromPicture ? Key_From_Picture(picture) : std::string(), Fit_On_Load(picture),
+          Dither_On_Load(picture)})
+        if (!step.empty())
+            applied += (applied.empty() ? "" : "; ") + step;
+    lastDone_ = applied;
+    doneFirst_ = !applied.empty();
     // The decoded buffer becomes the display: packing turns each of its pixels
     // into the expansion of its cell, so no second image is needed.
     Pack_Xrgb_Image(picture.Canvas(), picture.Width, picture.Height);
@@ -77,21 +89,61 @@ void FormCommands::Convert_to_16bits()
     Update_Status();
 }
 
-void FormCommands::Key_From_Picture(Picture& picture)
+std::string FormCommands::Key_From_Picture(Picture& picture)
 {
     const AlphaKeying keying = picture.HasAlpha ? Key_From_Alpha(picture.Canvas(), picture.Width,
                                                                  picture.Height, std::nullopt)
                                                 : AlphaKeying{};
-    doneFirst_ = true;
-    if (keying.Transparent == 0) {
-        lastDone_ = "No transparency in the picture: key " + Cell_Colour_Text(TranspColor);
-        return;
-    }
+    if (keying.Transparent == 0)
+        return "No transparency in the picture: key " + Cell_Colour_Text(TranspColor);
     TranspColor = keying.Key;
     ImgTransparent.Fill(expand_rgb565(keying.Key));
     view_.Swatch_Changed();
-    lastDone_ = Grouped_Number(keying.Transparent) + " transparent from the picture, key " +
-                Cell_Colour_Text(keying.Key);
+    return Grouped_Number(keying.Transparent) + " transparent from the picture, key " +
+           Cell_Colour_Text(keying.Key);
+}
+
+bool FormCommands::Set_Fit_On_Load(bool on, const std::string& size)
+{
+    const std::optional<FitSize> box = Parse_Fit_Size(size);
+    FitOnLoad = on ? box : std::nullopt;
+    return box.has_value();
+}
+
+const std::vector<std::string>& FormCommands::Offered_Fit_Sizes()
+{
+    static const std::vector<std::string> sizes = {"480 x 272", "320 x 240", "800 x 480"};
+    return sizes;
+}
+
+std::string FormCommands::Fit_On_Load(Picture& picture)
+{
+    if (!FitOnLoad)
+        return "";
+    const FitSize size = Fitted_Size(picture.Width, picture.Height, *FitOnLoad);
+    if (size.Width == picture.Width && size.Height == picture.Height)
+        return "";
+    Picture fitted;
+    fitted.Width = size.Width;
+    fitted.Height = size.Height;
+    fitted.Pixels.reset(static_cast<std::uint32_t*>(
+        std::calloc(std::size_t(size.Width) * std::size_t(size.Height), 4)));
+    if (!fitted.Pixels)
+        throw std::bad_alloc();
+    Fit_Pixels(picture.Canvas(), picture.Width, picture.Height, fitted.Canvas(), size,
+               FitFilter::Area, TranspColor);
+    const std::string text =
+        "fitted from " + std::to_string(picture.Width) + " x " + std::to_string(picture.Height);
+    picture = std::move(fitted);
+    return text;
+}
+
+std::string FormCommands::Dither_On_Load(Picture& picture)
+{
+    if (!DitherOnLoad)
+        return "";
+    Dither_To_Map_Colours(picture.Canvas(), picture.Width, picture.Height, TranspColor);
+    return "dithered";
 }
 
 void FormCommands::Redraw_Image()

@@ -56,30 +56,6 @@ std::string Written(const std::vector<char*>& argv, int index, int shortOption, 
     return last.substr(0, last.find('='));
 }
 
-// "480x272": a box of 1 to 5000 pixels a side.
-std::optional<FitSize> Parse_Box(const std::string& text)
-{
-    FitSize box;
-    const char* at = text.c_str();
-    for (int* side : {&box.Width, &box.Height}) {
-        if (*at < '0' || *at > '9')
-            return std::nullopt;
-        long value = 0;
-        while (*at >= '0' && *at <= '9' && value <= 5000)
-            value = value * 10 + (*at++ - '0');
-        if (value < 1 || value > 5000)
-            return std::nullopt;
-        *side = int(value);
-        if (side == &box.Width && *at != 'x' && *at != 'X')
-            return std::nullopt;
-        if (side == &box.Width)
-            ++at;
-    }
-    if (*at != '\0')
-        return std::nullopt;
-    return box;
-}
-
 // Options that would be ignored in the mode given are usage errors.
 std::string Conflict(const ConvertOptions& options, bool keyGiven, bool filterGiven)
 {
@@ -164,7 +140,7 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
             options.NulSeparated = true;
             break;
         case FitOption:
-            options.Fit = Parse_Box(optarg);
+            options.Fit = Parse_Fit_Size(optarg);
             if (!options.Fit) {
                 error = "--fit " + std::string(optarg) +
                         " is not a size WxH of 1 to 5000 pixels a side (480x272, say)";

@@ -89,6 +89,34 @@ void Fit_Area(const XrgbCanvas& picture, int width, int height, const XrgbCanvas
 
 }  // namespace
 
+std::optional<FitSize> Parse_Fit_Size(const std::string& text)
+{
+    FitSize box;
+    const char* at = text.c_str();
+    for (int* side : {&box.Width, &box.Height}) {
+        if (*at < '0' || *at > '9')
+            return std::nullopt;
+        long value = 0;
+        while (*at >= '0' && *at <= '9' && value <= 5000)
+            value = value * 10 + (*at++ - '0');
+        if (value < 1 || value > 5000)
+            return std::nullopt;
+        *side = int(value);
+        if (side == &box.Height)
+            break;
+        while (*at == ' ')
+            ++at;
+        if (*at != 'x' && *at != 'X')
+            return std::nullopt;
+        ++at;
+        while (*at == ' ')
+            ++at;
+    }
+    if (*at != '\0')
+        return std::nullopt;
+    return box;
+}
+
 FitSize Fitted_Size(int width, int height, FitSize box)
 {
     if (width <= box.Width && height <= box.Height)

@@ -7,6 +7,9 @@
 #include "ImageTransfer.h"
 #include "MapFile.h"
 
+#include <optional>
+#include <string>
+
 enum class FitFilter {
     Area,     // each pixel the mean of the block it covers: photographs
     Nearest,  // each pixel the one at its block's centre: pixel art, sprites
@@ -16,6 +19,10 @@ struct FitSize {
     int Width = 0;
     int Height = 0;
 };
+
+// "480x272" (or "480 x 272"): a box of 1 to 5000 pixels a side; nullopt for
+// anything else.
+std::optional<FitSize> Parse_Fit_Size(const std::string& text);
 
 // The size a width x height picture takes inside box, scaled down keeping its
 // proportions (rounded, at least 1 pixel a side); never scaled up, so a

@@ -181,4 +181,41 @@ TEST_F(CommandsTest, TransparentFromPictureMakesTheKeyAndSaysSo)
         << view.Status;
 }
 
+// Fit and Dither around the form: applied as a picture loads, the display
+// showing the fitted cells, and the status bar saying what was done.
+TEST_F(CommandsTest, FitAndDitherOnLoadSayWhatTheyDid)
+{
+    Bytes rows;
+    for (int y = 0; y < 4; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < 8; ++x)
+            rows.insert(rows.end(), {std::uint8_t(30 * x), std::uint8_t(60 * y), 77});
+    }
+    Write("wide.png", Png_File(8, 4, 8, 2, rows));
+    Write("three.png", ThreeColours);
+
+    EXPECT_FALSE(commands.Set_Fit_On_Load(true, "4 x"));
+    EXPECT_FALSE(commands.FitOnLoad);
+    EXPECT_TRUE(commands.Set_Fit_On_Load(false, "4 x 4"));
+    EXPECT_FALSE(commands.FitOnLoad);
+    EXPECT_TRUE(commands.Set_Fit_On_Load(true, "4 x 4"));
+    ASSERT_TRUE(commands.FitOnLoad);
+    Load_Image(folder.Path() / "wide.png");
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    EXPECT_EQ(ImgWidth, 4);
+    EXPECT_EQ(ImgHeight, 2);
+    EXPECT_EQ(commands.ImgPix.Width(), 4);
+    EXPECT_EQ(view.Status.rfind("fitted from 8 x 4    4 x 2, ", 0), 0u) << view.Status;
+
+    commands.DitherOnLoad = true;
+    Load_Image(folder.Path() / "wide.png");
+    EXPECT_EQ(view.Status.rfind("fitted from 8 x 4; dithered    4 x 2, ", 0), 0u) << view.Status;
+    // A picture that fits already keeps its size.
+    Load_Image(folder.Path() / "three.png");
+    EXPECT_EQ(view.Status.rfind("dithered    3 x 1, ", 0), 0u) << view.Status;
+    commands.DitherOnLoad = false;
+    Load_Image(folder.Path() / "three.png");
+    EXPECT_EQ(view.Status.rfind("3 x 1, ", 0), 0u) << view.Status;
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #include "WindowFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -204,6 +206,59 @@ TEST_F(ConvertTest, KeyFromThePictureWithAGivenColourOrNone)
     // The key transparent; both magentas one green step of the map off it.
     EXPECT_EQ(Read_Bytes(folder / "sprite.map"),
               (Bytes{3, 0, 1, 0, 0x1F, 0x7C, 0x3F, 0xFC, 0x3F, 0xFC}));
+}
+
+// Fit and Dither below the display: the map Save ARGB writes is the one
+// gridmosa-convert --fit --dither writes, with the key of the picture's own
+// transparency too.
+TEST_F(ConvertTest, FitAndDitherInTheWindowSameAsTheConverter)
+{
+    Save_Picture(Photo(60, 40), Path("photo.png"), "PNG");
+    Bytes sprite;  // a disc on a transparent ground, its edge half transparent
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const int distance = (x - 30) * (x - 30) + (y - 20) * (y - 20);
+            sprite.insert(sprite.end(), {std::uint8_t(4 * x), std::uint8_t(6 * y), 200,
+                                         std::uint8_t(distance < 200   ? 255
+                                                      : distance < 260 ? 140
+                                                                       : 20)});
+        }
+    Write_Bytes(folder / "sprite.png", Png_Encoded(60, 40, 6, 8, sprite));
+    const struct {
+        const char* file;
+        bool fromPicture;
+        QStringList arguments;
+        const char* status;
+    } cases[] = {
+        {"photo", false, {"--fit", "24x16", "--dither"}, "fitted from 60 x 40; dithered"},
+        {"sprite",
+         true,
+         {"-k", "alpha", "--fit", "24x16", "--dither"},
+         "transparent from the picture"},
+    };
+    form->FitOnLoad->setChecked(true);
+    form->FitSize->setCurrentText("24 x 16");
+    form->DitherOnLoad->setChecked(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        form->TransparentFromPicture->setChecked(c.fromPicture);
+        const std::string picture = std::string(c.file) + ".png",
+                          map = std::string(c.file) + ".map";
+        Load_Image(Path(picture));
+        ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
+        EXPECT_TRUE(form->StatusBar->text().contains(c.status))
+            << form->StatusBar->text().toStdString();
+        EXPECT_EQ(ImgWidth, 24);
+        EXPECT_EQ(ImgHeight, 16);
+        Save_Map();
+        const Bytes fromWindow = Read_Bytes(folder / map);
+        QFile::remove(Path(map));
+        const ProcessResult run =
+            In_Folder(c.arguments + QStringList{QString::fromStdString(picture)});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(Read_Bytes(folder / map), fromWindow);
+        QFile::remove(Path(map));
+    }
 }
 
 // ---- --show and --png

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,6 +135,38 @@ TEST(FittingTest, LargeUnevenShrinkLeavesNoKeyFringe)
         const bool keyed = xrgb32_to_rgb565(pixel) == key;
         ASSERT_TRUE(keyed ? pixel == rgb565_to_xrgb32(key) : (pixel >> 16) == 0)
             << std::hex << pixel << ": magenta mixed into the disc";
+    }
+}
+
+TEST(FitSizeText, WidthByHeightOfOneTo5000PixelsASide)
+{
+    const struct {
+        const char* text;
+        std::optional<std::pair<int, int>> size;
+    } cases[] = {
+        {"480x272", std::pair{480, 272}},
+        {"480 x 272", std::pair{480, 272}},
+        {"480X272", std::pair{480, 272}},
+        {"5000x1", std::pair{5000, 1}},
+        {"0x1", std::nullopt},
+        {"5001x1", std::nullopt},
+        {"480x", std::nullopt},
+        {"x272", std::nullopt},
+        {" 480x272", std::nullopt},
+        {"480x272 ", std::nullopt},
+        {"480x272px", std::nullopt},
+        {"99999999999999999999x1", std::nullopt},
+        {"480*272", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<FitSize> size = Parse_Fit_Size(c.text);
+        ASSERT_EQ(size.has_value(), c.size.has_value());
+        if (size) {
+            EXPECT_EQ(size->Width, c.size->first);
+            EXPECT_EQ(size->Height, c.size->second);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
@@ -44,6 +45,9 @@ TEST_F(StartupTest, OpensWithTitleBlackDisplayAndBlackSwatch)
 
     EXPECT_EQ(form->TransparentFromPicture->geometry(), QRect(8, 560, 200, 21));
     EXPECT_EQ(form->TransparentFromPicture->text(), "Transparent from picture");
+    EXPECT_EQ(form->FitOnLoad->geometry(), QRect(216, 560, 44, 21));
+    EXPECT_EQ(form->FitSize->geometry(), QRect(262, 558, 100, 23));
+    EXPECT_EQ(form->DitherOnLoad->geometry(), QRect(372, 560, 70, 21));
 
     EXPECT_EQ(TranspColor, 0);
     EXPECT_TRUE(ImageFileName.empty());
@@ -51,18 +55,36 @@ TEST_F(StartupTest, OpensWithTitleBlackDisplayAndBlackSwatch)
     EXPECT_TRUE(dialogs.Messages.empty());
 }
 
-// The window starts with Transparent from picture as the last one left it.
-TEST_F(StartupTest, TransparentFromPictureIsKeptBetweenRuns)
+// The window starts with the choices below the display as the last one left
+// them: off, and 480 x 272 offered, the first time.
+TEST_F(StartupTest, LoadChoicesAreKeptBetweenRuns)
 {
     EXPECT_FALSE(form->TransparentFromPicture->isChecked());
+    EXPECT_FALSE(form->FitOnLoad->isChecked());
+    EXPECT_FALSE(form->DitherOnLoad->isChecked());
+    EXPECT_EQ(form->FitSize->currentText(), "480 x 272");
     form->TransparentFromPicture->click();
+    form->FitOnLoad->click();
+    form->DitherOnLoad->click();
+    form->FitSize->setCurrentText("320 x 240");
     EXPECT_TRUE(form->Commands.TransparentFromPicture);
     form = std::make_unique<TForm1>(dialogs);
     EXPECT_TRUE(form->TransparentFromPicture->isChecked());
     EXPECT_TRUE(form->Commands.TransparentFromPicture);
-    form->TransparentFromPicture->click();
+    EXPECT_TRUE(form->Commands.DitherOnLoad);
+    ASSERT_TRUE(form->Commands.FitOnLoad);
+    EXPECT_EQ(form->Commands.FitOnLoad->Width, 320);
+    EXPECT_EQ(form->Commands.FitOnLoad->Height, 240);
+    // A size that is not one fits nothing.
+    form->FitSize->setCurrentText("320 x");
+    EXPECT_FALSE(form->Commands.FitOnLoad);
+    for (QCheckBox* choice : {form->TransparentFromPicture, form->FitOnLoad, form->DitherOnLoad})
+        choice->click();
+    form->FitSize->setCurrentText("480 x 272");
     form = std::make_unique<TForm1>(dialogs);
     EXPECT_FALSE(form->Commands.TransparentFromPicture);
+    EXPECT_FALSE(form->Commands.FitOnLoad);
+    EXPECT_FALSE(form->Commands.DitherOnLoad);
 }
 
 TEST_F(StartupTest, WorkDirIsTheProgramsFolderEndingInASeparator)

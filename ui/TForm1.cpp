@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QComboBox>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -127,9 +128,30 @@ void TForm1::Build_Layout()
         QStringLiteral("Load Image makes the pixels the picture's file marks transparent the "
                        "key, in a colour no other pixel has"));
     TransparentFromPicture->setGeometry(8, 557 + 3, 200, OptionsHeight);
+    FitOnLoad = new QCheckBox(QStringLiteral("Fit"), this);
+    FitOnLoad->setObjectName(QStringLiteral("FitOnLoad"));
+    FitOnLoad->setToolTip(QStringLiteral("Load Image scales a larger picture down to fit"));
+    FitOnLoad->setGeometry(216, 557 + 3, 44, OptionsHeight);
+    FitSize = new QComboBox(this);
+    FitSize->setObjectName(QStringLiteral("FitSize"));
+    FitSize->setEditable(true);
+    FitSize->setAccessibleName(QStringLiteral("Fit size"));
+    for (const std::string& size : FormCommands::Offered_Fit_Sizes())
+        FitSize->addItem(QString::fromStdString(size));
+    FitSize->setGeometry(262, 557 + 1, 100, OptionsHeight + 2);
+    DitherOnLoad = new QCheckBox(QStringLiteral("Dither"), this);
+    DitherOnLoad->setObjectName(QStringLiteral("DitherOnLoad"));
+    DitherOnLoad->setToolTip(
+        QStringLiteral("Load Image spreads each pixel's rounding error onto its neighbours"));
+    DitherOnLoad->setGeometry(372, 557 + 3, 70, OptionsHeight);
+    const std::unique_ptr<QSettings> kept = Settings();
     TransparentFromPicture->setChecked(
-        Settings()->value(QStringLiteral("TransparentFromPicture"), false).toBool());
-    Commands.TransparentFromPicture = TransparentFromPicture->isChecked();
+        kept->value(QStringLiteral("TransparentFromPicture")).toBool());
+    FitOnLoad->setChecked(kept->value(QStringLiteral("FitOnLoad")).toBool());
+    FitSize->setCurrentText(
+        kept->value(QStringLiteral("FitSize"), FitSize->itemText(0)).toString());
+    DitherOnLoad->setChecked(kept->value(QStringLiteral("DitherOnLoad")).toBool());
+    Take_Load_Choices();
 
     StatusBar = new QLabel(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -144,6 +166,9 @@ void TForm1::Build_Layout()
     setTabOrder(ButtSetTransparent, ShowTransparent);
     setTabOrder(ShowTransparent, ScrollBox1);
     setTabOrder(ScrollBox1, TransparentFromPicture);
+    setTabOrder(TransparentFromPicture, FitOnLoad);
+    setTabOrder(FitOnLoad, FitSize);
+    setTabOrder(FitSize, DitherOnLoad);
 }
 
 void TForm1::Connect_Handlers()
@@ -173,10 +198,9 @@ void TForm1::Connect_Handlers()
             [this] { Commands.Run(&FormCommands::Choose_Swatch_Colour); });
     connect(ShowTransparent, &QCheckBox::toggled, this,
             [this] { Commands.Run(&FormCommands::Toggle_Show_Transparent); });
-    connect(TransparentFromPicture, &QCheckBox::toggled, this, [this](bool on) {
-        Commands.TransparentFromPicture = on;
-        Settings()->setValue(QStringLiteral("TransparentFromPicture"), on);
-    });
+    for (QCheckBox* choice : {TransparentFromPicture, FitOnLoad, DitherOnLoad})
+        connect(choice, &QCheckBox::toggled, this, &TForm1::Take_Load_Choices);
+    connect(FitSize, &QComboBox::currentTextChanged, this, &TForm1::Take_Load_Choices);
 
     // Zoom about the middle of the view from the keyboard.
     auto key = [this](const QKeySequence& keys, auto action) {
@@ -218,13 +242,34 @@ void TForm1::Place_On_Screen()
     setGeometry(placed);
 }
 
+void TForm1::Take_Load_Choices()
+{
+    Commands.TransparentFromPicture = TransparentFromPicture->isChecked();
+    Commands.DitherOnLoad = DitherOnLoad->isChecked();
+    // A size that is not one is shown so, and fits nothing until mended.
+    const bool size =
+        Commands.Set_Fit_On_Load(FitOnLoad->isChecked(), FitSize->currentText().toStdString());
+    FitSize->setStyleSheet(size ? QString() : QStringLiteral("color: red"));
+    FitSize->setToolTip(size ? QStringLiteral("The size Fit scales a larger picture down to")
+                             : QStringLiteral("Not a size: width x height, 1 to 5000 each"));
+    const std::unique_ptr<QSettings> kept = Settings();
+    kept->setValue(QStringLiteral("TransparentFromPicture"), TransparentFromPicture->isChecked());
+    kept->setValue(QStringLiteral("FitOnLoad"), FitOnLoad->isChecked());
+    kept->setValue(QStringLiteral("FitSize"), FitSize->currentText());
+    kept->setValue(QStringLiteral("DitherOnLoad"), DitherOnLoad->isChecked());
+}
+
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // The panel, the scroll box and the status bar follow the window.
     Panel1->resize(width() - 10, Panel1->height());
     ScrollBox1->resize(width() - 10, std::max(0, height() - 57 - BelowBox));
-    TransparentFromPicture->move(8, 57 + ScrollBox1->height() + 3);
+    const int choicesTop = 57 + ScrollBox1->height();
+    for (QWidget* choice : {static_cast<QWidget*>(TransparentFromPicture),
+                            static_cast<QWidget*>(FitOnLoad), static_cast<QWidget*>(DitherOnLoad)})
+        choice->move(choice->x(), choicesTop + 3);
+    FitSize->move(FitSize->x(), choicesTop + 1);
     StatusBar->setGeometry(8, height() - StatusHeight - 4, width() - 16, StatusHeight);
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -42,7 +43,11 @@ public:
     QScrollArea* ScrollBox1;
     TImage* ImgPix = nullptr;  // the display of the working image
     QCheckBox* ShowTransparent = nullptr;
+    // Load Image's choices beyond the form's, below the display.
     QCheckBox* TransparentFromPicture = nullptr;
+    QCheckBox* FitOnLoad = nullptr;
+    QComboBox* FitSize = nullptr;
+    QCheckBox* DitherOnLoad = nullptr;
     QLabel* StatusBar = nullptr;
 
     // The pointer at (x, y) over the display, in its screen pixels.
@@ -67,6 +72,8 @@ private:
     void Build_Layout();
     void Connect_Handlers();
     void Place_On_Screen();
+    // The choices below the display, handed to the commands and kept for the next run.
+    void Take_Load_Choices();
 
     void Show_Caption(const std::string& caption) override;
     void Display_Changed(bool resized) override;
