@@ -26,7 +26,10 @@ enum ButtonId {
     SaveargbId,
     SetTransparentId,
     ShowTransparentId,
-    TransparentFromPictureId
+    TransparentFromPictureId,
+    FitOnLoadId,
+    FitSizeId,
+    DitherOnLoadId
 };
 
 // The client area at 100 %, and its parts below the scroll box: the row of
@@ -59,11 +62,37 @@ bool Setting(const wchar_t* name)
            value != 0;
 }
 
+std::wstring Text_Setting(const wchar_t* name, const std::wstring& otherwise)
+{
+    wchar_t text[64];
+    DWORD size = sizeof text;
+    return RegGetValueW(HKEY_CURRENT_USER, SettingsKey, name, RRF_RT_REG_SZ, nullptr, text,
+                        &size) == ERROR_SUCCESS
+               ? std::wstring(text)
+               : otherwise;
+}
+
+// Not kept (a registry that refuses it) is no reason to stop the command.
 void Keep_Setting(const wchar_t* name, bool on)
 {
-    // Not kept (a registry that refuses it) is no reason to stop the command.
     const DWORD value = on;
     RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, name, REG_DWORD, &value, sizeof value);
+}
+
+void Keep_Text_Setting(const wchar_t* name, const std::wstring& text)
+{
+    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, name, REG_SZ, text.c_str(),
+                    DWORD((text.size() + 1) * sizeof(wchar_t)));
+}
+
+bool Checked(HWND box)
+{
+    return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Set_Checked(HWND box, bool on)
+{
+    SendMessageW(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 }  // namespace
@@ -138,13 +167,27 @@ void Win32Form::Build_Layout()
                                             std::move(display));
     ImgPix->Show_As_Display(&Commands);
     // Choices that change what Load Image makes of a picture, kept between runs.
-    TransparentFromPicture = CreateWindowExW(
-        0, L"BUTTON", L"Transparent from picture",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, form_,
-        HMENU(INT_PTR(TransparentFromPictureId)), GetModuleHandleW(nullptr), nullptr);
-    Commands.TransparentFromPicture = Setting(L"TransparentFromPicture");
-    SendMessageW(TransparentFromPicture, BM_SETCHECK,
-                 Commands.TransparentFromPicture ? BST_CHECKED : BST_UNCHECKED, 0);
+    auto check = [this](const wchar_t* caption, ButtonId id) {
+        return CreateWindowExW(0, L"BUTTON", caption,
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0,
+                               form_, HMENU(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
+    };
+    TransparentFromPicture = check(L"Transparent from picture", TransparentFromPictureId);
+    FitOnLoad = check(L"Fit", FitOnLoadId);
+    FitSize = CreateWindowExW(
+        0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0, 0,
+        0, 0, form_, HMENU(INT_PTR(FitSizeId)), GetModuleHandleW(nullptr), nullptr);
+    for (const std::string& size : FormCommands::Offered_Fit_Sizes())
+        SendMessageW(FitSize, CB_ADDSTRING, 0,
+                     LPARAM(std::wstring(size.begin(), size.end()).c_str()));
+    DitherOnLoad = check(L"Dither", DitherOnLoadId);
+    Set_Checked(TransparentFromPicture, Setting(L"TransparentFromPicture"));
+    Set_Checked(FitOnLoad, Setting(L"FitOnLoad"));
+    Set_Checked(DitherOnLoad, Setting(L"DitherOnLoad"));
+    const std::string offered = FormCommands::Offered_Fit_Sizes()[0];
+    SetWindowTextW(FitSize,
+                   Text_Setting(L"FitSize", std::wstring(offered.begin(), offered.end())).c_str());
+    Take_Load_Choices();
     StatusBar =
         CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                         0, 0, 0, 0, form_, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -206,10 +249,35 @@ void Win32Form::Follow_Client_Size()
     MoveWindow(Panel1, Scaled(8), Scaled(8), std::max(0, width - Scaled(10)), Scaled(47), TRUE);
     MoveWindow(ScrollBox1->Handle(), Scaled(8), Scaled(57), std::max(0, width - Scaled(10)),
                std::max(0, height - Scaled(57 + BelowBox)), TRUE);
-    MoveWindow(TransparentFromPicture, Scaled(8), height - Scaled(BelowBox - 3), Scaled(200),
+    const int choicesTop = height - Scaled(BelowBox);
+    MoveWindow(TransparentFromPicture, Scaled(8), choicesTop + Scaled(3), Scaled(200),
                Scaled(OptionsHeight), TRUE);
+    MoveWindow(FitOnLoad, Scaled(216), choicesTop + Scaled(3), Scaled(44), Scaled(OptionsHeight),
+               TRUE);
+    // A drop-down's height is its list's too: the box itself takes the font's.
+    MoveWindow(FitSize, Scaled(262), choicesTop + Scaled(1), Scaled(100), Scaled(120), TRUE);
+    MoveWindow(DitherOnLoad, Scaled(372), choicesTop + Scaled(3), Scaled(70), Scaled(OptionsHeight),
+               TRUE);
     MoveWindow(StatusBar, Scaled(8), height - Scaled(StatusHeight + 4),
                std::max(0, width - Scaled(16)), Scaled(StatusHeight), TRUE);
+}
+
+void Win32Form::Take_Load_Choices()
+{
+    wchar_t text[64] = {};
+    GetWindowTextW(FitSize, text, 64);
+    const std::wstring size(text);
+    Commands.TransparentFromPicture = Checked(TransparentFromPicture);
+    Commands.DitherOnLoad = Checked(DitherOnLoad);
+    // The size's characters are ASCII where it is one at all.
+    std::string narrow;
+    for (const wchar_t c : size)
+        narrow += c < 128 ? char(c) : '?';
+    Commands.Set_Fit_On_Load(Checked(FitOnLoad), narrow);
+    Keep_Setting(L"TransparentFromPicture", Commands.TransparentFromPicture);
+    Keep_Setting(L"FitOnLoad", Checked(FitOnLoad));
+    Keep_Text_Setting(L"FitSize", size);
+    Keep_Setting(L"DitherOnLoad", Commands.DitherOnLoad);
 }
 
 void Win32Form::Set_Font()
@@ -226,8 +294,9 @@ void Win32Form::Set_Font()
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     const HFONT old = font_;
     font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-    for (HWND control : {ButtSelectDir, ButtLoad, ButtLoadargb, ButtSaveargb, ButtSetTransparent,
-                         ShowTransparent, TransparentFromPicture, StatusBar})
+    for (HWND control :
+         {ButtSelectDir, ButtLoad, ButtLoadargb, ButtSaveargb, ButtSetTransparent, ShowTransparent,
+          TransparentFromPicture, FitOnLoad, FitSize, DitherOnLoad, StatusBar})
         SendMessageW(control, WM_SETFONT, WPARAM(font_), TRUE);
     if (old)
         DeleteObject(old);
@@ -237,6 +306,21 @@ LRESULT Win32Form::Handle_Message(UINT message, WPARAM w, LPARAM l)
 {
     switch (message) {
     case WM_COMMAND:
+        // The fit size typed, or chosen from its list (whose text is set
+        // only after the selection is told).
+        if (LOWORD(w) == FitSizeId && HIWORD(w) == CBN_EDITCHANGE) {
+            Take_Load_Choices();
+            return 0;
+        }
+        if (LOWORD(w) == FitSizeId && HIWORD(w) == CBN_SELCHANGE) {
+            wchar_t text[64] = {};
+            const LRESULT chosen = SendMessageW(FitSize, CB_GETCURSEL, 0, 0);
+            if (chosen != CB_ERR && SendMessageW(FitSize, CB_GETLBTEXTLEN, WPARAM(chosen), 0) < 64)
+                SendMessageW(FitSize, CB_GETLBTEXT, WPARAM(chosen), LPARAM(text));
+            SetWindowTextW(FitSize, text);
+            Take_Load_Choices();
+            return 0;
+        }
         if (HIWORD(w) == BN_CLICKED) {
             switch (LOWORD(w)) {
             case SelectDirId:
@@ -260,9 +344,9 @@ LRESULT Win32Form::Handle_Message(UINT message, WPARAM w, LPARAM l)
                     Commands.Run(&FormCommands::Toggle_Show_Transparent);
                 break;
             case TransparentFromPictureId:
-                Commands.TransparentFromPicture =
-                    SendMessageW(TransparentFromPicture, BM_GETCHECK, 0, 0) == BST_CHECKED;
-                Keep_Setting(L"TransparentFromPicture", Commands.TransparentFromPicture);
+            case FitOnLoadId:
+            case DitherOnLoadId:
+                Take_Load_Choices();
                 break;
             default:
                 break;

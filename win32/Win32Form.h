@@ -37,9 +37,13 @@ public:
     HWND ButtSetTransparent = nullptr;
     std::unique_ptr<ImageControl> ImgTransparent;  // the colour swatch
     std::unique_ptr<ScrollBox> ScrollBox1;
-    std::unique_ptr<ImageControl> ImgPix;   // the display of the working image
-    HWND ShowTransparent = nullptr;         // the switch that makes the key visible
-    HWND TransparentFromPicture = nullptr;  // Load Image's choice: the picture's own key
+    std::unique_ptr<ImageControl> ImgPix;  // the display of the working image
+    HWND ShowTransparent = nullptr;        // the switch that makes the key visible
+    // Load Image's choices beyond the form's, below the display.
+    HWND TransparentFromPicture = nullptr;  // the picture's own transparency as the key
+    HWND FitOnLoad = nullptr;
+    HWND FitSize = nullptr;  // an editable drop-down: 480 x 272 and others offered
+    HWND DitherOnLoad = nullptr;
     HWND StatusBar = nullptr;
 
     // Zooms by steps (0: 1:1) about a point of the scroll box's client area.
@@ -65,6 +69,8 @@ private:
     // The controls that follow the client area's size.
     void Follow_Client_Size();
     void Set_Font();
+    // The choices below the display, handed to the commands and kept for the next run.
+    void Take_Load_Choices();
 
     void Show_Caption(const std::string& caption) override;
     void Display_Changed(bool resized) override;

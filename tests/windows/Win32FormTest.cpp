@@ -17,6 +17,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -200,6 +201,9 @@ TEST_F(Win32FormTest, OpensWithTheLayoutsGeometry)
     EXPECT_EQ(In_Parent(form->ImgPix->Handle()), (Box{9, 10, 740, 460}));
     EXPECT_EQ(In_Parent(form->TransparentFromPicture), (Box{8, 560, 200, 21}));
     EXPECT_EQ(Text_Of(form->TransparentFromPicture), L"Transparent from picture");
+    EXPECT_EQ(In_Parent(form->FitOnLoad), (Box{216, 560, 44, 21}));
+    EXPECT_EQ(In_Parent(form->DitherOnLoad), (Box{372, 560, 70, 21}));
+    EXPECT_EQ(In_Parent(form->FitSize).left, 262);
     EXPECT_EQ(On_Screen(form->ImgPix->Handle(), 740, 460),
               std::vector<std::uint32_t>(740 * 460, 0));
     EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 29, 28),
@@ -352,17 +356,21 @@ TEST_F(Win32FormTest, CaptionsFitTheirButtonsAtThisScaling)
     std::printf("at %u dpi\n", dpi);
     const HDC dc = GetDC(form->ButtLoad);
     const HGDIOBJ old = SelectObject(dc, form->Font());
+    const std::vector<HWND> checkBoxes = {form->ShowTransparent, form->TransparentFromPicture,
+                                          form->FitOnLoad, form->DitherOnLoad};
     for (HWND control : {form->ButtSelectDir, form->ButtLoad, form->ButtLoadargb,
-                         form->ButtSaveargb, form->ButtSetTransparent, form->ShowTransparent}) {
+                         form->ButtSaveargb, form->ButtSetTransparent, form->ShowTransparent,
+                         form->TransparentFromPicture, form->FitOnLoad, form->DitherOnLoad}) {
         const std::wstring caption = Text_Of(control);
         SIZE text{};
         GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &text);
         RECT inside;
         GetClientRect(control, &inside);
         // A push button's caption needs its frame around it; a check box's its box beside it.
-        const int room = control == form->ShowTransparent
-                             ? inside.right - GetSystemMetrics(SM_CXMENUCHECK) - scaled(4)
-                             : inside.right - scaled(6);
+        const bool checkBox =
+            std::find(checkBoxes.begin(), checkBoxes.end(), control) != checkBoxes.end();
+        const int room = checkBox ? inside.right - GetSystemMetrics(SM_CXMENUCHECK) - scaled(4)
+                                  : inside.right - scaled(6);
         EXPECT_LE(text.cx, room) << std::string(caption.begin(), caption.end()) << " at " << dpi
                                  << " dpi";
         EXPECT_LE(text.cy, inside.bottom) << std::string(caption.begin(), caption.end());
@@ -446,38 +454,61 @@ TEST_F(Win32FormTest, ZoomTheKeyMadeVisibleAndTheStatusBar)
               true);
 }
 
-// The check box gives Load Image the picture's own transparency as the key,
-// and the next window starts with it as it was left.
-TEST_F(Win32FormTest, TransparentFromPictureIsKeptBetweenRuns)
+// The choices below the display: the picture's own transparency as the key,
+// Fit and Dither, as Load Image takes them; the next window starts with them
+// as this one left them.
+TEST_F(Win32FormTest, LoadChoicesAreTakenAndKeptBetweenRuns)
 {
-    auto checked = [this] {
-        return SendMessageW(form->TransparentFromPicture, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    auto checked = [this](HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+    auto boxes = [this] {
+        return std::vector<HWND>{form->TransparentFromPicture, form->FitOnLoad, form->DitherOnLoad};
     };
-    if (checked())
-        Press(form->TransparentFromPicture);  // as a run before this test may have left it
+    for (HWND box : boxes())
+        if (checked(box))
+            Press(box);  // as a run before this test may have left it
     ASSERT_FALSE(form->Commands.TransparentFromPicture);
-    Press(form->TransparentFromPicture);
-    EXPECT_TRUE(form->Commands.TransparentFromPicture);
+    for (HWND box : boxes())
+        Press(box);
+    // The size typed, as the user's keys change the box's text.
+    SetWindowTextW(form->FitSize, L"4 x 2");
+    SendMessageW(form->Handle(), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(form->FitSize), CBN_EDITCHANGE), LPARAM(form->FitSize));
+    ASSERT_TRUE(form->Commands.FitOnLoad);
 
     form = std::make_unique<Win32Form>(dialogs);
     form->Set_Pause([](int) {});
     ShowWindow(form->Handle(), SW_SHOWNORMAL);
     Settle();
-    EXPECT_TRUE(checked());
-    // White at alpha 0, opaque magenta (so another key is chosen), opaque red.
-    ASSERT_TRUE(
-        Load_Picture("sprite.png",
-                     Png_Encoded(3, 1, 6, 8, {255, 255, 255, 0, 255, 0, 255, 255, 255, 0, 0, 255})))
-        << dialogs.Errors[0];
+    for (HWND box : boxes())
+        EXPECT_TRUE(checked(box));
+    EXPECT_EQ(Text_Of(form->FitSize), L"4 x 2");
+    // White at alpha 0 round an opaque middle of magenta (so another key is
+    // chosen) and red: fitted into 4 x 2, the transparent ground the key.
+    Bytes rgba;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool ground = y == 0 || y == 3 || x < 2 || x > 5;
+            rgba.insert(rgba.end(),
+                        {255, std::uint8_t(ground ? 255 : 0), std::uint8_t(x < 4 ? 255 : 0),
+                         std::uint8_t(ground ? 0 : 255)});
+        }
+    ASSERT_TRUE(Load_Picture("sprite.png", Png_Encoded(8, 4, 6, 8, rgba))) << dialogs.Errors[0];
     EXPECT_EQ(TranspColor, 0xF840);
+    EXPECT_EQ(ImgWidth, 4);
+    EXPECT_EQ(ImgHeight, 2);
     const std::wstring status = Text_Of(form->StatusBar);
-    EXPECT_EQ(status.rfind(L"1 transparent from the picture, key 0xF840 (#F80800)", 0), 0u)
+    EXPECT_EQ(
+        status.rfind(L"24 transparent from the picture, key 0xF840 (#F80800); fitted from 8 x 4; "
+                     L"dithered",
+                     0),
+        0u)
         << std::string(status.begin(), status.end());
-    Press(form->ButtSaveargb);
-    EXPECT_EQ(Read("sprite.map"), (Bytes{3, 0, 1, 0, 0x20, 0x7C, 0x1F, 0xFC, 0x00, 0xFC}));
 
-    Press(form->TransparentFromPicture);
+    for (HWND box : boxes())
+        Press(box);
     EXPECT_FALSE(form->Commands.TransparentFromPicture);
+    EXPECT_FALSE(form->Commands.FitOnLoad);
+    EXPECT_FALSE(form->Commands.DitherOnLoad);
 }
 
 TEST_F(Win32FormTest, DoubleClickedSwatchAndDroppedFiles)
