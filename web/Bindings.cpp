@@ -197,8 +197,13 @@ public:
     }
     void Set_Transparent() { commands_.Run(&FormCommands::ButtSetTransparentClick); }
     void Toggle_Show_Transparent() { commands_.Run(&FormCommands::Toggle_Show_Transparent); }
-    // Load Image's choice: the picture's own transparency as the key.
-    void Set_Transparent_From_Picture(bool on) { commands_.TransparentFromPicture = on; }
+    // Load Image's choices beyond the form's; whether the fit size is one.
+    bool Set_Load_Choices(bool fromPicture, bool fit, const std::string& size, bool dither)
+    {
+        commands_.TransparentFromPicture = fromPicture;
+        commands_.DitherOnLoad = dither;
+        return commands_.Set_Fit_On_Load(fit, size);
+    }
     // A colour typed or chosen in the page (#RRGGBB as 0xRRGGBB).
     void Choose_Colour(int rgb)
     {
@@ -412,7 +417,7 @@ EMSCRIPTEN_BINDINGS(gridmosa)
         .function("click", &Page::Click)
         .function("setTransparent", &Page::Set_Transparent)
         .function("toggleShowTransparent", &Page::Toggle_Show_Transparent)
-        .function("setTransparentFromPicture", &Page::Set_Transparent_From_Picture)
+        .function("setLoadChoices", &Page::Set_Load_Choices)
         .function("chooseColour", &Page::Choose_Colour)
         .function("showing", &Page::Showing)
         .function("width", &Page::Width)

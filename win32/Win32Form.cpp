@@ -197,7 +197,7 @@ void Win32Form::Build_Layout()
 
 void Win32Form::Place_Controls()
 {
-    // The client area is 799 x 588 at 100 %; the window is as large as that
+    // The client area is 799 x 612 at 100 %; the window is as large as that
     // takes, and no larger than the screen's work area.
     RECT frame{0, 0, Scaled(ClientWidth), Scaled(ClientHeight)};
     using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);

@@ -135,6 +135,8 @@ bool Near(const QPoint& at, const QPoint& expected)
 
 // What a wait lasts at most: only a hang comes near it.
 constexpr std::chrono::seconds HangLimit{300};
+// The window's client area: the form, the choices below its display and the status bar.
+constexpr int ClientWidth = 799, ClientHeight = 612;
 
 std::chrono::steady_clock::time_point Hang_Deadline()
 {
@@ -246,7 +248,7 @@ int main(int argc, char* argv[])
     bool sized = false;
     QImage shot;
     for (const auto end = Hang_Deadline(); picture && !onScreen && Before(end);) {
-        shot = Screenshot(x, window, 799, 588);
+        shot = Screenshot(x, window, ClientWidth, ClientHeight);
         if (!shot.isNull() && (shot.pixel(8 + 9 + 2, 57 + 10 + 2) & 0xFFFFFF) == 0xF80000)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -259,16 +261,16 @@ int main(int argc, char* argv[])
     for (const auto end = Hang_Deadline(); !picture && !onScreen && Before(end);) {
         xcb_get_geometry_reply_t* geometry =
             xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
-        sized = geometry && geometry->width == 799 && geometry->height == 588;
+        sized = geometry && geometry->width == ClientWidth && geometry->height == ClientHeight;
         std::free(geometry);
-        shot = sized ? Screenshot(x, window, 799, 588) : QImage();
+        shot = sized ? Screenshot(x, window, ClientWidth, ClientHeight) : QImage();
         if (!shot.isNull() && (shot.pixel(8 + 760, 8 + 30) & 0xFFFFFF) == 0xC0C0C0 &&
             Black_Box(shot, QRect(8, 57, 789, 500)).size() == QSize(740, 460))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!onScreen) {
-        Expect(sized, "the client area is 799 x 588");
+        Expect(sized, "the client area is 799 x 612");
         Expect(!shot.isNull(), "a screenshot was taken");
     }
     if (!shot.isNull() && !picture && !onScreen) {

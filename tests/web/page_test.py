@@ -636,6 +636,30 @@ class PageTest(unittest.TestCase):
         self.load_picture(picture)
         self.wait_for(lambda: self.status().startswith('24 transparent from the picture'))
 
+    def test_fit_and_dither_below_the_display_give_the_converters_map(self):
+        picture = self.png_rgba('photo.png', 60, 40, lambda x, y: (4 * x, 6 * y, (x * y) % 256, 255))
+        self.element('FitOnLoad').click()
+        size = self.element('FitSize')
+        size.clear()
+        size.send_keys('24 x')
+        self.wait_for(lambda: size.get_attribute('aria-invalid') == 'true')
+        size.send_keys(' 16')
+        self.wait_for(lambda: size.get_attribute('aria-invalid') == 'false')
+        self.element('DitherOnLoad').click()
+        self.load_picture(picture)
+        self.wait_for(lambda: self.status().startswith('fitted from 60 x 40; dithered') and '24 x 16, ' in self.status())
+        self.element('ButtSaveargb').click()
+        page_map = self.downloaded('photo.map')
+        run = converter(self.scratch, '--fit', '24x16', '--dither', 'photo.png')
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(os.path.join(self.scratch, 'photo.map'), 'rb') as f:
+            self.assertEqual(page_map, f.read())
+        self.browser.refresh()
+        self.wait_for(lambda: self.status() == '')
+        self.assertTrue(self.element('FitOnLoad').is_selected())
+        self.assertTrue(self.element('DitherOnLoad').is_selected())
+        self.assertEqual(self.element('FitSize').get_attribute('value'), '24 x 16')
+
     def test_keyboard_alone_picks_a_pixel_and_makes_it_the_key(self):
         picture = os.path.join(CORPUS, 'png-rgb8.png')
         self.load_picture(picture)  # what Load Image's picker hands over, as a keyboard works it too
@@ -685,6 +709,7 @@ class PageTest(unittest.TestCase):
             self.assertTrue(name, node)
             named[name] = role
         for name in ('Load Image', 'Save ARGB', 'Set Transparent', 'Show transparent', 'Transparent from picture',
+                     'Fit size',
                      'Zoom in', 'Zoom out',
                      'Actual size', 'Fit the whole picture', 'Key', 'Fit', 'Dither', 'Filter', 'Convert'):
             self.assertIn(name, named)

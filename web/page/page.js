@@ -248,18 +248,29 @@ $('ButtSaveargb').onclick = async () => {
 };
 $('ButtSetTransparent').onclick = () => request('setTransparent');
 $('ShowTransparent').onchange = () => request('showTransparent');
-// Load Image's choices, as the user left them last time, kept in this browser.
-const formChoices = ['TransparentFromPicture'];
+// Load Image's choices below the display, as the user left them last time,
+// kept in this browser. A fit size that is not one is marked, and fits nothing.
+const formChoices = ['TransparentFromPicture', 'FitOnLoad', 'FitSize', 'DitherOnLoad'];
+const choiceValue = (name) => ($(name).type === 'checkbox' ? $(name).checked : $(name).value);
+async function takeLoadChoices() {
+  const sizeIsOne = await request('loadChoices', {
+    fromPicture: $('TransparentFromPicture').checked, fit: $('FitOnLoad').checked,
+    size: $('FitSize').value, dither: $('DitherOnLoad').checked,
+  });
+  $('FitSize').setAttribute('aria-invalid', String(!sizeIsOne));
+}
 try {
   const saved = JSON.parse(localStorage.getItem('gridmosa-form') || '{}');
-  for (const name of formChoices) $(name).checked = saved[name] === true;
-} catch { /* storage refused or spoiled: the choices off */ }
-request('transparentFromPicture', { on: $('TransparentFromPicture').checked });
-$('TransparentFromPicture').onchange = () => {
-  request('transparentFromPicture', { on: $('TransparentFromPicture').checked });
-  const choices = Object.fromEntries(formChoices.map((name) => [name, $(name).checked]));
-  try { localStorage.setItem('gridmosa-form', JSON.stringify(choices)); } catch { /* not kept */ }
-};
+  for (const name of formChoices)
+    if (name in saved) $(name)[$(name).type === 'checkbox' ? 'checked' : 'value'] = saved[name];
+} catch { /* storage refused or spoiled: the choices as the page gives them */ }
+takeLoadChoices();
+for (const name of formChoices)
+  $(name).addEventListener(name === 'FitSize' ? 'input' : 'change', () => {
+    takeLoadChoices();
+    const choices = Object.fromEntries(formChoices.map((n) => [n, choiceValue(n)]));
+    try { localStorage.setItem('gridmosa-form', JSON.stringify(choices)); } catch { /* not kept */ }
+  });
 $('ImgTransparent').ondblclick = () => $('colour').click();
 $('ImgTransparent').onkeydown = (event) => {
   if (event.key === 'Enter' || event.key === ' ') { event.preventDefault(); $('colour').click(); }

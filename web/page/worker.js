@@ -45,7 +45,8 @@ self.onmessage = async ({ data }) => {
       case 'click': page.click(args.x, args.y); return answer(id, null);
       case 'setTransparent': page.setTransparent(); return answer(id, null);
       case 'showTransparent': page.toggleShowTransparent(); return answer(id, null);
-      case 'transparentFromPicture': page.setTransparentFromPicture(args.on); return answer(id, null);
+      case 'loadChoices':
+        return answer(id, page.setLoadChoices(args.fromPicture, args.fit, args.size, args.dither));
       case 'zoom':
         return answer(id, page.zoomAbout(args.steps, args.scrollX, args.scrollY, args.pointerX, args.pointerY));
       case 'fit': page.zoomToFit(args.width, args.height); return answer(id, null);
