@@ -251,6 +251,18 @@ int main(int argc, char* argv[])
     for (const auto& [kind, quality] : kinds)
         photo.save(folder.filePath(QStringLiteral("photo.") + kind), nullptr, quality);
     bench::Save_Gif(photo, folder.filePath(QStringLiteral("photo.gif")));
+    // The photo as a sprite: its alpha channel transparent round a disc.
+    QImage cutOut = photo.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < cutOut.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(cutOut.scanLine(y));
+        for (int x = 0; x < cutOut.width(); ++x) {
+            const qint64 dx = x - cutOut.width() / 2, dy = y - cutOut.height() / 2;
+            if (dx * dx + dy * dy > qint64(cutOut.width()) * cutOut.width() / 5)
+                line[x] &= 0x00FFFFFF;
+        }
+    }
+    const QString alphaPng = folder.filePath(QStringLiteral("cut-out.png"));
+    cutOut.save(alphaPng, "PNG");
     bench::Make_Hostile_Files(folder.path());
     QDir(folder.path()).mkdir("sprites");
     QStringList sprites;
@@ -300,6 +312,11 @@ int main(int argc, char* argv[])
         for (const auto& [kind, quality] : kinds)
             measure(kind, {folder.filePath(QStringLiteral("photo.") + kind)});
         measure("1000 sprites", sprites);
+        // The picture's own transparency as the key against the usual key,
+        // on a photo with an alpha channel, both replacing the map.
+        times["cut-out png, -k alpha"].push_back(
+            Process_Seconds(convert, QStringList{"-q", "-k", "alpha", alphaPng}));
+        times["cut-out png"].push_back(Process_Seconds(convert, QStringList{"-q", alphaPng}));
     }
 
     std::printf("\n%-30s %10s %10s\n", "whole process (median)", "seconds", "ratio");
@@ -332,6 +349,7 @@ int main(int argc, char* argv[])
     row("fitted png (area)", "plain png");
     row("fitted png (nearest)", "plain png");
     row("fitted png (area, dithered)", "plain png");
+    row("cut-out png, -k alpha", "cut-out png");
     std::printf("converted sprites per second: %.0f new, %.0f replacing\n",
                 1000 / bench::Median(times["new maps 1000 sprites"]),
                 1000 / bench::Median(times["replacing 1000 sprites"]));
