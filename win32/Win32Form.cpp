@@ -85,6 +85,13 @@ void Keep_Text_Setting(const wchar_t* name, const std::wstring& text)
                     DWORD((text.size() + 1) * sizeof(wchar_t)));
 }
 
+// A push button or a check box (style), placed later.
+HWND Make_Button(HWND parent, const wchar_t* caption, ButtonId id, DWORD style)
+{
+    return CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 0, 0,
+                           0, 0, parent, HMENU(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
 bool Checked(HWND box)
 {
     return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -134,19 +141,12 @@ void Win32Form::Build_Layout()
     panel_ = std::make_unique<Panel>(form_, Silver);
     Panel1 = panel_->Handle();
     // Created in tab order: Load Image first, then the others from the left.
-    auto button = [this](const wchar_t* caption, ButtonId id) {
-        return CreateWindowExW(0, L"BUTTON", caption,
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
-                               Panel1, HMENU(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
-    };
-    ButtLoad = button(L"Load Image", LoadId);
-    ButtSelectDir = button(L"Select Directory", SelectDirId);
-    ButtLoadargb = button(L"Load ARGB", LoadargbId);
-    ButtSaveargb = button(L"Save ARGB", SaveargbId);
-    ButtSetTransparent = button(L"Set Transparent", SetTransparentId);
-    ShowTransparent = CreateWindowExW(
-        0, L"BUTTON", L"Show transparent", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
-        0, 0, 0, Panel1, HMENU(INT_PTR(ShowTransparentId)), GetModuleHandleW(nullptr), nullptr);
+    ButtLoad = Make_Button(Panel1, L"Load Image", LoadId, BS_PUSHBUTTON);
+    ButtSelectDir = Make_Button(Panel1, L"Select Directory", SelectDirId, BS_PUSHBUTTON);
+    ButtLoadargb = Make_Button(Panel1, L"Load ARGB", LoadargbId, BS_PUSHBUTTON);
+    ButtSaveargb = Make_Button(Panel1, L"Save ARGB", SaveargbId, BS_PUSHBUTTON);
+    ButtSetTransparent = Make_Button(Panel1, L"Set Transparent", SetTransparentId, BS_PUSHBUTTON);
+    ShowTransparent = Make_Button(Panel1, L"Show transparent", ShowTransparentId, BS_AUTOCHECKBOX);
     ImageEvents swatch;
     swatch.DoubleClicked = [this] { Commands.Run(&FormCommands::Choose_Swatch_Colour); };
     ImgTransparent =
@@ -167,20 +167,16 @@ void Win32Form::Build_Layout()
                                             std::move(display));
     ImgPix->Show_As_Display(&Commands);
     // Choices that change what Load Image makes of a picture, kept between runs.
-    auto check = [this](const wchar_t* caption, ButtonId id) {
-        return CreateWindowExW(0, L"BUTTON", caption,
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0,
-                               form_, HMENU(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
-    };
-    TransparentFromPicture = check(L"Transparent from picture", TransparentFromPictureId);
-    FitOnLoad = check(L"Fit", FitOnLoadId);
+    TransparentFromPicture =
+        Make_Button(form_, L"Transparent from picture", TransparentFromPictureId, BS_AUTOCHECKBOX);
+    FitOnLoad = Make_Button(form_, L"Fit", FitOnLoadId, BS_AUTOCHECKBOX);
     FitSize = CreateWindowExW(
         0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0, 0,
         0, 0, form_, HMENU(INT_PTR(FitSizeId)), GetModuleHandleW(nullptr), nullptr);
     for (const std::string& size : FormCommands::Offered_Fit_Sizes())
         SendMessageW(FitSize, CB_ADDSTRING, 0,
                      LPARAM(std::wstring(size.begin(), size.end()).c_str()));
-    DitherOnLoad = check(L"Dither", DitherOnLoadId);
+    DitherOnLoad = Make_Button(form_, L"Dither", DitherOnLoadId, BS_AUTOCHECKBOX);
     Set_Checked(TransparentFromPicture, Setting(L"TransparentFromPicture"));
     Set_Checked(FitOnLoad, Setting(L"FitOnLoad"));
     Set_Checked(DitherOnLoad, Setting(L"DitherOnLoad"));

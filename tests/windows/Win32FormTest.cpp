@@ -397,8 +397,10 @@ TEST_F(Win32FormTest, ViewFollowsTheWindowAndStopsAtAMinimum)
     Settle();
     RECT client;
     GetClientRect(form->Handle(), &client);
+    // Below the view, the choices for Load Image, then the status bar.
     EXPECT_EQ(In_Parent(form->ScrollBox1->Handle()),
-              (Box{8, 57, client.right - 10, client.bottom - 57 - 31}));
+              (Box{8, 57, client.right - 10, client.bottom - 57 - 55}));
+    EXPECT_EQ(In_Parent(form->TransparentFromPicture).top, client.bottom - 55 + 3);
     EXPECT_EQ(In_Parent(form->StatusBar).top + In_Parent(form->StatusBar).height,
               client.bottom - 4);
     SetWindowPos(form->Handle(), nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
