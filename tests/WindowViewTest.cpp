@@ -8,6 +8,7 @@
 #include "WindowFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -52,7 +53,10 @@ protected:
 TEST_F(WindowViewTest, ViewFollowsTheWindowDownToAMinimumThatKeepsEveryButton)
 {
     form->resize(1200, 900);
-    EXPECT_EQ(form->ScrollBox1->geometry(), QRect(8, 57, 1190, 900 - 57 - 31));
+    // Below the view, the choices for Load Image, then the status bar.
+    EXPECT_EQ(form->ScrollBox1->geometry(), QRect(8, 57, 1190, 900 - 57 - 55));
+    EXPECT_EQ(form->TransparentFromPicture->y(), 900 - 55 + 3);
+    EXPECT_EQ(form->FitSize->y(), 900 - 55 + 1);
     EXPECT_EQ(form->StatusBar->geometry().bottom(), 900 - 5);
     EXPECT_EQ(form->Panel1->width(), 1190);
     form->resize(100, 100);
