@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QComboBox>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -262,7 +262,8 @@ void TForm1::Take_Load_Choices()
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // The panel, the scroll box and the status bar follow the window.
+    // The panel, the scroll box, the choices below it and the status bar
+    // follow the window.
     Panel1->resize(width() - 10, Panel1->height());
     ScrollBox1->resize(width() - 10, std::max(0, height() - 57 - BelowBox));
     const int choicesTop = 57 + ScrollBox1->height();
