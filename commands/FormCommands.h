@@ -70,10 +70,10 @@ public:
     // Load Image spreads each pixel's rounding error onto its neighbours, as
     // gridmosa-convert --dither does. The display shows what Save ARGB writes.
     bool DitherOnLoad = false;
-    // The Fit choice as the window shows it: a switch and a size typed or
-    // chosen ("480 x 272"). Returns whether the size is one; while it is
-    // not, Load Image does not fit.
-    bool Set_Fit_On_Load(bool on, const std::string& size);
+    // Load Image's choices as every window shows them: two switches, and Fit
+    // as a switch and a size typed or chosen ("480 x 272"). Returns whether
+    // the size is one; while it is not, Load Image does not fit.
+    bool Set_Load_Choices(bool fromPicture, bool fit, const std::string& size, bool dither);
     // The sizes the window offers: the board's screen first.
     static const std::vector<std::string>& Offered_Fit_Sizes();
     // The cells equal to the key: the map's transparent pixels.

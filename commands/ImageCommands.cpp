@@ -103,10 +103,13 @@ std::string FormCommands::Key_From_Picture(Picture& picture)
            Cell_Colour_Text(keying.Key);
 }
 
-bool FormCommands::Set_Fit_On_Load(bool on, const std::string& size)
+bool FormCommands::Set_Load_Choices(bool fromPicture, bool fit, const std::string& size,
+                                    bool dither)
 {
+    TransparentFromPicture = fromPicture;
+    DitherOnLoad = dither;
     const std::optional<FitSize> box = Parse_Fit_Size(size);
-    FitOnLoad = on ? box : std::nullopt;
+    FitOnLoad = fit ? box : std::nullopt;
     return box.has_value();
 }
 

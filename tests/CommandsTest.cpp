@@ -194,11 +194,11 @@ TEST_F(CommandsTest, FitAndDitherOnLoadSayWhatTheyDid)
     Write("wide.png", Png_File(8, 4, 8, 2, rows));
     Write("three.png", ThreeColours);
 
-    EXPECT_FALSE(commands.Set_Fit_On_Load(true, "4 x"));
+    EXPECT_FALSE(commands.Set_Load_Choices(false, true, "4 x", false));
     EXPECT_FALSE(commands.FitOnLoad);
-    EXPECT_TRUE(commands.Set_Fit_On_Load(false, "4 x 4"));
+    EXPECT_TRUE(commands.Set_Load_Choices(false, false, "4 x 4", false));
     EXPECT_FALSE(commands.FitOnLoad);
-    EXPECT_TRUE(commands.Set_Fit_On_Load(true, "4 x 4"));
+    EXPECT_TRUE(commands.Set_Load_Choices(false, true, "4 x 4", false));
     ASSERT_TRUE(commands.FitOnLoad);
     Load_Image(folder.Path() / "wide.png");
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];

@@ -244,11 +244,10 @@ void TForm1::Place_On_Screen()
 
 void TForm1::Take_Load_Choices()
 {
-    Commands.TransparentFromPicture = TransparentFromPicture->isChecked();
-    Commands.DitherOnLoad = DitherOnLoad->isChecked();
     // A size that is not one is shown so, and fits nothing until mended.
     const bool size =
-        Commands.Set_Fit_On_Load(FitOnLoad->isChecked(), FitSize->currentText().toStdString());
+        Commands.Set_Load_Choices(TransparentFromPicture->isChecked(), FitOnLoad->isChecked(),
+                                  FitSize->currentText().toStdString(), DitherOnLoad->isChecked());
     FitSize->setStyleSheet(size ? QString() : QStringLiteral("color: red"));
     FitSize->setToolTip(size ? QStringLiteral("The size Fit scales a larger picture down to")
                              : QStringLiteral("Not a size: width x height, 1 to 5000 each"));

@@ -200,9 +200,7 @@ public:
     // Load Image's choices beyond the form's; whether the fit size is one.
     bool Set_Load_Choices(bool fromPicture, bool fit, const std::string& size, bool dither)
     {
-        commands_.TransparentFromPicture = fromPicture;
-        commands_.DitherOnLoad = dither;
-        return commands_.Set_Fit_On_Load(fit, size);
+        return commands_.Set_Load_Choices(fromPicture, fit, size, dither);
     }
     // A colour typed or chosen in the page (#RRGGBB as 0xRRGGBB).
     void Choose_Colour(int rgb)

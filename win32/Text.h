@@ -12,3 +12,11 @@ inline std::wstring Wide(const std::string& text)
                                                 wide.data(), int(wide.size()))));
     return wide;
 }
+
+inline std::string Utf8(const std::wstring& text)
+{
+    std::string utf8(text.size() * 3, '\0');
+    utf8.resize(std::size_t(WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()),
+                                                utf8.data(), int(utf8.size()), nullptr, nullptr)));
+    return utf8;
+}

@@ -174,15 +174,13 @@ void Win32Form::Build_Layout()
         0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0, 0,
         0, 0, form_, HMENU(INT_PTR(FitSizeId)), GetModuleHandleW(nullptr), nullptr);
     for (const std::string& size : FormCommands::Offered_Fit_Sizes())
-        SendMessageW(FitSize, CB_ADDSTRING, 0,
-                     LPARAM(std::wstring(size.begin(), size.end()).c_str()));
+        SendMessageW(FitSize, CB_ADDSTRING, 0, LPARAM(Wide(size).c_str()));
     DitherOnLoad = Make_Button(form_, L"Dither", DitherOnLoadId, BS_AUTOCHECKBOX);
     Set_Checked(TransparentFromPicture, Setting(L"TransparentFromPicture"));
     Set_Checked(FitOnLoad, Setting(L"FitOnLoad"));
     Set_Checked(DitherOnLoad, Setting(L"DitherOnLoad"));
-    const std::string offered = FormCommands::Offered_Fit_Sizes()[0];
     SetWindowTextW(FitSize,
-                   Text_Setting(L"FitSize", std::wstring(offered.begin(), offered.end())).c_str());
+                   Text_Setting(L"FitSize", Wide(FormCommands::Offered_Fit_Sizes()[0])).c_str());
     Take_Load_Choices();
     StatusBar =
         CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
@@ -263,13 +261,8 @@ void Win32Form::Take_Load_Choices()
     wchar_t text[64] = {};
     GetWindowTextW(FitSize, text, 64);
     const std::wstring size(text);
-    Commands.TransparentFromPicture = Checked(TransparentFromPicture);
-    Commands.DitherOnLoad = Checked(DitherOnLoad);
-    // The size's characters are ASCII where it is one at all.
-    std::string narrow;
-    for (const wchar_t c : size)
-        narrow += c < 128 ? char(c) : '?';
-    Commands.Set_Fit_On_Load(Checked(FitOnLoad), narrow);
+    Commands.Set_Load_Choices(Checked(TransparentFromPicture), Checked(FitOnLoad), Utf8(size),
+                              Checked(DitherOnLoad));
     Keep_Setting(L"TransparentFromPicture", Commands.TransparentFromPicture);
     Keep_Setting(L"FitOnLoad", Checked(FitOnLoad));
     Keep_Text_Setting(L"FitSize", size);
