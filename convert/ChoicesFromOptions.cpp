@@ -10,7 +10,15 @@ std::optional<MapChoices> Choices_From_Options(const ConvertOptions& options, st
                 " is not #RRGGBB, RRGGBB, #RGB, a colour's name, @X,Y, none, alpha or alpha:COLOUR";
         return std::nullopt;
     }
-    return MapChoices{*key, options.Dither, options.Check, options.Fit, options.Filter};
+    MapChoices choices;
+    choices.Key = *key;
+    choices.Dither = options.Dither;
+    choices.Check = options.Check;
+    choices.Fit = options.Fit;
+    choices.Filter = options.Filter;
+    choices.Frames = options.Frames;
+    choices.Tiles = options.Tiles;
+    return choices;
 }
 
 std::optional<MapChoices> Choices_From_Arguments(const std::vector<std::string>& arguments,

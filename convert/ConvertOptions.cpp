@@ -19,12 +19,14 @@ enum LongOnly : int {
     FilesFromOption = 250,
     FitOption,
     FitFilterOption,
+    TilesOption,
     CheckOption = 256,
     DitherOption,
     ForceOption,
     ShowOption,
     PngOption,
-    VersionOption
+    VersionOption,
+    FramesOption
 };
 
 const option LongOptions[] = {
@@ -42,6 +44,8 @@ const option LongOptions[] = {
     {"null", no_argument, nullptr, '0'},
     {"fit", required_argument, nullptr, FitOption},
     {"fit-filter", required_argument, nullptr, FitFilterOption},
+    {"frames", no_argument, nullptr, FramesOption},
+    {"tiles", required_argument, nullptr, TilesOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -68,6 +72,11 @@ std::string Conflict(const ConvertOptions& options, bool keyGiven, bool filterGi
         return "--dither converts pictures; it does not apply to --show or --png";
     if (!converting && options.Check)
         return "--check checks the maps it writes; it does not apply to --show or --png";
+    if (!converting && (options.Frames || options.Tiles))
+        return std::string(options.Frames ? "--frames" : "--tiles") +
+               " makes maps of pictures; it does not apply to --show or --png";
+    if (options.Frames && options.Tiles)
+        return "--frames and --tiles cannot be used together";
     if (!converting && keyGiven)
         return "-k chooses the key of the maps it writes; it does not apply to --show or --png";
     if (options.Mode == ConvertMode::Show && options.Output)
@@ -160,6 +169,18 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
             break;
         case DitherOption:
             options.Dither = true;
+            break;
+        case FramesOption:
+            options.Frames = true;
+            break;
+        case TilesOption:
+            options.Tiles = Parse_Tile_Grid(optarg);
+            if (!options.Tiles) {
+                error = "--tiles " + std::string(optarg) +
+                        " is not a tile size WxH, WxH+SPACING or WxH+SPACING+MARGIN (16x16+1+2, "
+                        "say)";
+                return std::nullopt;
+            }
             break;
         case ForceOption:
             options.Force = true;
@@ -320,6 +341,13 @@ const char* Usage_Text()
             "      --fit-filter F area (default): each pixel the mean of its block, for\n"
             "                     photographs; nearest: the block's centre pixel, for\n"
             "                     pixel art and sprites\n"
+            "      --frames       a map for each frame of an animated GIF, as a viewer\n"
+            "                     shows it, named NAME_000.map, NAME_001.map, ...; one key\n"
+            "                     serves them all (a picture of one frame makes NAME_000)\n"
+            "      --tiles WxH[+S[+M]]  a map for each W x H tile of a sprite sheet, with S\n"
+            "                     pixels between tiles and a margin of M around them all,\n"
+            "                     named NAME_r0_c0.map, NAME_r0_c1.map, ... by row and\n"
+            "                     column; a sheet that is not whole tiles is refused\n"
             "      --check        read each written map back and compare it with what was meant\n"
             "      --show         print each map's size, key, number of transparent pixels\n"
             "                     and number of colours\n"
@@ -345,6 +373,7 @@ const char* Usage_Text()
             "  gridmosa-convert --dither -o sky.map sky.jpg     one map, dithered\n"
             "  gridmosa-convert --fit 480x272 --dither photo.jpg  a photo for the screen\n"
             "  gridmosa-convert --show sprites\\*.map            size, key and colours\n"
+            "  gridmosa-convert -k alpha --tiles 16x16 sheet.png  a map for each sprite\n"
             "Names may hold * and ? (expanded here, as cmd and PowerShell leave them);\n"
             "paths take \\ or /. Pictures dropped onto gridmosa-convert.exe are converted.\n"
 #else
@@ -353,6 +382,7 @@ const char* Usage_Text()
             "  gridmosa-convert --dither -o sky.map sky.jpg    one map, dithered\n"
             "  gridmosa-convert --fit 480x272 --dither photo.jpg  a photo for the screen\n"
             "  gridmosa-convert --show sprites/*.map           size, key and colours\n"
+            "  gridmosa-convert -k alpha --tiles 16x16 sheet.png  a map for each sprite\n"
 #endif
             "\n"
             "Each map's line gives its size and its transparent pixels:\n"

@@ -2,6 +2,7 @@
 // The command line of gridmosa-convert, parsed.
 
 #include "Fitting.h"
+#include "TileGrid.h"
 
 #include <filesystem>
 #include <optional>
@@ -18,6 +19,8 @@ struct ConvertOptions {
     bool Dither = false;         // error diffusion instead of plain reduction
     std::optional<FitSize> Fit;  // --fit WxH: larger pictures scaled down into it
     FitFilter Filter = FitFilter::Area;
+    bool Frames = false;            // --frames: a map for each frame
+    std::optional<TileGrid> Tiles;  // --tiles: a map for each tile
     bool Force = false;
     bool Quiet = false;
     std::vector<std::filesystem::path> Files;  // pictures, or maps with --show and --png

@@ -2,6 +2,7 @@
 
 #include "FileIdentity.h"
 #include "MapPath.h"
+#include "MapPieces.h"
 #include "PathText.h"
 
 #include <algorithm>
@@ -178,8 +179,12 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
             try {
                 const std::filesystem::path map =
                     Output_Path(Map_Path_For(file), options_.Output, outputFolder_);
-                outcome.Staged = Stage_Picture(file, map, choices_, pictures_);
-                pixels += std::size_t(outcome.Staged->Width) * std::size_t(outcome.Staged->Height);
+                if (Makes_Pieces(choices_))
+                    outcome.Maps = Stage_Pieces(file, map, choices_, pictures_);
+                else
+                    outcome.Maps.push_back(Stage_Picture(file, map, choices_, pictures_));
+                for (const StagedMap& staged : outcome.Maps)
+                    pixels += std::size_t(staged.Width) * std::size_t(staged.Height);
             } catch (const Failure& failure) {
                 outcome.Failure = failure.what();
             } catch (const std::bad_alloc&) {
@@ -221,27 +226,27 @@ std::vector<ConvertRun::Entry> ConvertRun::Collect(std::size_t first,
         Entry entry;
         entry.Named = options_.Files[first + at];
         Outcome& outcome = outcomes[at];
-        if (!outcome.Staged) {
+        if (outcome.Maps.empty()) {
             entry.Failure = outcome.Failure;
             group.push_back(std::move(entry));
             continue;
         }
         // The same picture twice (however named), or two pictures whose maps
         // are one file (tile.png, tile.gif): the first one that converts has it.
-        const std::filesystem::path& map = outcome.Staged->Map;
-        const std::string picture = File_Identity(entry.Named),
-                          written = outcome.Staged->MapIdentity;
+        const std::string picture = File_Identity(entry.Named);
         if (givenPictures_.count(picture))
             entry.Failure = "this picture was given before";
-        else if (writtenOutputs_.count(written))
-            entry.Failure = Map_Written_Before(map);
+        for (const StagedMap& staged : outcome.Maps)
+            if (entry.Failure.empty() && writtenOutputs_.count(staged.MapIdentity))
+                entry.Failure = Map_Written_Before(staged.Map);
         if (!entry.Failure.empty()) {
             group.push_back(std::move(entry));
-            continue;  // its temporary goes with the outcome
+            continue;  // its temporaries go with the outcome
         }
         givenPictures_.insert(picture);
-        writtenOutputs_.insert(written);
-        entry.Staged = std::move(outcome.Staged);
+        for (const StagedMap& staged : outcome.Maps)
+            writtenOutputs_.insert(staged.MapIdentity);
+        entry.Maps = std::move(outcome.Maps);
         group.push_back(std::move(entry));
     }
     return group;
@@ -276,32 +281,66 @@ void ConvertRun::Finish_Commit()
 
 void ConvertRun::Commit_Group(std::vector<Entry>& group)
 {
-    std::vector<ReplacingFile*> files;
-    for (const Entry& entry : group)
-        if (entry.Staged)
-            files.push_back(entry.Staged->File.get());
-    const std::vector<bool> committed = ReplacingFile::Commit_All(files);
+    std::vector<StagedMap*> maps;
+    for (Entry& entry : group)
+        for (StagedMap& staged : entry.Maps)
+            maps.push_back(&staged);
+    const std::vector<bool> committed = Commit_Maps(maps);
     std::size_t next = 0;
     for (Entry& entry : group) {
-        if (!entry.Staged) {
+        if (entry.Maps.empty())
             Fail(entry.Named, entry.Failure);
-            continue;
-        }
-        const StagedMap& staged = *entry.Staged;
-        if (!committed[next++]) {
-            Fail(entry.Named, Path_Text(staged.Map) + ": " + staged.File->Error());
-            continue;
-        }
-        // The map is there now: a later name for the same file finds it.
-        committedMaps_.push_back(File_Identity(staged.Map));
-        try {
-            Succeed(Finish_Map(staged, options_.Check));
-        } catch (const Failure& failure) {
-            Fail(staged.Map, failure.what());  // --check found the written map wrong
-        } catch (const std::bad_alloc&) {
-            Fail(staged.Map, "Not enough memory");
+        for (const StagedMap& staged : entry.Maps) {
+            if (!committed[next++]) {
+                Fail(entry.Named, Path_Text(staged.Map) + ": " + staged.File->Error());
+                continue;
+            }
+            // The map is there now: a later name for the same file finds it.
+            committedMaps_.push_back(File_Identity(staged.Map));
+            try {
+                Succeed(Finish_Map(staged, options_.Check));
+            } catch (const Failure& failure) {
+                Fail(staged.Map, failure.what());  // --check found the written map wrong
+            } catch (const std::bad_alloc&) {
+                Fail(staged.Map, "Not enough memory");
+            }
         }
     }
+}
+
+std::vector<bool> ConvertRun::Commit_Maps(const std::vector<StagedMap*>& maps)
+{
+    std::vector<bool> committed(maps.size());
+    // The maps written as they were staged, together.
+    std::vector<ReplacingFile*> files;
+    std::vector<std::size_t> which;
+    for (std::size_t i = 0; i < maps.size(); ++i)
+        if (maps[i]->File) {
+            files.push_back(maps[i]->File.get());
+            which.push_back(i);
+        }
+    std::vector<bool> done = ReplacingFile::Commit_All(files);
+    for (std::size_t k = 0; k < which.size(); ++k)
+        committed[which[k]] = done[k];
+    // Then the frames and tiles made in memory, as many at a time as a group
+    // holds open, so that a picture of many of them does not run out of files.
+    static const std::size_t groupFiles = Group_Files();
+    for (std::size_t i = 0; i < maps.size();) {
+        files.clear();
+        which.clear();
+        for (; i < maps.size() && files.size() < groupFiles; ++i) {
+            if (maps[i]->File)
+                continue;
+            if (Write_Staged_Map(*maps[i])) {
+                files.push_back(maps[i]->File.get());
+                which.push_back(i);
+            }
+        }
+        done = ReplacingFile::Commit_All(files);
+        for (std::size_t k = 0; k < which.size(); ++k)
+            committed[which[k]] = done[k];
+    }
+    return committed;
 }
 
 void ConvertRun::Show_Progress(std::size_t index, const std::filesystem::path& file)

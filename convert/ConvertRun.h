@@ -37,16 +37,17 @@ public:
     const std::string& Output_Error() const { return outputError_; }
 
 private:
-    // One picture's staging: its map, or why there is none.
+    // One picture's staging: its map (or with --frames and --tiles its
+    // maps), or why there is none.
     struct Outcome {
-        std::optional<StagedMap> Staged;
+        std::vector<StagedMap> Maps;
         std::string Failure;
     };
-    // One picture's line, in the pictures' order: its staged map, or the
+    // One picture's lines, in the pictures' order: its staged maps, or the
     // failure to print against Named.
     struct Entry {
         std::filesystem::path Named;
-        std::optional<StagedMap> Staged;
+        std::vector<StagedMap> Maps;
         std::string Failure;
     };
 
@@ -63,6 +64,8 @@ private:
     // line of the group in order, while the next group is converted.
     void Start_Commit(std::vector<Entry> group);
     void Commit_Group(std::vector<Entry>& group);
+    // Whether each map (in the group's order) was committed.
+    static std::vector<bool> Commit_Maps(const std::vector<StagedMap*>& maps);
     // Waits for the group being committed; its lines are then all printed.
     void Finish_Commit();
     void Show_Progress(std::size_t index, const std::filesystem::path& file);

@@ -83,24 +83,6 @@ private:
     long long pending_ = -1;
 };
 
-// The pixels that the picture's file marks transparent made the key (-k
-// alpha): key becomes the colour they take. Returns what the result line
-// adds: the key, and the opaque pixels moved off it, or that there was none.
-std::string Key_From_Picture(Picture& decoded, const KeyChoice& choice, MapKey& key)
-{
-    const AlphaKeying keying = decoded.HasAlpha ? Key_From_Alpha(decoded.Canvas(), decoded.Width,
-                                                                 decoded.Height, choice.AlphaColour)
-                                                : AlphaKeying{};
-    if (keying.Transparent == 0)
-        return "; no transparency in the picture, key " + Cell_Colour_Text(key.value_or(0));
-    key = keying.Key;
-    std::string note = " from the picture, key " + Cell_Colour_Text(keying.Key);
-    if (keying.Moved > 0)
-        note += ", " + Grouped_Number(keying.Moved) + " opaque pixel" +
-                (keying.Moved == 1 ? "" : "s") + " moved off it";
-    return note;
-}
-
 // An error of the map's file, named by the map; one of the picture's goes on
 // to the caller, which names the picture.
 [[noreturn]] void Map_Failure(const fs::path& picture, const fs::path& map, const FileError& error)
@@ -111,6 +93,32 @@ std::string Key_From_Picture(Picture& decoded, const KeyChoice& choice, MapKey& 
 }
 
 }  // namespace
+
+void Refuse_Too_Large(const PictureFile& file)
+{
+    if (!file.Too_Large())
+        return;
+    // The form's message, with what the form's dialog leaves out.
+    const PictureSize size = file.Stated_Size();
+    throw Failure("Wrong Image size: " + std::to_string(size.Width) + " x " +
+                  std::to_string(size.Height) + ", larger than " + std::to_string(MaxImageSide) +
+                  " x " + std::to_string(MaxImageSide));
+}
+
+std::string Key_From_Picture(const XrgbCanvas& pixels, int width, int height, bool hasAlpha,
+                             const KeyChoice& choice, MapKey& key)
+{
+    const AlphaKeying keying =
+        hasAlpha ? Key_From_Alpha(pixels, width, height, choice.AlphaColour) : AlphaKeying{};
+    if (keying.Transparent == 0)
+        return "; no transparency in the picture, key " + Cell_Colour_Text(key.value_or(0));
+    key = keying.Key;
+    std::string note = " from the picture, key " + Cell_Colour_Text(keying.Key);
+    if (keying.Moved > 0)
+        note += ", " + Grouped_Number(keying.Moved) + " opaque pixel" +
+                (keying.Moved == 1 ? "" : "s") + " moved off it";
+    return note;
+}
 
 StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const MapChoices& choices,
                         const PictureSet& pictures)
@@ -123,13 +131,7 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
     staged.MapIdentity = File_Identity(mapPath);
     try {
         PictureFile file(picture, key.FromAlpha);
-        if (file.Too_Large()) {
-            // The form's message, with what the form's dialog leaves out.
-            const PictureSize size = file.Stated_Size();
-            throw Failure("Wrong Image size: " + std::to_string(size.Width) + " x " +
-                          std::to_string(size.Height) + ", larger than " +
-                          std::to_string(MaxImageSide) + " x " + std::to_string(MaxImageSide));
-        }
+        Refuse_Too_Large(file);
         staged.Width = file.Width();
         staged.Height = file.Height();
         const FitSize fitted = choices.Fit ? Fitted_Size(staged.Width, staged.Height, *choices.Fit)
@@ -182,7 +184,8 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         if (!Resolve_Key(key, pixels, staged.Width, staged.Height, colour, reason))
             throw Failure(reason);
         if (key.FromAlpha)
-            staged.KeyNote = Key_From_Picture(decoded, key, colour);
+            staged.KeyNote = Key_From_Picture(pixels, staged.Width, staged.Height, decoded.HasAlpha,
+                                              key, colour);
         // No map replaces a picture given in the same run, even one not read yet.
         if (pictures.Contains(staged.MapIdentity))
             throw Failure("the map would replace the picture " + Path_Text(mapPath));

@@ -6,7 +6,9 @@
 #include "Fitting.h"
 #include "KeyChoice.h"
 #include "Picture.h"
+#include "PictureReader.h"
 #include "ReplacingFile.h"
+#include "TileGrid.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -36,11 +38,15 @@ struct StagedMap {
     // File_Identity(Map) before the map was written: asked once, since on
     // Wine each look-up of a name not there yet reads the whole folder.
     std::string MapIdentity;
+    // Its temporary; none yet for a map made in memory, one of a picture's
+    // frames or tiles (Write_Staged_Map starts it).
     std::unique_ptr<ReplacingFile> File;
     int Width = 0, Height = 0;
-    std::size_t Transparent = 0;         // pixels the map makes transparent
-    std::string KeyNote;                 // for -k alpha: where the key came from
-    std::vector<std::uint8_t> Expected;  // the pixel bytes meant, kept for --check
+    std::size_t Transparent = 0;  // pixels the map makes transparent
+    std::string KeyNote;          // for -k alpha: where the key came from
+    // The pixel bytes meant: kept for --check, or for a map made in memory
+    // the bytes it is to hold.
+    std::vector<std::uint8_t> Expected;
 };
 
 // How each picture becomes its map.
@@ -50,7 +56,21 @@ struct MapChoices {
     bool Check = false;          // keep what the map must hold, for Finish_Map
     std::optional<FitSize> Fit;  // scale larger pictures down to fit this box
     FitFilter Filter = FitFilter::Area;
+    // A map for each frame of an animated GIF (--frames), or for each tile of
+    // a sheet (--tiles), in place of one for the picture.
+    bool Frames = false;
+    std::optional<TileGrid> Tiles;
 };
+
+// Refuses, with the form's message, a picture larger than the working image.
+void Refuse_Too_Large(const PictureFile& file);
+
+// The pixels that the picture's file marks transparent (where hasAlpha: the
+// canvas's top bytes are alphas) made the key, for -k alpha: key becomes the
+// colour they take. Returns what the result line adds: the key, and the
+// opaque pixels moved off it, or that there was none.
+std::string Key_From_Picture(const XrgbCanvas& pixels, int width, int height, bool hasAlpha,
+                             const KeyChoice& choice, MapKey& key);
 
 // Converts a picture as Load Image then Save ARGB do (fitted first, and
 // dithered, where the choices say) and writes its map for mapPath, to be

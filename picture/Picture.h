@@ -32,3 +32,23 @@ struct Picture {
 
     XrgbCanvas Canvas() const { return XrgbCanvas{Pixels.get(), Width}; }
 };
+
+// A picture's frames as a viewer shows them one after the other (an animated
+// GIF's, each drawn over what the one before left), each Width x Height, the
+// frames' rows one after the other in one block; a still picture has one.
+struct PictureFrames {
+    int Width = 0;
+    int Height = 0;
+    int Count = 0;
+    PixelBlock Pixels;
+    bool HasAlpha = false;  // as Picture's, for every frame
+
+    // Every frame as one canvas, Count * Height rows high.
+    XrgbCanvas Canvas() const { return XrgbCanvas{Pixels.get(), Width}; }
+    // Frame i's rows.
+    XrgbCanvas Frame(int i) const
+    {
+        return XrgbCanvas{Pixels.get() + std::size_t(i) * std::size_t(Width) * std::size_t(Height),
+                          Width};
+    }
+};

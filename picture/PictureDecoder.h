@@ -39,6 +39,14 @@ public:
     // After Read_Size: writes every pixel into rows, which start zeroed.
     virtual void Decode(PixelRows& rows) = 0;
 
+    // After Decode, for a picture of several frames (an animated GIF): moves
+    // to the next frame, false when there is none; a still picture has one.
+    virtual bool Next_Frame() { return false; }
+    // After Next_Frame: rows hold the frame shown before, which this one
+    // replaces as a viewer shows it (what is left of the frame before, the
+    // new frame's pixels over it). Its pixels' alphas as Decode gives them.
+    virtual void Decode_Frame(PixelRows& rows) { Decode(rows); }
+
 protected:
     bool wantTransparency_ = false;
 };

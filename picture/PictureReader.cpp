@@ -100,6 +100,43 @@ Picture Decoded(int width, int height, const std::function<void(PixelRows&)>& de
     return picture;
 }
 
+// The pixels that a picture's frames may make together: as many as the
+// largest picture that can be loaded.
+constexpr std::size_t MaxFramesPixels = std::size_t(MaxImageSide) * MaxImageSide;
+
+// Every frame the decoder gives, after its first, each starting from a copy
+// of the one before and drawn over it.
+PictureFrames Decoded_Frames(PictureDecoder& decoder, int width, int height)
+{
+    PictureFrames frames;
+    frames.Width = width;
+    frames.Height = height;
+    const std::size_t frameWords = std::size_t(width) * std::size_t(height);
+    Picture first = Decoded(width, height, [&decoder](PixelRows& rows) { decoder.Decode(rows); });
+    frames.Pixels = std::move(first.Pixels);
+    frames.Count = 1;
+    std::size_t room = 1;  // frames the block has room for
+    while (decoder.Next_Frame()) {
+        if ((std::size_t(frames.Count) + 1) * frameWords > MaxFramesPixels)
+            throw Failure("its frames make more pixels together than a picture of 5000 x 5000");
+        if (std::size_t(frames.Count) == room) {
+            room = std::min(room * 2, MaxFramesPixels / frameWords);
+            void* grown = std::realloc(frames.Pixels.get(), room * frameWords * 4);
+            if (!grown)
+                throw std::bad_alloc();
+            frames.Pixels.release();
+            frames.Pixels.reset(static_cast<std::uint32_t*>(grown));
+        }
+        std::uint32_t* next = frames.Pixels.get() + std::size_t(frames.Count) * frameWords;
+        std::copy_n(next - frameWords, frameWords, next);
+        CanvasRows rows(next, width);
+        decoder.Decode_Frame(rows);
+        ++frames.Count;
+    }
+    frames.HasAlpha = decoder.Transparency_Decoded();
+    return frames;
+}
+
 }  // namespace
 
 struct PictureFile::Opened {
@@ -200,6 +237,21 @@ Picture PictureFile::Decode(const std::function<void(int percent)>& progress)
     return picture;
 }
 
+PictureFrames PictureFile::Decode_Frames()
+{
+    if (Picture_Read_Hook())
+        Picture_Read_Hook()();
+    PictureFrames frames;
+    try {
+        frames = Decoded_Frames(*file_->decoder, Width(), Height());
+    } catch (const Failure& failure) {
+        Fail(failure.what());
+    }
+    if (file_->file.Changed())
+        Fail("the file changed while it was read");
+    return frames;
+}
+
 void PictureFile::Fail(const std::string& reason) const
 {
     // A decoder that failed on a file that changed since it was opened met
@@ -252,6 +304,17 @@ Picture Decode_Picture(PictureSource& source, const std::function<void()>& befor
                               [&decoder](PixelRows& rows) { decoder->Decode(rows); });
     picture.HasAlpha = decoder->Transparency_Decoded();
     return picture;
+}
+
+PictureFrames Decode_Picture_Frames(PictureSource& source, bool wantTransparency)
+{
+    const std::unique_ptr<PictureDecoder> decoder = Decoder_For(source);
+    if (wantTransparency)
+        decoder->Want_Transparency();
+    const PictureSize size = Checked_Size(*decoder);
+    if (size.Width > MaxImageSide || size.Height > MaxImageSide)
+        throw Failure("it is larger than 5000 x 5000");
+    return Decoded_Frames(*decoder, int(size.Width), int(size.Height));
 }
 
 void Set_Picture_Read_Hook(std::function<void()> hook)

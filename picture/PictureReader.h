@@ -50,6 +50,9 @@ public:
     // Decodes into a picture of its own; progress, when set, is told how far
     // the decoder has come (0 to 99 percent) each time that changes.
     Picture Decode(const std::function<void(int percent)>& progress = {});
+    // Decodes every frame, as a viewer shows them (see PictureFrames); the
+    // frames together hold no more pixels than the largest picture.
+    PictureFrames Decode_Frames();
 
 private:
     [[noreturn]] void Fail(const std::string& reason) const;
@@ -77,6 +80,10 @@ Picture Read_Picture(const std::filesystem::path& path,
 // (TooLarge). Throws Failure with the reason, or std::bad_alloc.
 Picture Decode_Picture(PictureSource& source, const std::function<void()>& beforeDecode = {},
                        long long maxSide = 5000, bool wantTransparency = false);
+
+// Decodes every frame of the picture whose bytes source gives (the fuzzers
+// and tests), as PictureFile::Decode_Frames; throws as Decode_Picture does.
+PictureFrames Decode_Picture_Frames(PictureSource& source, bool wantTransparency = false);
 
 // A test seam, never set by the programs: called once a picture's header has been read and before
 // it is decoded, so that a test can change the file in between. Empty to remove.

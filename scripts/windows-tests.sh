@@ -166,7 +166,7 @@ EOF
 chmod +x "$windows/gridmosa-convert-under-wine"
 GRIDMOSA_CONVERT_UNDER_TEST="$windows/gridmosa-convert-under-wine" GRIDMOSA_CONVERT_ON_WINDOWS=1 \
 QT_QPA_PLATFORM=offscreen run_tests build/tests/converter_tests --gtest_color=no \
-    --gtest_filter='ConvertTest.WritesTheSameBytesAsTheWindow:ConvertTest.ShowAndPreviewHandWrittenMaps:ConvertTest.InvocationsGiveTheirStatusOutputAndFiles:ConvertTest.NoKeyLeavesEveryPixelOpaque:ConvertTest.LongBatchKeepsItsOrderAndEachPictureItsMap:ConvertTest.KeyFromThe*:ConvertDitherTest.*'
+    --gtest_filter='ConvertTest.WritesTheSameBytesAsTheWindow:ConvertTest.ShowAndPreviewHandWrittenMaps:ConvertTest.InvocationsGiveTheirStatusOutputAndFiles:ConvertTest.NoKeyLeavesEveryPixelOpaque:ConvertTest.LongBatchKeepsItsOrderAndEachPictureItsMap:ConvertTest.KeyFromThe*:ConvertDitherTest.*:ConvertPiecesTest.*'
 
 echo "== the window on Windows: its commands, its form on a screen, the real program"
 run_tests "$wine" "$windows/tests/commands_tests.exe" --gtest_color=no

@@ -174,6 +174,42 @@ Bytes Gif_File(int width, int height, const Bytes& colourTable, int minimumCodeS
     return file;
 }
 
+Bytes Gif_Animation(int width, int height, const Bytes& colourTable,
+                    const std::vector<GifFrame>& frames)
+{
+    // The screen and its table from a one-frame GIF, whose frame and trailer
+    // are then replaced.
+    const Bytes screen = Gif_File(width, height, colourTable, 8, {{256, 9}, {257, 9}});
+    std::size_t tableBytes = 0;
+    if (!colourTable.empty())
+        tableBytes = std::size_t(3) << ((screen[10] & 7) + 1);
+    Bytes gif(screen.begin(), screen.begin() + std::ptrdiff_t(13 + tableBytes));
+    for (const GifFrame& frame : frames) {
+        gif.insert(gif.end(), {0x21, 0xF9, 4, std::uint8_t(frame.disposal << 2), 0, 0, 0, 0});
+        gif.push_back(0x2C);
+        Put_Le16(gif, std::uint32_t(frame.left));
+        Put_Le16(gif, std::uint32_t(frame.top));
+        Put_Le16(gif, std::uint32_t(frame.width));
+        Put_Le16(gif, std::uint32_t(frame.height));
+        gif.push_back(0);
+        // Nine-bit codes: a clear code every 250 pixels keeps them that wide.
+        std::vector<LzwCode> codes = {{256, 9}};
+        const int pixels = frame.width * frame.height - (frame.damaged ? 1 : 0);
+        for (int i = 0; i < pixels; ++i) {
+            if (i > 0 && i % 250 == 0)
+                codes.push_back({256, 9});
+            codes.push_back({frame.index, 9});
+        }
+        codes.push_back({257, 9});
+        const Bytes one = Gif_File(1, 1, {}, 8, codes);
+        // Its minimum code size, data blocks and terminator: after the
+        // signature (6), the screen (7) and the descriptor (10).
+        gif.insert(gif.end(), one.begin() + 23, one.end() - 1);
+    }
+    gif.push_back(';');
+    return gif;
+}
+
 Bytes With_Frame_Size(Bytes gif, std::uint16_t width, std::uint16_t height)
 {
     // The signature (6), the screen (7), the table (6), 0x2C, left and top.

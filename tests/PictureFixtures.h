@@ -33,6 +33,17 @@ struct LzwCode {
 };
 Bytes Gif_File(int width, int height, const Bytes& colourTable, int minimumCodeSize,
                const std::vector<LzwCode>& codes);
+// A GIF89a of width x height with the given global colour table whose frames
+// are each one index over a rectangle, with its disposal (0 to 3) in a graphic
+// control; damaged, a frame's codes end before its last pixel.
+struct GifFrame {
+    int left, top, width, height;
+    std::uint8_t index;
+    int disposal = 1;
+    bool damaged = false;
+};
+Bytes Gif_Animation(int width, int height, const Bytes& colourTable,
+                    const std::vector<GifFrame>& frames);
 // A GIF of three pixels (indices 0, 1, 0 of a red and blue table) whose
 // graphic control extension marks index 1 transparent, or none.
 Bytes Gif_With_Control(std::optional<std::uint8_t> transparentIndex);

@@ -14,6 +14,7 @@
 #include "InputFile.h"
 #include "KeyChoice.h"
 #include "MapPath.h"
+#include "MapPieces.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -325,16 +326,17 @@ fs::path Relative_Path(const std::string& name)
     return path.empty() ? fs::path("unnamed") : path;
 }
 
-// One picture of a batch, as gridmosa-convert converts it: {line, name,
-// bytes, crc} for its map, or {error} with the converter's reason. written:
-// a Set of the names of the maps the batch has made so far, which this
-// picture's map may not replace, as in one run of the converter.
 // The batch's fields as the converter's options: its own parser and its own
 // messages check them.
 std::vector<std::string> Batch_Arguments(const std::string& key, bool dither,
-                                         const std::string& fit, bool nearest)
+                                         const std::string& fit, bool nearest, bool frames,
+                                         const std::string& tiles)
 {
     std::vector<std::string> words;
+    if (frames)
+        words.push_back("--frames");
+    if (!tiles.empty())
+        words.push_back("--tiles=" + tiles);
     if (!key.empty())
         words.push_back("--key=" + key);
     if (dither)
@@ -349,49 +351,76 @@ std::vector<std::string> Batch_Arguments(const std::string& key, bool dither,
 
 // What is wrong with the batch's fields, in the converter's words; empty when
 // nothing is.
-std::string Batch_Error(const std::string& key, bool dither, const std::string& fit, bool nearest)
+std::string Batch_Error(const std::string& key, bool dither, const std::string& fit, bool nearest,
+                        bool frames, const std::string& tiles)
 {
     std::string error;
-    Choices_From_Arguments(Batch_Arguments(key, dither, fit, nearest), error);
+    Choices_From_Arguments(Batch_Arguments(key, dither, fit, nearest, frames, tiles), error);
     return error;
 }
 
+// One picture of a batch, as gridmosa-convert converts it: {maps}, a {line,
+// name, bytes, crc} for its map (or with frames or tiles for each of its
+// maps), or {error} with the converter's reason. written: a Set of the names
+// of the maps the batch has made so far, which this picture's maps may not
+// replace, as in one run of the converter.
 val Convert_Picture(const std::string& name, const val& file, const std::string& key, bool dither,
-                    const std::string& fit, bool nearest, const val& written)
+                    const std::string& fit, bool nearest, bool frames, const std::string& tiles,
+                    const val& written)
 {
-    // The picture is read where it was chosen, and its map written apart.
+    // The picture is read where it was chosen, and its maps written apart.
     const fs::path pictures = "/chosen", maps = "/batch";
     const fs::path relative = Relative_Path(name);
     const fs::path picture = pictures / relative;
     const fs::path map = Map_Path_For(maps / relative);
     val result = val::object();
+    std::vector<fs::path> made;  // where the maps are written
     try {
         const ChosenFile chosen(pictures, relative, file);
         fs::create_directories(map.parent_path());
         std::string error;
-        const std::optional<MapChoices> choices =
-            Choices_From_Arguments(Batch_Arguments(key, dither, fit, nearest), error);
+        const std::optional<MapChoices> choices = Choices_From_Arguments(
+            Batch_Arguments(key, dither, fit, nearest, frames, tiles), error);
         if (!choices)
             throw Failure(error);
-        StagedMap staged = Stage_Picture(picture, map, *choices, PictureSet({picture}));
-        const fs::path named = map.lexically_relative(maps);
-        if (written.call<bool>("has", named.generic_string()))
-            throw Failure(Map_Written_Before(named));
-        if (!staged.File->Commit())
-            throw Failure(staged.File->Error());
-        // The line with the names the user gave, as the converter prints names
-        // given without a folder.
-        staged.Picture = relative;
-        staged.Map = named;
-        result.set("line", Finish_Map(staged, false));
-        result.set("name", named.generic_string());
-        result.set("crc", double(Crc_Of_File(map)));
-        result.set("bytes", Take_File(map));
+        // A map, or with frames or tiles several: all are made before any is
+        // kept, and none is kept if one cannot be.
+        std::vector<StagedMap> staged;
+        if (Makes_Pieces(*choices))
+            staged = Stage_Pieces(picture, map, *choices, PictureSet({picture}));
+        else
+            staged.push_back(Stage_Picture(picture, map, *choices, PictureSet({picture})));
+        for (const StagedMap& one : staged) {
+            made.push_back(one.Map);
+            const fs::path named = one.Map.lexically_relative(maps);
+            if (written.call<bool>("has", named.generic_string()))
+                throw Failure(Map_Written_Before(named));
+        }
+        val entries = val::array();
+        for (StagedMap& one : staged) {
+            if (!one.File && !Write_Staged_Map(one))
+                throw Failure(one.File->Error());
+            if (!one.File->Commit())
+                throw Failure(one.File->Error());
+            const fs::path at = one.Map;
+            // The line with the names the user gave, as the converter prints
+            // names given without a folder.
+            one.Picture = relative;
+            one.Map = at.lexically_relative(maps);
+            val entry = val::object();
+            entry.set("line", Finish_Map(one, false));
+            entry.set("name", one.Map.generic_string());
+            entry.set("crc", double(Crc_Of_File(at)));
+            entry.set("bytes", Take_File(at));
+            entries.call<void>("push", entry);
+        }
+        result.set("maps", entries);
     } catch (const std::exception& error) {
         result.set("error", relative.generic_string() + ": " + error.what());
     }
     std::error_code ignored;
-    fs::remove(map, ignored);
+    for (const fs::path& at : made)
+        fs::remove(at, ignored);
     // The folders made for a map in a folder: removed while empty.
     for (fs::path made = map.parent_path(); made != maps && fs::is_empty(made, ignored);
          made = made.parent_path())

@@ -2,6 +2,8 @@
 // size its header gives, or a refusal with a reason: never a read outside the
 // bytes or the pixels (AddressSanitizer watches), a crash or a hang; and the
 // same colours, or the same refusal, whether its transparency is asked for or not.
+// Its frames, where it reads whole, are refused with a reason or begin with
+// the picture itself.
 
 #include "Refusal.h"
 #include "PictureReader.h"
@@ -58,6 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < count; ++i)
             if (((plain.Pixels.get()[i] ^ keyed.Pixels.get()[i]) & 0x00FFFFFFu) != 0)
                 Broken("a colour changed by asking for the transparency");
+        PictureSource source(bytes.data(), bytes.size());
+        try {
+            const PictureFrames frames = Decode_Picture_Frames(source);
+            if (frames.Count < 1 || frames.Width != plain.Width || frames.Height != plain.Height)
+                Broken("frames of another size than the picture");
+            for (std::size_t i = 0; i < count; ++i)
+                if (((plain.Pixels.get()[i] ^ frames.Pixels.get()[i]) & 0x00FFFFFFu) != 0)
+                    Broken("a first frame that is not the picture");
+        } catch (const Failure& failure) {
+            if (*failure.what() == '\0')
+                Broken("a refusal without a reason");
+        } catch (const std::bad_alloc&) {
+        }
     }
     return 0;
 }

@@ -18,6 +18,7 @@ import http.server
 import json
 import os
 import pathlib
+import random
 import shutil
 import struct
 import subprocess
@@ -635,6 +636,54 @@ class PageTest(unittest.TestCase):
         self.assertTrue(self.element('TransparentFromPicture').is_selected())
         self.load_picture(picture)
         self.wait_for(lambda: self.status().startswith('24 transparent from the picture'))
+
+    def test_frames_and_tiles_in_a_batch_give_the_converters_maps(self):
+        """A batch with Frames makes a map of each frame of an animated GIF,
+        with Tiles one of each tile of a sheet: the converter's maps, byte
+        for byte, and its lines; a sheet of no whole tiles is refused as the
+        converter refuses it."""
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'frames'))
+        import frames_test
+        with open(os.path.join(self.scratch, 'walk.gif'), 'wb') as f:
+            f.write(frames_test.random_animation(random.Random(3), True))
+        sheet = self.png_rgba('sheet.png', 4 * 6 + 3, 3 * 5 + 2,
+                              lambda x, y: (x * 9, y * 15, 60, 0 if x % 7 == 6 or y % 6 == 5 else 255))
+        for arguments, fields, picture in ((['-k', 'alpha', '--frames'], {'batchFrames': True}, 'walk.gif'),
+                                           (['-k', 'alpha', '--tiles', '6x5+1'], {'batchTiles': '6x5+1'}, 'sheet.png'),
+                                           (['--tiles', '5x5'], {'batchTiles': '5x5'}, 'sheet.png')):
+            with self.subTest(arguments=arguments):
+                for name in os.listdir(self.downloads):
+                    os.remove(os.path.join(self.downloads, name))
+                # The fields the last batch left are kept: each starts afresh.
+                self.browser.execute_script("localStorage.removeItem('gridmosa-batch')")
+                self.browser.get(self.url)
+                self.element('batchKey').clear()
+                self.element('batchKey').send_keys(arguments[1] if arguments[0] == '-k' else '#000000')
+                for field, value in fields.items():
+                    if value is True:
+                        self.element(field).click()
+                    else:
+                        self.element(field).send_keys(value)
+                self.element('batchFiles').send_keys(os.path.join(self.scratch, picture))
+                expected_folder = tempfile.mkdtemp(dir=self.scratch)
+                shutil.copy(os.path.join(self.scratch, picture), expected_folder)
+                run = converter(expected_folder, *arguments, picture)
+                self.element('batchConvert').click()
+                self.wait_for(lambda: self.element('batchSummary').text != '')
+                if run.returncode != 0:
+                    self.assertEqual(self.element('batchSummary').text, '0 maps, 1 refused')
+                    self.assertEqual(self.element('batchLog').text,
+                                     run.stderr.strip().replace('gridmosa-convert: ', 'refused: '))
+                    continue
+                expected = run.stdout.splitlines()
+                self.assertGreater(len(expected), 1)
+                self.assertEqual(self.element('batchLog').text.splitlines(), expected)
+                archive = zipfile.ZipFile(io.BytesIO(self.downloaded('maps.zip')))
+                made = sorted(n for n in os.listdir(expected_folder) if n.endswith('.map'))
+                self.assertEqual(sorted(archive.namelist()), made)
+                for member in made:
+                    with open(os.path.join(expected_folder, member), 'rb') as f:
+                        self.assertEqual(archive.read(member), f.read(), member)
 
     def test_fit_and_dither_below_the_display_give_the_converters_map(self):
         picture = self.png_rgba('photo.png', 60, 40, lambda x, y: (4 * x, 6 * y, (x * y) % 256, 255))

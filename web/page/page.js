@@ -359,6 +359,7 @@ async function convertAll(files) {
   const choices = {
     key: $('batchKey').value.trim(), dither: $('batchDither').checked,
     fit: $('batchFit').value.trim(), nearest: $('batchFilter').value === 'nearest',
+    frames: $('batchFrames').checked, tiles: $('batchTiles').value.trim(),
   };
   $('batchSummary').textContent = '';
   const wrong = await request('batchError', choices);
@@ -376,9 +377,11 @@ async function convertAll(files) {
     if (!result) { log.push('refused: ' + name + ': ' + $('messageText').textContent); ++refused; }  // the worker's own error
     else if (result.error) { log.push('refused: ' + result.error); ++refused; }
     else {
-      log.push(result.line);
-      // Kept by the browser as a Blob, which it may hold outside the page.
-      entries.push({ name: result.name, data: new Blob([result.bytes]), crc: result.crc });
+      for (const map of result.maps) {
+        log.push(map.line);
+        // Kept by the browser as a Blob, which it may hold outside the page.
+        entries.push({ name: map.name, data: new Blob([map.bytes]), crc: map.crc });
+      }
     }
     $('batchLog').textContent = log.join('\n');
   }
@@ -425,7 +428,7 @@ $('batchConvert').onclick = () => convertAll([
   ...picturesOfFolder([...$('batchFolder').files].map((file) => ({ file, name: file.webkitRelativePath || file.name }))),
 ]);
 // The batch's fields as the user left them last time, kept in this browser.
-const kept = ['batchKey', 'batchDither', 'batchFit', 'batchFilter'];
+const kept = ['batchKey', 'batchDither', 'batchFit', 'batchFilter', 'batchFrames', 'batchTiles'];
 try {
   const saved = JSON.parse(localStorage.getItem('gridmosa-batch') || '{}');
   for (const name of kept)

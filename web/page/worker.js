@@ -56,16 +56,18 @@ self.onmessage = async ({ data }) => {
       }
       case 'chooseColour': page.chooseColour(args.rgb); return answer(id, null);
       case 'batchError':
-        return answer(id, self.module.batchError(args.key, args.dither, args.fit, args.nearest));
+        return answer(id, self.module.batchError(args.key, args.dither, args.fit, args.nearest,
+                                                 args.frames, args.tiles));
       case 'convert': {
         // The maps a batch has made so far, which a later picture of it may not replace.
         if (args.batch === undefined || args.batch !== written.batch)
           written = { batch: args.batch, names: new Set() };
         const result = self.module.convertPicture(args.name, args.file, args.key, args.dither,
-                                                  args.fit, args.nearest, written.names);
-        if (result.name)
-          written.names.add(result.name);
-        return answer(id, result, result.bytes ? [result.bytes.buffer] : []);
+                                                  args.fit, args.nearest, args.frames, args.tiles,
+                                                  written.names);
+        const maps = result.maps || [];
+        for (const map of maps) written.names.add(map.name);
+        return answer(id, result, maps.map((map) => map.bytes.buffer));
       }
       default: throw new Error('unknown request ' + op);
     }
