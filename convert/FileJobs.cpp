@@ -1,25 +1,28 @@
 #include "FileJobs.h"
 
-#include <cstring>
-
 #include "AlphaKey.h"
 #include "ColourCodecs.h"
 #include "ColourText.h"
 #include "Dither.h"
+#include "FileIdentity.h"
 #include "MapFile.h"
 #include "NumberText.h"
 #include "PathText.h"
 #include "PictureReader.h"
 #include "PreviewPng.h"
-#include "RowPipeline.h"
-#include "FileIdentity.h"
 #include "ReplacingFile.h"
+#include "RowPipeline.h"
 #include "WorkingImage.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -57,10 +60,13 @@ bool PictureSet::Contains(const std::string& identity) const
 namespace {
 
 // The rows of a picture that streams them go straight into its map: one row
-// is held, not the picture.
+// is held, not the picture. put(y, row) takes each once it is complete.
 class MapRows : public PixelRows {
 public:
-    MapRows(MapRowWriter& writer, int width) : writer_(writer), row_(std::size_t(width)) {}
+    MapRows(std::function<void(long long y, std::uint32_t* row)> put, int width)
+        : put_(std::move(put)), row_(std::size_t(width))
+    {
+    }
 
     std::uint32_t* Row(long long y) override
     {
@@ -73,12 +79,12 @@ public:
     void Flush()
     {
         if (pending_ >= 0)
-            writer_.Put_Row(int(pending_), row_.data());
+            put_(pending_, row_.data());
         pending_ = -1;
     }
 
 private:
-    MapRowWriter& writer_;
+    std::function<void(long long, std::uint32_t*)> put_;
     std::vector<std::uint32_t> row_;
     long long pending_ = -1;
 };
@@ -110,9 +116,15 @@ std::string Key_From_Picture(const XrgbCanvas& pixels, int width, int height, bo
 {
     const AlphaKeying keying =
         hasAlpha ? Key_From_Alpha(pixels, width, height, choice.AlphaColour) : AlphaKeying{};
+    if (keying.Transparent > 0)
+        key = keying.Key;
+    return Key_Note(keying, key);
+}
+
+std::string Key_Note(const AlphaKeying& keying, MapKey usualKey)
+{
     if (keying.Transparent == 0)
-        return "; no transparency in the picture, key " + Cell_Colour_Text(key.value_or(0));
-    key = keying.Key;
+        return "; no transparency in the picture, key " + Cell_Colour_Text(usualKey.value_or(0));
     std::string note = " from the picture, key " + Cell_Colour_Text(keying.Key);
     if (keying.Moved > 0)
         note += ", " + Grouped_Number(keying.Moved) + " opaque pixel" +
@@ -130,53 +142,78 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
     staged.Map = mapPath;
     staged.MapIdentity = File_Identity(mapPath);
     try {
-        PictureFile file(picture, key.FromAlpha);
-        Refuse_Too_Large(file);
-        staged.Width = file.Width();
-        staged.Height = file.Height();
+        auto file = std::make_unique<PictureFile>(picture, key.FromAlpha);
+        Refuse_Too_Large(*file);
+        staged.Width = file->Width();
+        staged.Height = file->Height();
         const FitSize fitted = choices.Fit ? Fitted_Size(staged.Width, staged.Height, *choices.Fit)
                                            : FitSize{staged.Width, staged.Height};
         const bool fitting = fitted.Width != staged.Width || fitted.Height != staged.Height;
 
         // A colour key, or none, is known before the pixels: a picture whose
         // decoder hands over its rows one by one is written to its map as it
-        // is decoded. --check keeps the picture to compare the map with;
-        // dithering takes the rows from the top down; fitting takes the
-        // whole picture.
-        if (Known_Before_Pixels(key) && !check && !fitting &&
-            (dither ? file.Streams_From_The_Top() : file.Streams())) {
+        // is decoded. So is one keyed by its own transparency, where its
+        // header tells: with no alphas it keeps the usual key; with alphas,
+        // each row is keyed on a key fixed first (see RowAlphaKey), and
+        // where that key turns out not to be Key_From_Alpha's the picture is
+        // read again and keyed whole. --check keeps the picture to compare
+        // the map with; dithering takes the rows from the top down; fitting
+        // takes the whole picture.
+        const std::optional<bool> alphas =
+            key.FromAlpha ? file->Alphas_Before_Decoding() : std::optional<bool>(false);
+        const bool streamable =
+            !check && !fitting && (dither ? file->Streams_From_The_Top() : file->Streams());
+        if (streamable && alphas && (Known_Before_Pixels(key) || key.FromAlpha)) {
             if (pictures.Contains(staged.MapIdentity))
                 throw Failure("the map would replace the picture " + Path_Text(mapPath));
+            std::optional<RowAlphaKey> keyer;
+            if (*alphas)
+                keyer.emplace(key.AlphaColour);
             try {
                 MapKey mapKey;
                 std::string unused;
-                Resolve_Key(key, {}, staged.Width, staged.Height, mapKey, unused);
+                if (keyer)
+                    mapKey = keyer->Key();
+                else
+                    Resolve_Key(key, {}, staged.Width, staged.Height, mapKey, unused);
                 MapRowWriter writer(mapPath, std::uint16_t(staged.Width),
                                     std::uint16_t(staged.Height), mapKey, picture);
+                std::optional<MapDitherer> ditherer;
+                if (dither)
+                    ditherer.emplace(staged.Width, mapKey);
+                auto put = [&](long long y, std::uint32_t* row) {
+                    if (keyer)
+                        keyer->Key_Row(row, staged.Width);
+                    if (ditherer)
+                        ditherer->Dither_Row(row);
+                    writer.Put_Row(int(y), row);
+                };
                 if (dither) {
                     // Dithered and written on a second thread while the
                     // decoder goes on: dithering costs about what decoding does.
-                    MapDitherer ditherer(staged.Width, mapKey);
-                    RowPipeline rows(staged.Width, [&](long long y, std::uint32_t* row) {
-                        ditherer.Dither_Row(row);
-                        writer.Put_Row(int(y), row);
-                    });
-                    file.Decode(rows);
+                    RowPipeline rows(staged.Width, put);
+                    file->Decode(rows);
                     rows.Finish();
                 } else {
-                    MapRows rows(writer, staged.Width);
-                    file.Decode(rows);
+                    MapRows rows(put, staged.Width);
+                    file->Decode(rows);
                     rows.Flush();
                 }
-                staged.File = writer.Finish();
-                staged.Transparent = writer.Transparent();
+                if (!keyer || keyer->Same_As_Whole()) {
+                    if (key.FromAlpha)
+                        staged.KeyNote =
+                            keyer ? Key_Note(keyer->Keying()) : Key_Note(AlphaKeying{}, mapKey);
+                    staged.File = writer.Finish();
+                    staged.Transparent = writer.Transparent();
+                    return staged;
+                }
             } catch (const FileError& error) {
                 Map_Failure(picture, mapPath, error);
             }
-            return staged;
+            file = std::make_unique<PictureFile>(picture, key.FromAlpha);  // to be read whole
         }
 
-        Picture decoded = file.Decode();
+        Picture decoded = file->Decode();
         XrgbCanvas pixels = decoded.Canvas();
         std::string reason;
         MapKey colour;

@@ -2,6 +2,7 @@
 // One file's work for gridmosa-convert. Each returns its line for standard
 // output, or throws Failure with the reason.
 
+#include "AlphaKey.h"
 #include "Errors.h"
 #include "Fitting.h"
 #include "KeyChoice.h"
@@ -71,6 +72,9 @@ void Refuse_Too_Large(const PictureFile& file);
 // opaque pixels moved off it, or that there was none.
 std::string Key_From_Picture(const XrgbCanvas& pixels, int width, int height, bool hasAlpha,
                              const KeyChoice& choice, MapKey& key);
+// What the result line adds for a picture keyed by its own transparency; with
+// none, that it kept usualKey.
+std::string Key_Note(const AlphaKeying& keying, MapKey usualKey = {});
 
 // Converts a picture as Load Image then Save ARGB do (fitted first, and
 // dithered, where the choices say) and writes its map for mapPath, to be

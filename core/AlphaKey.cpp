@@ -36,6 +36,33 @@ std::uint16_t Free_Key(const std::vector<std::uint8_t>& used)
     return PreferredAlphaKey;
 }
 
+// The words a key gives: the transparent pixels', and an opaque pixel's
+// moved off the key's map colour.
+struct KeyWords {
+    explicit KeyWords(std::uint16_t key)
+        : colour(Map_Colour(key)), transparent(rgb565_to_xrgb32(key)),
+          apart(rgb565_to_xrgb32(cell_apart_from_key(key)))
+    {
+    }
+    std::uint16_t colour;
+    std::uint32_t transparent, apart;
+};
+
+// Keys one row in place: transparent pixels take the key's word; opaque ones
+// of its map colour are moved (counted in moved) where move, else only counted.
+void Key_Row(std::uint32_t* row, int width, const KeyWords& words, bool move, std::size_t& moved)
+{
+    for (int x = 0; x < width; ++x) {
+        if (Transparent(row[x])) {
+            row[x] = words.transparent;
+        } else if (Map_Colour_Of(row[x]) == words.colour) {
+            if (move)
+                row[x] = words.apart;
+            ++moved;
+        }
+    }
+}
+
 }  // namespace
 
 AlphaKeying Key_From_Alpha(const XrgbCanvas& canvas, int width, int height,
@@ -56,20 +83,36 @@ AlphaKeying Key_From_Alpha(const XrgbCanvas& canvas, int width, int height,
         return keying;
     keying.KeyChosen = !wanted;
     keying.Key = wanted ? std::uint16_t(*wanted & ~0x0020) : Free_Key(used);
-    const std::uint16_t keyColour = Map_Colour(keying.Key);
-    const std::uint32_t keyWord = rgb565_to_xrgb32(keying.Key);
-    const std::uint32_t apartWord = rgb565_to_xrgb32(cell_apart_from_key(keying.Key));
-    const bool moving = used[keyColour] != 0;
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = canvas.pixels + y * canvas.wordsPerLine;
-        for (int x = 0; x < width; ++x) {
-            if (Transparent(row[x])) {
-                row[x] = keyWord;
-            } else if (moving && Map_Colour_Of(row[x]) == keyColour) {
-                row[x] = apartWord;
-                ++keying.Moved;
-            }
-        }
-    }
+    const KeyWords words(keying.Key);
+    for (int y = 0; y < height; ++y)
+        Key_Row(canvas.pixels + y * canvas.wordsPerLine, width, words, true, keying.Moved);
+    return keying;
+}
+
+RowAlphaKey::RowAlphaKey(std::optional<std::uint16_t> wanted)
+    : wanted_(wanted.has_value()),
+      key_(wanted ? std::uint16_t(*wanted & ~0x0020) : PreferredAlphaKey)
+{
+}
+
+void RowAlphaKey::Key_Row(std::uint32_t* row, int width)
+{
+    for (int x = 0; x < width; ++x)
+        transparent_ += Transparent(row[x]);
+    ::Key_Row(row, width, KeyWords(key_), wanted_, met_);
+}
+
+bool RowAlphaKey::Same_As_Whole() const
+{
+    return transparent_ > 0 && (wanted_ || met_ == 0);
+}
+
+AlphaKeying RowAlphaKey::Keying() const
+{
+    AlphaKeying keying;
+    keying.Transparent = transparent_;
+    keying.Key = key_;
+    keying.KeyChosen = !wanted_;
+    keying.Moved = wanted_ ? met_ : 0;
     return keying;
 }

@@ -34,3 +34,25 @@ struct AlphaKeying {
 // no transparent pixel, nothing changes and Transparent is 0.
 AlphaKeying Key_From_Alpha(const XrgbCanvas& canvas, int width, int height,
                            std::optional<std::uint16_t> wanted);
+
+// Key_From_Alpha row by row, for a picture whose rows are not all held: the
+// key is fixed before the first row, the one wanted or else PreferredAlphaKey
+// on the guess that no opaque pixel has its map colour. Each row is keyed in
+// place as Key_From_Alpha keys it.
+class RowAlphaKey {
+public:
+    explicit RowAlphaKey(std::optional<std::uint16_t> wanted);
+    std::uint16_t Key() const { return key_; }
+    void Key_Row(std::uint32_t* row, int width);
+    // Whether the rows keyed are what Key_From_Alpha makes of them all: some
+    // pixel is transparent, and the key was wanted or the guess held. If not,
+    // the picture is to be keyed whole.
+    bool Same_As_Whole() const;
+    AlphaKeying Keying() const;
+
+private:
+    bool wanted_;
+    std::uint16_t key_;
+    std::size_t transparent_ = 0;
+    std::size_t met_ = 0;  // opaque pixels of the key's map colour
+};

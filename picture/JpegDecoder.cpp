@@ -256,6 +256,7 @@ public:
     }
 
     bool Streams() const override { return true; }
+    std::optional<bool> Alphas_Before_Decoding() const override { return false; }
 
     void Decode(PixelRows& rows) override
     {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct PictureSize {
     long long Width = 0;
@@ -27,6 +28,10 @@ public:
     // After Decode: whether the words' top bytes are the pixels' alphas (the
     // file marks transparency, and it was wanted).
     virtual bool Transparency_Decoded() const { return false; }
+    // After Read_Size: whether Decode will put alphas in the words' top
+    // bytes, where the header tells (a PNG's alpha channel or tRNS; never a
+    // JPEG's); nullopt where only decoding tells.
+    virtual std::optional<bool> Alphas_Before_Decoding() const { return std::nullopt; }
 
     // Reads the header and returns the picture's size.
     virtual PictureSize Read_Size() = 0;

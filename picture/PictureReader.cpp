@@ -229,6 +229,11 @@ bool PictureFile::Transparency_Decoded() const
     return file_->decoder->Transparency_Decoded();
 }
 
+std::optional<bool> PictureFile::Alphas_Before_Decoding() const
+{
+    return file_->decoder->Alphas_Before_Decoding();
+}
+
 Picture PictureFile::Decode(const std::function<void(int percent)>& progress)
 {
     Picture picture = Decoded(

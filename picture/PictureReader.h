@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class PictureDecoder;
 
@@ -47,6 +48,9 @@ public:
     void Decode(PixelRows& rows);
     // After Decode: whether the rows' top bytes are the pixels' alphas.
     bool Transparency_Decoded() const;
+    // Before Decode: whether they will be, where the header tells (see
+    // PictureDecoder::Alphas_Before_Decoding).
+    std::optional<bool> Alphas_Before_Decoding() const;
     // Decodes into a picture of its own; progress, when set, is told how far
     // the decoder has come (0 to 99 percent) each time that changes.
     Picture Decode(const std::function<void(int percent)>& progress = {});

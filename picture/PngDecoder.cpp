@@ -263,6 +263,8 @@ public:
     {
         return wantTransparency_ && Has_Transparency(state_.png, state_.info);
     }
+    // The header holds all that makes a pixel transparent.
+    std::optional<bool> Alphas_Before_Decoding() const override { return Transparency_Decoded(); }
 
     void Decode(PixelRows& rows) override
     {

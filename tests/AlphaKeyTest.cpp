@@ -82,6 +82,20 @@ TEST(AlphaKey, TransparentPixelsBecomeTheKeyAndOpaqueOnesStayOffIt)
             EXPECT_EQ(keying.KeyChosen, !c.wanted);
         }
         EXPECT_EQ(row, c.after);
+
+        // Row by row, on a key fixed first: the same row and keying where the
+        // key is given or the preferred one is free, else left to the whole.
+        std::vector<std::uint32_t> streamed = c.pixels;
+        RowAlphaKey rows(c.wanted);
+        rows.Key_Row(streamed.data(), int(streamed.size()));
+        const bool same = c.transparent > 0 && (c.wanted || c.key == PreferredAlphaKey);
+        ASSERT_EQ(rows.Same_As_Whole(), same);
+        if (same) {
+            EXPECT_EQ(streamed, c.after);
+            EXPECT_EQ(rows.Keying().Key, keying.Key);
+            EXPECT_EQ(rows.Keying().Transparent, keying.Transparent);
+            EXPECT_EQ(rows.Keying().Moved, keying.Moved);
+        }
     }
 }
 
