@@ -1,6 +1,7 @@
 #include "TForm1.h"
 
 #include "FilePath.h"
+#include "FormLayout.h"
 #include "FormState.h"
 #include "PinnedScrollBar.h"
 #include "TImage.h"
@@ -30,11 +31,13 @@
 
 namespace {
 
-// Below the scroll box: the row of choices for Load Image, the status bar's
-// height, and the margins around them.
-constexpr int OptionsHeight = 21, StatusHeight = 22, BelowBox = 31 + OptionsHeight + 3;
-// Where the display sits inside the scroll box's content.
-constexpr int DisplayLeft = 9, DisplayTop = 10;
+using FormLayout::DisplayLeft;
+using FormLayout::DisplayTop;
+
+QRect Rect_Of(const LayoutBox& box)
+{
+    return QRect(box.Left, box.Top, box.Width, box.Height);
+}
 
 // Where the window keeps its choices between runs.
 std::unique_ptr<QSettings> Settings()
@@ -45,7 +48,8 @@ std::unique_ptr<QSettings> Settings()
 QPushButton* Make_Button(QWidget* parent, const char* caption, int left)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setGeometry(left, 9, 101, 23);
+    button->setGeometry(left, FormLayout::ButtonTop, FormLayout::ButtonWidth,
+                        FormLayout::ButtonHeight);
     return button;
 }
 
@@ -72,14 +76,14 @@ void TForm1::Build_Layout()
     // the program when closed.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setGeometry(186, 129, 799, 557 + BelowBox);
-    // Every button and the switch stay reachable.
-    setMinimumSize(720, 200);
+    setGeometry(186, 129, FormLayout::ClientWidth, FormLayout::ClientHeight);
+    setMinimumSize(FormLayout::MinimumWidth, FormLayout::MinimumHeight);
+    const FormPlaces places = Form_Places(width(), height());
     setAcceptDrops(true);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(8, 8, 789, 47);
+    Panel1->setGeometry(Rect_Of(places.Panel));
     Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Panel1->setLineWidth(1);
     Panel1->setAutoFillBackground(true);
@@ -87,23 +91,24 @@ void TForm1::Build_Layout()
     silver.setColor(QPalette::Window, QColor(192, 192, 192));
     Panel1->setPalette(silver);
 
-    ButtSelectDir = Make_Button(Panel1, "Select Directory", 9);
-    ButtLoad = Make_Button(Panel1, "Load Image", 112);
-    ButtLoadargb = Make_Button(Panel1, "Load ARGB", 216);
-    ButtSaveargb = Make_Button(Panel1, "Save ARGB", 320);
-    ButtSetTransparent = Make_Button(Panel1, "Set Transparent", 424);
+    const int* left = FormLayout::ButtonLefts;
+    ButtSelectDir = Make_Button(Panel1, "Select Directory", left[0]);
+    ButtLoad = Make_Button(Panel1, "Load Image", left[1]);
+    ButtLoadargb = Make_Button(Panel1, "Load ARGB", left[2]);
+    ButtSaveargb = Make_Button(Panel1, "Save ARGB", left[3]);
+    ButtSetTransparent = Make_Button(Panel1, "Set Transparent", left[4]);
 
     ImgTransparent = new TImage(Commands.ImgTransparent, Panel1);
-    ImgTransparent->move(528, 8);
+    ImgTransparent->move(FormLayout::Swatch.Left, FormLayout::Swatch.Top);
     ImgTransparent->setToolTip(QStringLiteral("Double-click to choose a colour"));
 
     ShowTransparent = new QCheckBox(QStringLiteral("Show transparent"), Panel1);
     ShowTransparent->setObjectName(QStringLiteral("ShowTransparent"));
-    ShowTransparent->setGeometry(568, 12, 130, 21);
+    ShowTransparent->setGeometry(Rect_Of(FormLayout::ShowTransparent));
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setGeometry(8, 57, 789, 500);
+    ScrollBox1->setGeometry(Rect_Of(places.View));
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->setHorizontalScrollBar(new PinnedScrollBar(Qt::Horizontal, 749));
@@ -127,23 +132,23 @@ void TForm1::Build_Layout()
     TransparentFromPicture->setToolTip(
         QStringLiteral("Load Image makes the pixels the picture's file marks transparent the "
                        "key, in a colour no other pixel has"));
-    TransparentFromPicture->setGeometry(8, 557 + 3, 200, OptionsHeight);
+    TransparentFromPicture->setGeometry(Rect_Of(places.TransparentFromPicture));
     FitOnLoad = new QCheckBox(QStringLiteral("Fit"), this);
     FitOnLoad->setObjectName(QStringLiteral("FitOnLoad"));
     FitOnLoad->setToolTip(QStringLiteral("Load Image scales a larger picture down to fit"));
-    FitOnLoad->setGeometry(216, 557 + 3, 44, OptionsHeight);
+    FitOnLoad->setGeometry(Rect_Of(places.FitOnLoad));
     FitSize = new QComboBox(this);
     FitSize->setObjectName(QStringLiteral("FitSize"));
     FitSize->setEditable(true);
     FitSize->setAccessibleName(QStringLiteral("Fit size"));
     for (const std::string& size : FormCommands::Offered_Fit_Sizes())
         FitSize->addItem(QString::fromStdString(size));
-    FitSize->setGeometry(262, 557 + 1, 100, OptionsHeight + 2);
+    FitSize->setGeometry(Rect_Of(places.FitSize));
     DitherOnLoad = new QCheckBox(QStringLiteral("Dither"), this);
     DitherOnLoad->setObjectName(QStringLiteral("DitherOnLoad"));
     DitherOnLoad->setToolTip(
         QStringLiteral("Load Image spreads each pixel's rounding error onto its neighbours"));
-    DitherOnLoad->setGeometry(372, 557 + 3, 70, OptionsHeight);
+    DitherOnLoad->setGeometry(Rect_Of(places.DitherOnLoad));
     const std::unique_ptr<QSettings> kept = Settings();
     TransparentFromPicture->setChecked(
         kept->value(QStringLiteral("TransparentFromPicture")).toBool());
@@ -156,7 +161,7 @@ void TForm1::Build_Layout()
     StatusBar = new QLabel(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setTextFormat(Qt::PlainText);
-    StatusBar->setGeometry(8, 557 + BelowBox - StatusHeight - 4, 789, StatusHeight);
+    StatusBar->setGeometry(Rect_Of(places.Status));
 
     // Tab order: the panel before the box; in the panel, Load Image first.
     setTabOrder(ButtLoad, ButtSelectDir);
@@ -263,14 +268,14 @@ void TForm1::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // The panel, the scroll box, the choices below it and the status bar
     // follow the window.
-    Panel1->resize(width() - 10, Panel1->height());
-    ScrollBox1->resize(width() - 10, std::max(0, height() - 57 - BelowBox));
-    const int choicesTop = 57 + ScrollBox1->height();
-    for (QWidget* choice : {static_cast<QWidget*>(TransparentFromPicture),
-                            static_cast<QWidget*>(FitOnLoad), static_cast<QWidget*>(DitherOnLoad)})
-        choice->move(choice->x(), choicesTop + 3);
-    FitSize->move(FitSize->x(), choicesTop + 1);
-    StatusBar->setGeometry(8, height() - StatusHeight - 4, width() - 16, StatusHeight);
+    const FormPlaces places = Form_Places(width(), height());
+    Panel1->setGeometry(Rect_Of(places.Panel));
+    ScrollBox1->setGeometry(Rect_Of(places.View));
+    TransparentFromPicture->setGeometry(Rect_Of(places.TransparentFromPicture));
+    FitOnLoad->setGeometry(Rect_Of(places.FitOnLoad));
+    FitSize->setGeometry(Rect_Of(places.FitSize));
+    DitherOnLoad->setGeometry(Rect_Of(places.DitherOnLoad));
+    StatusBar->setGeometry(Rect_Of(places.Status));
 }
 
 FormCommands::ViewPoint TForm1::Display_Scroll() const

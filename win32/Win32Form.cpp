@@ -32,13 +32,12 @@ enum ButtonId {
     DitherOnLoadId
 };
 
-// The client area at 100 %, and its parts below the scroll box: the row of
-// choices for Load Image, then the status bar.
-constexpr int OptionsHeight = 21, StatusHeight = 22, BelowBox = 31 + OptionsHeight + 3;
-constexpr int ClientWidth = 799, ClientHeight = 557 + BelowBox;
-constexpr int MinimumWidth = 720, MinimumHeight = 200;
-// Where the display sits inside the scroll box.
-constexpr int DisplayLeft = 9, DisplayTop = 10;
+using FormLayout::ClientHeight;
+using FormLayout::ClientWidth;
+using FormLayout::DisplayLeft;
+using FormLayout::DisplayTop;
+using FormLayout::MinimumHeight;
+using FormLayout::MinimumWidth;
 
 UINT Window_Dpi(HWND window)
 {
@@ -213,21 +212,19 @@ void Win32Form::Place_Controls()
     const int top = std::max<int>(room.top, std::min<int>(placed.top, room.bottom - height));
     SetWindowPos(form_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    const struct {
-        HWND button;
-        int left;
-    } buttons[] = {{ButtSelectDir, 9},
-                   {ButtLoad, 112},
-                   {ButtLoadargb, 216},
-                   {ButtSaveargb, 320},
-                   {ButtSetTransparent, 424}};
-    for (const auto& b : buttons)
-        MoveWindow(b.button, Scaled(b.left), Scaled(9), Scaled(101), Scaled(23), TRUE);
+    const HWND buttons[] = {ButtSelectDir, ButtLoad, ButtLoadargb, ButtSaveargb,
+                            ButtSetTransparent};
+    for (std::size_t i = 0; i < std::size(buttons); ++i)
+        MoveWindow(buttons[i], Scaled(FormLayout::ButtonLefts[i]), Scaled(FormLayout::ButtonTop),
+                   Scaled(FormLayout::ButtonWidth), Scaled(FormLayout::ButtonHeight), TRUE);
     // The swatch and the display show their pixels one to one: only their places scale.
-    SetWindowPos(ImgTransparent->Handle(), nullptr, Scaled(528), Scaled(8), 0, 0,
+    const LayoutBox& swatch = FormLayout::Swatch;
+    SetWindowPos(ImgTransparent->Handle(), nullptr, Scaled(swatch.Left), Scaled(swatch.Top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ImgTransparent->Show_Stretched(Scaled(29), Scaled(28));
-    MoveWindow(ShowTransparent, Scaled(568), Scaled(12), Scaled(130), Scaled(21), TRUE);
+    ImgTransparent->Show_Stretched(Scaled(swatch.Width), Scaled(swatch.Height));
+    const LayoutBox& check = FormLayout::ShowTransparent;
+    MoveWindow(ShowTransparent, Scaled(check.Left), Scaled(check.Top), Scaled(check.Width),
+               Scaled(check.Height), TRUE);
     ScrollBox1->Hold(ImgPix->Handle(), Scaled(DisplayLeft), Scaled(DisplayTop));
     ScrollBox1->Scrolled(ScrollBox1->Position_X(), ScrollBox1->Position_Y());  // its margin now
     Follow_Client_Size();
@@ -239,21 +236,22 @@ void Win32Form::Follow_Client_Size()
         return;
     RECT client;
     GetClientRect(form_, &client);
-    const int width = client.right, height = client.bottom;
-    MoveWindow(Panel1, Scaled(8), Scaled(8), std::max(0, width - Scaled(10)), Scaled(47), TRUE);
-    MoveWindow(ScrollBox1->Handle(), Scaled(8), Scaled(57), std::max(0, width - Scaled(10)),
-               std::max(0, height - Scaled(57 + BelowBox)), TRUE);
-    const int choicesTop = height - Scaled(BelowBox);
-    MoveWindow(TransparentFromPicture, Scaled(8), choicesTop + Scaled(3), Scaled(200),
-               Scaled(OptionsHeight), TRUE);
-    MoveWindow(FitOnLoad, Scaled(216), choicesTop + Scaled(3), Scaled(44), Scaled(OptionsHeight),
-               TRUE);
+    const FormPlaces places = Form_Places(client.right, client.bottom, int(dpi_));
+    Move_To(Panel1, places.Panel);
+    Move_To(ScrollBox1->Handle(), places.View);
+    Move_To(TransparentFromPicture, places.TransparentFromPicture);
+    Move_To(FitOnLoad, places.FitOnLoad);
     // A drop-down's height is its list's too: the box itself takes the font's.
-    MoveWindow(FitSize, Scaled(262), choicesTop + Scaled(1), Scaled(100), Scaled(120), TRUE);
-    MoveWindow(DitherOnLoad, Scaled(372), choicesTop + Scaled(3), Scaled(70), Scaled(OptionsHeight),
-               TRUE);
-    MoveWindow(StatusBar, Scaled(8), height - Scaled(StatusHeight + 4),
-               std::max(0, width - Scaled(16)), Scaled(StatusHeight), TRUE);
+    LayoutBox fitSize = places.FitSize;
+    fitSize.Height = Scaled(120);
+    Move_To(FitSize, fitSize);
+    Move_To(DitherOnLoad, places.DitherOnLoad);
+    Move_To(StatusBar, places.Status);
+}
+
+void Win32Form::Move_To(HWND control, const LayoutBox& box)
+{
+    MoveWindow(control, box.Left, box.Top, box.Width, box.Height, TRUE);
 }
 
 void Win32Form::Take_Load_Choices()

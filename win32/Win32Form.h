@@ -6,6 +6,7 @@
 
 #include "Dialogs.h"
 #include "FormCommands.h"
+#include "FormLayout.h"
 #include "FormView.h"
 #include "ImageControl.h"
 #include "Panel.h"
@@ -65,6 +66,8 @@ private:
     void Build_Layout();
     // The layout's pixels at 100 % scaling, at the window's scaling.
     int Scaled(int pixels) const { return MulDiv(pixels, int(dpi_), 96); }
+    // Places a control at a box of the client area's pixels.
+    static void Move_To(HWND control, const LayoutBox& box);
     void Place_Controls();
     // The controls that follow the client area's size.
     void Follow_Client_Size();
