@@ -25,7 +25,8 @@ target_compile_options(gridmosa_warnings INTERFACE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic $<$<BOOL:${GRIDMOSA_WERROR}>:-Werror>>)
 
 # Gives every library and program defined in the project's own folders the
-# warnings: called once, at the end of the top-level CMakeLists.txt.
+# warnings, but for those marked GRIDMOSA_FOREIGN (another project's sources
+# built here): called once, at the end of the top-level CMakeLists.txt.
 function(gridmosa_warn_own_targets)
     set(folders ${CMAKE_CURRENT_SOURCE_DIR})
     while(folders)
@@ -39,6 +40,10 @@ function(gridmosa_warn_own_targets)
         get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
         foreach(target IN LISTS targets)
             get_target_property(type ${target} TYPE)
+            get_target_property(foreign ${target} GRIDMOSA_FOREIGN)
+            if(foreign)
+                continue()
+            endif()
             if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
                 target_link_libraries(${target} PRIVATE gridmosa_warnings)
             endif()

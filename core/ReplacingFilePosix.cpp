@@ -130,7 +130,10 @@ bool ReplacingFile::Write(const void* bytes, std::size_t count)
 bool ReplacingFile::Reserve([[maybe_unused]] std::uint64_t size)
 {
 #ifdef __EMSCRIPTEN__
-    if (const int error = ::posix_fallocate(fd_, 0, off_t(size)); error != 0)
+    // A file system that cannot make room ahead (Node's, which the tests
+    // write to) grows the file as it is written, as any other does.
+    if (const int error = ::posix_fallocate(fd_, 0, off_t(size));
+        error != 0 && error != EOPNOTSUPP && error != ENOTSUP)
         return Fail(error);
 #endif
     return true;

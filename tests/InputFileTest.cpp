@@ -43,6 +43,9 @@ void Set_Write_Time(const std::filesystem::path& path, long long seconds, int mi
 // one second: a check in whole seconds would miss it.
 TEST(InputFile, AWriteTimeMovedByAMillisecondIsAChange)
 {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "emscripten's file systems keep write times in whole seconds";
+#endif
     TempFolder folder;
     const auto path = folder / "picture.bin";
     Write_Bytes(path, {1, 2, 3, 4});

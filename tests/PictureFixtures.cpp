@@ -387,40 +387,57 @@ Bytes Jpeg_File(JpegProcess process, int width, int height)
         });
 }
 
+namespace {
+
+void Append_Png_Bytes(png_structp writer, png_bytep data, png_size_t size)
+{
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(writer));
+    out->insert(out->end(), data, data + size);
+}
+
+// The libpng calls, apart from anything that may throw: under WebAssembly,
+// setjmp and C++ exceptions cannot share a function. False where libpng
+// failed.
+bool Write_Png(png_structp png, png_infop info, Bytes* file, int width, int height, int bitDepth,
+               int colourType, const png_color* entries, int entryCount, const png_byte* alphas,
+               int alphaCount, const png_byte* samples, std::size_t rowBytes)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, file, Append_Png_Bytes, nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (entryCount > 0)
+        png_set_PLTE(png, info, entries, entryCount);
+    if (alphaCount > 0)
+        png_set_tRNS(png, info, alphas, alphaCount, nullptr);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, samples + std::size_t(y) * rowBytes);
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
 Bytes Png_Encoded(int width, int height, int colourType, int bitDepth, const Bytes& samples,
                   const Bytes& palette, const Bytes& alphas)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    Bytes file;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};  // the test that asked finds no picture
-    }
-    png_set_write_fn(
-        png, &file,
-        [](png_structp writer, png_bytep data, png_size_t size) {
-            auto* out = static_cast<Bytes*>(png_get_io_ptr(writer));
-            out->insert(out->end(), data, data + size);
-        },
-        nullptr);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> entries;
     for (std::size_t i = 0; i + 2 < palette.size(); i += 3)
         entries.push_back({palette[i], palette[i + 1], palette[i + 2]});
-    if (!entries.empty())
-        png_set_PLTE(png, info, entries.data(), int(entries.size()));
-    if (!alphas.empty())
-        png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
-    png_write_info(png, info);
     const int channels = colourType == 2 ? 3 : colourType == 6 ? 4 : colourType == 4 ? 2 : 1;
     const std::size_t rowBytes =
         std::size_t(width) * std::size_t(channels) * std::size_t(bitDepth / 8);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, samples.data() + std::size_t(y) * rowBytes);
-    png_write_end(png, info);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    Bytes file;
+    const bool written =
+        Write_Png(png, info, &file, width, height, bitDepth, colourType, entries.data(),
+                  int(entries.size()), alphas.data(), int(alphas.size()), samples.data(), rowBytes);
     png_destroy_write_struct(&png, &info);
+    if (!written)
+        return {};  // the test that asked finds no picture
     return file;
 }
 
