@@ -15,11 +15,17 @@ public:
     std::string Status;
     std::vector<int> Progress;             // each percent shown; -1: done
     std::function<void()> DuringProgress;  // called each time progress is shown
+    std::function<void()> DuringPause;     // called at each pause
 
     void Show_Caption(const std::string& caption) override { Caption = caption; }
     void Display_Changed(bool resized) override { Resizes += resized; }
     void Swatch_Changed() override {}
-    void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
+    void Pause(int milliseconds) override
+    {
+        Pauses.push_back(milliseconds);
+        if (DuringPause)
+            DuringPause();
+    }
     void Show_Status(const std::string& text) override { Status = text; }
     void Show_Progress(int percent) override
     {

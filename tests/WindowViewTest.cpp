@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -49,6 +51,30 @@ protected:
         QCoreApplication::sendEvent(view, &wheel);
     }
 };
+
+// What the buttons and the display do is tested on the commands; here, that
+// each button and a click on the display reach them.
+TEST_F(WindowViewTest, ButtonsAndAClickOnTheDisplayRunTheirCommands)
+{
+    const QString pictures = Path("pictures");
+    ASSERT_TRUE(QDir().mkdir(pictures));
+    dialogs.Answers.push_back(To_Path(pictures));
+    form->ButtSelectDir->click();
+    EXPECT_EQ(From_Path(WorkDir), pictures);
+    Load_Cells();  // Load Image
+    Click_At(1, 0);
+    EXPECT_EQ(Swatch(), expand_rgb565(xrgb32_to_rgb565(qRgb(72, 4, 200))));
+    form->ButtSetTransparent->click();
+    EXPECT_EQ(TranspColor, xrgb32_to_rgb565(qRgb(72, 4, 200)));
+    Save_Map();
+    ASSERT_TRUE(QFile::exists(Path("cells.map")));
+    TranspColor = 0;
+    Load_Map(Path("cells.map"));
+    EXPECT_EQ(From_Path(MapFileName), Path("cells.map"));
+    // The key as the map holds it: its lowest green bit dropped.
+    EXPECT_EQ(TranspColor, xrgb32_to_rgb565(qRgb(72, 4, 200)) & ~0x0020);
+    EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
+}
 
 TEST_F(WindowViewTest, ViewFollowsTheWindowDownToAMinimumThatKeepsEveryButton)
 {
