@@ -1,28 +1,25 @@
-// Save ARGB at the edges of names, links and permissions: the map is written
-// where the user expects, and nothing the user owns is lost.
+// Save ARGB at the edges of names, links and permissions, through the
+// window's commands: the map is written where the user expects, and nothing
+// the user owns is lost. POSIX's links and permission bits: Linux only.
 
-#include "Pictures.h"
-#include "WindowFixture.h"
+#include "CommandsFixture.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <algorithm>
 
 #include <sys/stat.h>
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
 const Bytes RedBlackMap = {0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00};
 
-class SavingTest : public WindowTest {
+class SavingTest : public CommandsWindowTest {
 protected:
     // A 2 x 1 picture, opaque red then black, loaded from path.
-    void Load_Red_Black(const QString& path)
+    void Load_Red_Black(const fs::path& path)
     {
-        Write_File(path, Encoded(Red_Black(), "PNG"));
+        Write_Bytes(path, Png_Encoded(2, 1, 2, 8, {255, 0, 0, 0, 0, 0}));
         Load_Image(path);
         ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     }
@@ -45,7 +42,7 @@ TEST_F(SavingTest, NamesUpToTheLimitSave)
         const std::string stem(std::size_t(length - 4), 'n');
         const fs::path pictures = folder / std::to_string(length);
         fs::create_directory(pictures);
-        Load_Red_Black(QString::fromStdString((pictures / (stem + ".png")).string()));
+        Load_Red_Black(pictures / (stem + ".png"));
         Save_Map();
         EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
         EXPECT_EQ(Read_Bytes(pictures / (stem + ".map")), RedBlackMap);
@@ -75,9 +72,9 @@ TEST_F(SavingTest, MapThatWouldReplaceThePictureIsRefused)
         dialogs.Errors.clear();
         Save_Map();
         ASSERT_EQ(dialogs.Errors.size(), 1u);
-        const QString map = c.link ? Path(c.link) : Path(c.picture);
-        EXPECT_TRUE(Contains(dialogs.Errors[0], map)) << dialogs.Errors[0];
-        EXPECT_TRUE(Contains(dialogs.Errors[0], "the map would replace the picture"))
+        const fs::path map = c.link ? Path(c.link) : Path(c.picture);
+        EXPECT_NE(dialogs.Errors[0].find(Shown_Path(map)), std::string::npos) << dialogs.Errors[0];
+        EXPECT_NE(dialogs.Errors[0].find("the map would replace the picture"), std::string::npos)
             << dialogs.Errors[0];
         EXPECT_EQ(Read_Bytes(folder / c.picture), before);
         EXPECT_EQ(folder.Names(), names);
