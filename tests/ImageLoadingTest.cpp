@@ -1,20 +1,41 @@
+// Load Image through the window's commands: the dialog, every kind of picture
+// arriving as its stored colours, the largest and the oversized, and files
+// that cannot be decoded.
+
 #include "ColourCodecs.h"
-#include "Pictures.h"
-#include "WindowFixture.h"
+#include "CommandsFixture.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QImageReader>
-#include <QScrollArea>
-
+#include <filesystem>
 #include <functional>
 
 namespace {
 
-using ImageLoadingTest = WindowTest;
+namespace fs = std::filesystem;
+
+using ImageLoadingTest = CommandsWindowTest;
 
 constexpr std::uint32_t ShownWhite = 0x00F8FCF8;  // red 248, green 252, blue 248
+
+// RGB samples of one colour (0xRRGGBB), count pixels.
+Bytes Filled_Rgb(std::size_t count, std::uint32_t colour)
+{
+    Bytes rgb;
+    rgb.reserve(count * 3);
+    for (std::size_t i = 0; i < count; ++i)
+        rgb.insert(rgb.end(),
+                   {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
+    return rgb;
+}
+
+// Whether every pixel of the display is black.
+bool Display_All_Black(const PixelBuffer& display)
+{
+    for (int y = 0; y < display.Height(); ++y)
+        for (int x = 0; x < display.Width(); ++x)
+            if (display.Pixel(x, y) != 0)
+                return false;
+    return true;
+}
 
 TEST_F(ImageLoadingTest, OpenDialogOffersThePictureKindsStartingInWorkDir)
 {
@@ -29,27 +50,27 @@ TEST_F(ImageLoadingTest, OpenDialogOffersThePictureKindsStartingInWorkDir)
 
 TEST_F(ImageLoadingTest, WhitePixelBecomesFullCellAndShowsLowBitsZero)
 {
-    Save_Picture(Filled(1, 1, qRgb(255, 255, 255)), Path("white.png"), "PNG");
+    Write_Bytes(Path("white.png"), Png_Of_Rows({{0xFFFFFF}}));
     Load_Image(Path("white.png"));
     EXPECT_TRUE(dialogs.Errors.empty());
     EXPECT_EQ(PixArray[0][0], 0xFFFF);
     EXPECT_EQ(Shown(0, 0), ShownWhite);
-    EXPECT_EQ(form->ImgPix->Width(), 1);
+    EXPECT_EQ(commands.ImgPix.Width(), 1);
     EXPECT_EQ(ImgWidth, 1);
     EXPECT_EQ(ImgHeight, 1);
-    EXPECT_EQ(From_Path(ImageFileName), Path("white.png"));
-    EXPECT_EQ(Caption(), Path("white.png"));
+    EXPECT_EQ(ImageFileName, Path("white.png"));
+    EXPECT_EQ(Caption(), Shown_Path(Path("white.png")));
 }
 
 TEST_F(ImageLoadingTest, CancelChangesNothing)
 {
-    Save_Picture(Filled(2, 2, qRgb(255, 0, 0)), Path("red.png"), "PNG");
+    Write_Bytes(Path("red.png"), Png_Encoded(2, 2, 2, 8, Filled_Rgb(4, 0xFF0000)));
     Load_Image(Path("red.png"));
     dialogs.Answers.push_back(std::nullopt);
-    form->ButtLoad->click();
+    commands.Run(&FormCommands::ButtLoadClick);
     EXPECT_EQ(dialogs.Messages, Texts{"Open file was cancelled"});
-    EXPECT_EQ(From_Path(ImageFileName), Path("red.png"));
-    EXPECT_EQ(Caption(), Path("red.png"));
+    EXPECT_EQ(ImageFileName, Path("red.png"));
+    EXPECT_EQ(Caption(), Shown_Path(Path("red.png")));
     EXPECT_EQ(PixArray[1][1], 0xF800);
     EXPECT_EQ(Shown(1, 1), 0x000000F8u);
 }
@@ -59,61 +80,33 @@ TEST_F(ImageLoadingTest, CancelChangesNothing)
 struct PictureCase {
     const char* name;
     const char* file;
-    std::function<void(const QString& path)> make;
+    Bytes bytes;
     std::vector<std::vector<std::uint16_t>> cells;  // rows of expected cells
 };
 
 std::vector<PictureCase> Picture_Cases()
 {
-    const std::vector<std::vector<QRgb>> colours = {
-        {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
-        {qRgb(7, 3, 7), qRgb(8, 4, 8), qRgb(255, 255, 255)},
-    };
+    // Red, green, blue; (7, 3, 7), (8, 4, 8), white.
+    const Bytes rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 7, 3, 7, 8, 4, 8, 255, 255, 255};
+    Bytes deep;  // the same, 16 bits a sample
+    for (const std::uint8_t sample : rgb)
+        deep.insert(deep.end(), {sample, sample});
+    const Bytes palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 7, 3, 7, 8, 4, 8, 255, 255, 255};
     const std::vector<std::vector<std::uint16_t>> cells = {{0xF800, 0x07E0, 0x001F},
                                                            {0x0000, 0x0821, 0xFFFF}};
     return {
-        {"24-bit BMP", "rgb.bmp",
-         [=](const QString& p) {
-             Save_Picture(From_Rows(colours, QImage::Format_RGB888), p, "BMP");
-         },
-         cells},
-        {"RGB PNG", "rgb.png",
-         [=](const QString& p) {
-             Save_Picture(From_Rows(colours, QImage::Format_RGB32), p, "PNG");
-         },
-         cells},
-        {"palette PNG", "palette.png",
-         [=](const QString& p) {
-             Save_Picture(From_Rows(colours, QImage::Format_Indexed8), p, "PNG");
-         },
-         cells},
-        {"16-bit PNG", "deep.png",
-         [=](const QString& p) {
-             Save_Picture(From_Rows(colours, QImage::Format_RGBX64), p, "PNG");
-         },
-         cells},
+        {"24-bit BMP", "rgb.bmp", Bmp_Encoded(3, 2, rgb), cells},
+        {"RGB PNG", "rgb.png", Png_Encoded(3, 2, 2, 8, rgb), cells},
+        {"palette PNG", "palette.png", Png_Encoded(3, 2, 3, 8, {0, 1, 2, 3, 4, 5}, palette), cells},
+        {"16-bit PNG", "deep.png", Png_Encoded(3, 2, 2, 16, deep), cells},
         {"PNG with alpha keeps the colour of see-through pixels",
          "alpha.png",
-         [](const QString& p) {
-             Save_Picture(From_Rows({{qRgba(255, 255, 255, 0), qRgba(255, 0, 0, 128)}}), p, "PNG");
-         },
+         Png_Encoded(2, 1, 6, 8, {255, 255, 255, 0, 255, 0, 0, 128}),
          {{0xFFFF, 0xF800}}},
-        {"grayscale PNG",
-         "gray.png",
-         [](const QString& p) {
-             QImage gray(2, 1, QImage::Format_Grayscale8);
-             gray.scanLine(0)[0] = 0x80;
-             gray.scanLine(0)[1] = 0x07;
-             Save_Picture(gray, p, "PNG");
-         },
-         {{0x8410, 0x0020}}},
+        {"grayscale PNG", "gray.png", Png_Encoded(2, 1, 0, 8, {0x80, 0x07}), {{0x8410, 0x0020}}},
         {"GIF with a transparent white entry",
          "palette.gif",
-         [](const QString& p) {
-             Write_Gif(p, 3, 2,
-                       {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 255), qRgb(8, 4, 8)},
-                       {0, 1, 2, 3, 2, 0});
-         },
+         Gif_Of_Indices(3, 2, {255, 0, 0, 0, 255, 0, 255, 255, 255, 8, 4, 8}, {0, 1, 2, 3, 2, 0}),
          {{0xF800, 0x07E0, 0xFFFF}, {0x0821, 0xFFFF, 0xF800}}},
     };
 }
@@ -122,7 +115,7 @@ TEST_F(ImageLoadingTest, EveryKindArrivesAsItsStoredColours)
 {
     for (const PictureCase& c : Picture_Cases()) {
         SCOPED_TRACE(c.name);
-        c.make(Path(c.file));
+        Write_Bytes(Path(c.file), c.bytes);
         dialogs.Errors.clear();
         Load_Image(Path(c.file));
         EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
@@ -139,10 +132,11 @@ TEST_F(ImageLoadingTest, EveryKindArrivesAsItsStoredColours)
     }
 }
 
-// Qt hands a GIF over as ARGB32 whose transparent entry keeps its stored colour.
+// A GIF's transparent entry keeps its stored colour.
 TEST_F(ImageLoadingTest, GifTransparentEntryKeepsItsStoredColour)
 {
-    Write_Gif(Path("see-through.gif"), 2, 1, {qRgb(255, 255, 255), qRgb(0, 0, 255)}, {0, 1}, 0);
+    Write_Bytes(Path("see-through.gif"),
+                Gif_Of_Indices(2, 1, {255, 255, 255, 0, 0, 255}, {0, 1}, std::uint8_t(0)));
     Load_Image(Path("see-through.gif"));
     ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(PixArray[0][0], 0xFFFF);
@@ -152,46 +146,40 @@ TEST_F(ImageLoadingTest, GifTransparentEntryKeepsItsStoredColour)
 
 TEST_F(ImageLoadingTest, JpegCellsAreTheDecodedColoursTruncated)
 {
-    QImage photo(37, 23, QImage::Format_RGB32);
-    for (int y = 0; y < photo.height(); ++y)
-        for (int x = 0; x < photo.width(); ++x)
-            photo.setPixel(x, y, qRgb(x * 7, y * 11, (x * y) & 0xFF));
-    Save_Picture(photo, Path("photo.jpg"), "JPG", 90);
+    Bytes rgb;
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            rgb.insert(rgb.end(),
+                       {std::uint8_t(x * 7), std::uint8_t(y * 11), std::uint8_t((x * y) & 0xFF)});
+    const Bytes jpeg = Jpeg_Encoded(37, 23, 90, rgb);
+    Write_Bytes(Path("photo.jpg"), jpeg);
     Load_Image(Path("photo.jpg"));
-    const QImage decoded(Path("photo.jpg"));
+    const Bytes decoded = Jpeg_Decoded(jpeg);  // libjpeg's own
     ASSERT_EQ(ImgWidth, 37);
     ASSERT_EQ(ImgHeight, 23);
+    ASSERT_EQ(decoded.size(), rgb.size());
     for (int y = 0; y < 23; ++y)
         for (int x = 0; x < 37; ++x) {
-            const QRgb c = decoded.pixel(x, y);
-            ASSERT_EQ(PixArray[x][y], pack_rgb565(qRed(c), qGreen(c), qBlue(c))) << x << "," << y;
+            const std::uint8_t* c = &decoded[(std::size_t(y) * 37 + x) * 3];
+            ASSERT_EQ(PixArray[x][y], pack_rgb565(c[0], c[1], c[2])) << x << "," << y;
         }
 }
 
 // The map holds the pixels as stored: a JPEG's orientation tag is not applied.
 TEST_F(ImageLoadingTest, JpegOrientationTagIsNotApplied)
 {
-    QImage picture(32, 16, QImage::Format_RGB32);
-    picture.fill(qRgb(255, 0, 0));
+    Bytes rgb;
     for (int y = 0; y < 16; ++y)
-        for (int x = 16; x < 32; ++x)
-            picture.setPixel(x, y, qRgb(0, 0, 255));
-    QByteArray jpeg = Encoded(picture, "JPG", 95);
+        for (int x = 0; x < 32; ++x)
+            rgb.insert(rgb.end(),
+                       {std::uint8_t(x < 16 ? 255 : 0), 0, std::uint8_t(x < 16 ? 0 : 255)});
+    Bytes jpeg = Jpeg_Encoded(32, 16, 95, rgb);
     // An EXIF segment right after the start marker: orientation 6, turn 90 degrees.
-    const QByteArray exif("\xFF\xE1\x00\x22"
-                          "Exif\x00\x00"
-                          "MM\x00\x2A\x00\x00\x00\x08"
-                          "\x00\x01"
-                          "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
-                          "\x00\x00\x00\x00",
-                          36);
-    jpeg.insert(2, exif);
-    QFile file(Path("turned.jpg"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(jpeg);
-    file.close();
-    ASSERT_EQ(QImageReader(Path("turned.jpg")).transformation(),
-              QImageIOHandler::TransformationRotate90);
+    const Bytes exif = {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0x00, 0x00, 'M',  'M',
+                        0x00, 0x2A, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0x01, 0x12, 0x00, 0x03,
+                        0x00, 0x00, 0x00, 0x01, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
+    Write_Bytes(Path("turned.jpg"), jpeg);
 
     Load_Image(Path("turned.jpg"));
     EXPECT_EQ(ImgWidth, 32);
@@ -205,15 +193,15 @@ TEST_F(ImageLoadingTest, LargestPictureIsAccepted)
 {
     const struct {
         const char* name;
-        QImage::Format format;
-        const char* kind;
+        std::function<Bytes()> make;
     } cases[] = {
-        {"largest.bmp", QImage::Format_RGB32, "BMP"},
-        {"largest-16-bit.png", QImage::Format_RGBA64, "PNG"},
+        {"largest.bmp", [] { return Bmp_Encoded(5000, 5000, Filled_Rgb(25'000'000, 0xFFFFFF)); }},
+        {"largest-16-bit.png",
+         [] { return Png_Encoded(5000, 5000, 6, 16, Bytes(std::size_t(5000) * 5000 * 8, 0xFF)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Save_Picture(Filled(5000, 5000, qRgb(255, 255, 255), c.format), Path(c.name), c.kind);
+        Write_Bytes(Path(c.name), c.make());
         Load_Image(Path(c.name));
         EXPECT_TRUE(dialogs.Messages.empty());
         EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
@@ -222,7 +210,7 @@ TEST_F(ImageLoadingTest, LargestPictureIsAccepted)
         EXPECT_EQ(PixArray[4999][4999], 0xFFFF);
         EXPECT_EQ(PixArray[5000][4999], 0x0000);
         EXPECT_EQ(Shown(4999, 4999), ShownWhite);
-        QFile::remove(Path(c.name));
+        fs::remove(Path(c.name));
     }
 }
 
@@ -230,29 +218,29 @@ TEST_F(ImageLoadingTest, LargestPictureIsAccepted)
 // display keeps its earlier size, all black.
 TEST_F(ImageLoadingTest, OversizedPicturesAreRefusedWithTheirMessage)
 {
-    Save_Picture(Filled(5001, 10, qRgb(255, 255, 255)), Path("wide.png"), "PNG");
-    Save_Picture(Filled(10, 5001, qRgb(255, 255, 255)), Path("high.png"), "PNG");
-    Write_Png_Header_Only(Path("huge.png"), 20000, 20000);
-    Save_Picture(Filled(30, 20, qRgb(255, 0, 0)), Path("earlier.png"), "PNG");
+    Write_Bytes(Path("wide.png"), Png_Encoded(5001, 10, 0, 8, Bytes(50010, 255)));
+    Write_Bytes(Path("high.png"), Png_Encoded(10, 5001, 0, 8, Bytes(50010, 255)));
+    Write_Bytes(Path("huge.png"), Png_Header_Only(20000, 20000));
+    Write_Bytes(Path("earlier.png"), Png_Encoded(30, 20, 2, 8, Filled_Rgb(600, 0xFF0000)));
     for (const char* name : {"wide.png", "high.png", "huge.png"}) {
         SCOPED_TRACE(name);
         Load_Image(Path("earlier.png"));
-        form->ImgTransparent->Fill(0xFFFFFF);
+        commands.ImgTransparent.Fill(0xFFFFFF);
         TranspColor = 0x1234;
         dialogs.Messages.clear();
 
         Load_Image(Path(name));
         EXPECT_EQ(dialogs.Messages, Texts{"Wrong Image size"});
         EXPECT_TRUE(dialogs.Errors.empty());
-        EXPECT_EQ(From_Path(ImageFileName), Path(name));
-        EXPECT_EQ(Caption(), Path(name));
+        EXPECT_EQ(ImageFileName, Path(name));
+        EXPECT_EQ(Caption(), Shown_Path(Path(name)));
         EXPECT_EQ(TranspColor, 0);
         EXPECT_EQ(Swatch(), 0u);
-        EXPECT_EQ(form->ImgPix->Width(), 30);
-        EXPECT_EQ(form->ImgPix->Height(), 20);
+        EXPECT_EQ(commands.ImgPix.Width(), 30);
+        EXPECT_EQ(commands.ImgPix.Height(), 20);
         EXPECT_EQ(ImgWidth, 30);
         EXPECT_EQ(PixArray[0][0], 0);
-        EXPECT_EQ(form->ImgPix->Bitmap(), Filled(30, 20, qRgb(0, 0, 0)));
+        EXPECT_TRUE(Display_All_Black(commands.ImgPix));
     }
 }
 
@@ -260,37 +248,34 @@ TEST_F(ImageLoadingTest, OversizedPicturesAreRefusedWithTheirMessage)
 // working image is cleared and the caption is the title.
 TEST_F(ImageLoadingTest, UndecodableFilesReachTheErrorDialog)
 {
-    Save_Picture(Filled(4, 4, qRgb(0, 0, 255)), Path("good.png"), "PNG");
-    QFile::copy(Path("good.png"), Path("picture.xyz"));
-    QFile good(Path("good.png"));
-    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
-    const QByteArray damaged = good.read(40);
+    const Bytes good = Png_Encoded(4, 4, 2, 8, Filled_Rgb(16, 0x0000FF));
+    Write_Bytes(Path("good.png"), good);
+    const Bytes text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
     const struct {
         const char* name;
-        QByteArray bytes;
+        Bytes bytes;
     } cases[] = {
-        {"empty.png", QByteArray()},
-        {"damaged.png", damaged},
-        {"text.bmp", QByteArray("not a picture at all")},
-        {"notes.txt", QByteArray("not a picture at all")},
+        {"empty.png", {}},
+        {"damaged.png", Bytes(good.begin(), good.begin() + 40)},
+        {"text.bmp", text},
+        {"notes.txt", text},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile file(Path(c.name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.bytes);
-        file.close();
+        Write_Bytes(Path(c.name), c.bytes);
         Load_Image(Path("good.png"));
         dialogs.Errors.clear();
 
         Load_Image(Path(c.name));
         ASSERT_EQ(dialogs.Errors.size(), 1u);
-        EXPECT_TRUE(Contains(dialogs.Errors[0], Path(c.name))) << dialogs.Errors[0];
-        EXPECT_EQ(From_Path(ImageFileName), Path(c.name));
-        EXPECT_EQ(Caption(), QString::fromStdString(AppTitle));
+        EXPECT_NE(dialogs.Errors[0].find(Shown_Path(Path(c.name))), std::string::npos)
+            << dialogs.Errors[0];
+        EXPECT_EQ(ImageFileName, Path(c.name));
+        EXPECT_EQ(Caption(), AppTitle);
         EXPECT_EQ(PixArray[0][0], 0);
         EXPECT_EQ(TranspColor, 0);
-        EXPECT_EQ(form->ImgPix->Bitmap(), Filled(4, 4, qRgb(0, 0, 0)));
+        EXPECT_EQ(commands.ImgPix.Width(), 4);
+        EXPECT_TRUE(Display_All_Black(commands.ImgPix));
     }
 }
 
@@ -298,23 +283,20 @@ TEST_F(ImageLoadingTest, MissingFileNamesItInTheError)
 {
     Load_Image(Path("gone.png"));
     ASSERT_EQ(dialogs.Errors.size(), 1u);
-    EXPECT_TRUE(Contains(dialogs.Errors[0], Path("gone.png")));
+    EXPECT_NE(dialogs.Errors[0].find(Shown_Path(Path("gone.png"))), std::string::npos);
 }
 
 TEST_F(ImageLoadingTest, SmallerPictureAfterLargerShrinksTheDisplay)
 {
-    Save_Picture(Filled(1200, 900, qRgb(0, 255, 0)), Path("large.png"), "PNG");
-    Save_Picture(Filled(3, 2, qRgb(0, 0, 255)), Path("small.png"), "PNG");
-    form->show();
+    Write_Bytes(Path("large.png"), Png_Encoded(1200, 900, 2, 8, Filled_Rgb(1200 * 900, 0x00FF00)));
+    Write_Bytes(Path("small.png"), Png_Encoded(3, 2, 2, 8, Filled_Rgb(6, 0x0000FF)));
     Load_Image(Path("large.png"));
-    QCoreApplication::processEvents();
-    EXPECT_GT(form->ScrollBox1->widget()->width(), 1200);
+    EXPECT_EQ(commands.ImgPix.Width(), 1200);
     Load_Image(Path("small.png"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(form->ImgPix->size(), QSize(3, 2));
+    EXPECT_EQ(commands.ImgPix.Width(), 3);
+    EXPECT_EQ(commands.ImgPix.Height(), 2);
     EXPECT_EQ(ImgWidth, 3);
     EXPECT_EQ(ImgHeight, 2);
-    EXPECT_LT(form->ScrollBox1->widget()->width(), 100);
     EXPECT_EQ(PixArray[0][0], 0x001F);
     EXPECT_EQ(PixArray[3][0], 0);  // the larger picture's cells were cleared
     EXPECT_EQ(PixArray[1000][800], 0);
@@ -322,14 +304,14 @@ TEST_F(ImageLoadingTest, SmallerPictureAfterLargerShrinksTheDisplay)
 
 TEST_F(ImageLoadingTest, PathWithSpacesAndNonAsciiLetters)
 {
-    const QString folderName = Path("Bilder für Öl und Ærø");
-    ASSERT_TRUE(QDir().mkpath(folderName));
-    const QString picture = folderName + QStringLiteral("/blå tile ß.png");
-    Save_Picture(Filled(2, 2, qRgb(255, 255, 255)), picture, "PNG");
+    const fs::path folderName = folder / fs::path(u8"Bilder für Öl und Ærø");
+    ASSERT_TRUE(fs::create_directories(folderName));
+    const fs::path picture = folderName / fs::path(u8"blå tile ß.png");
+    Write_Bytes(picture, Png_Encoded(2, 2, 2, 8, Filled_Rgb(4, 0xFFFFFF)));
     Load_Image(picture);
     EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(PixArray[1][1], 0xFFFF);
-    EXPECT_EQ(Caption(), picture);
+    EXPECT_EQ(Caption(), Shown_Path(picture));
 }
 
 }  // namespace

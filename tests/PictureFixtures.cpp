@@ -174,6 +174,85 @@ Bytes Gif_File(int width, int height, const Bytes& colourTable, int minimumCodeS
     return file;
 }
 
+Bytes Gif_Of_Indices(int width, int height, const Bytes& colourTable, const Bytes& indices,
+                     std::optional<std::uint8_t> transparentIndex)
+{
+    // Three-bit codes: a clear code before every two pixels keeps the table
+    // from growing past 3 bits, so each pixel is its own code.
+    std::vector<LzwCode> codes;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % 2 == 0)
+            codes.push_back({4, 3});
+        codes.push_back({indices[i], 3});
+    }
+    codes.push_back({5, 3});
+    Bytes table = colourTable;
+    table.resize(12, 0);  // four entries
+    Bytes gif = Gif_File(width, height, table, 2, codes);
+    if (transparentIndex) {
+        const Bytes control = {0x21, 0xF9, 4, 1, 0, 0, *transparentIndex, 0};
+        const std::size_t frameAt = 13 + table.size();
+        gif.insert(gif.begin() + std::ptrdiff_t(frameAt), control.begin(), control.end());
+    }
+    return gif;
+}
+
+Bytes Png_Of_Samples(int width, int height, int colourType, int bitDepth, bool adam7,
+                     const std::vector<std::vector<std::uint16_t>>& samples, const Bytes& tRNS)
+{
+    const int channels = colourType == 2 ? 3 : 1;
+    // Adam7: for each pass, the first column and row and the steps between them.
+    static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const int whole[1][4] = {{0, 0, 1, 1}};
+    Bytes raw;
+    for (int pass = 0; pass < (adam7 ? 7 : 1); ++pass) {
+        const int* p = adam7 ? passes[pass] : whole[0];
+        for (int y = p[1]; y < height; y += p[3]) {
+            std::vector<std::uint16_t> row;
+            for (int x = p[0]; x < width; x += p[2])
+                for (int c = 0; c < channels; ++c)
+                    row.push_back(samples[std::size_t(y)][std::size_t(x * channels + c)]);
+            if (row.empty())
+                break;         // an empty pass has no rows at all
+            raw.push_back(0);  // filter: none
+            // Samples below 8 bits are packed from the top bit; a row ends on a byte.
+            std::uint32_t bits = 0;
+            int count = 0;
+            for (const std::uint16_t sample : row) {
+                if (bitDepth == 16) {
+                    raw.insert(raw.end(), {std::uint8_t(sample >> 8), std::uint8_t(sample)});
+                    continue;
+                }
+                bits = (bits << bitDepth) | sample;
+                count += bitDepth;
+                if (count == 8) {
+                    raw.push_back(std::uint8_t(bits));
+                    bits = 0;
+                    count = 0;
+                }
+            }
+            if (count > 0)
+                raw.push_back(std::uint8_t(bits << (8 - count)));
+        }
+    }
+    Bytes header = Png_Header(width, height, bitDepth, colourType);
+    header.back() = adam7 ? 1 : 0;
+    std::vector<PngChunk> chunks = {{"IHDR", header}};
+    if (!tRNS.empty())
+        chunks.push_back({"tRNS", tRNS});
+    chunks.push_back({"IDAT", Zlib_Stored(raw)});
+    chunks.push_back({"IEND", {}});
+    return Png_Chunks(chunks);
+}
+
+Bytes Png_Header_Only(std::uint32_t width, std::uint32_t height)
+{
+    // An empty data chunk: decoders read the header up to it, then find no pixels.
+    return Png_Chunks(
+        {{"IHDR", Png_Header(int(width), int(height), 8, 2)}, {"IDAT", {}}, {"IEND", {}}});
+}
+
 Bytes Gif_Animation(int width, int height, const Bytes& colourTable,
                     const std::vector<GifFrame>& frames)
 {
@@ -309,6 +388,29 @@ Bytes Compressed_Jpeg(int width, int height, int components, J_COLOR_SPACE space
 }
 
 }  // namespace
+
+Bytes Jpeg_Decoded(const Bytes& jpeg)
+{
+    // libjpeg's default error handling ends the program: the tests hand it
+    // only the JPEGs they wrote.
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    const std::size_t rowBytes = std::size_t(info.output_width) * 3;
+    Bytes rgb(rowBytes * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {rgb.data() + rowBytes * info.output_scanline};
+        jpeg_read_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return rgb;
+}
 
 Bytes Jpeg_Cmyk_File(const std::uint8_t (&cmyk)[4], bool ycck)
 {

@@ -47,6 +47,11 @@ Bytes Gif_Animation(int width, int height, const Bytes& colourTable,
 // A GIF of three pixels (indices 0, 1, 0 of a red and blue table) whose
 // graphic control extension marks index 1 transparent, or none.
 Bytes Gif_With_Control(std::optional<std::uint8_t> transparentIndex);
+// A GIF of width x height whose pixels are indices into a table of up to four
+// colours (RGB triples), each pixel its own code, with a graphic control
+// marking transparent an index where given.
+Bytes Gif_Of_Indices(int width, int height, const Bytes& colourTable, const Bytes& indices,
+                     std::optional<std::uint8_t> transparentIndex = std::nullopt);
 // A 32-bit BMP of one row, a pixel for each alpha given as its fourth byte,
 // plain or with bit fields (A8R8G8B8) after a 40-byte header.
 Bytes Bmp32_With_Alpha(const std::vector<std::uint8_t>& alphas, bool fields);
@@ -63,6 +68,13 @@ struct PngChunk {
 Bytes Png_Chunks(const std::vector<PngChunk>& chunks);
 // The data of an IHDR chunk.
 Bytes Png_Header(int width, int height, int bitDepth, int colourType);
+// A grey (0) or RGB (2) PNG of rows of samples at any bit depth, Adam7
+// interlaced where adam7, with a tRNS chunk (as stored) where not empty.
+Bytes Png_Of_Samples(int width, int height, int colourType, int bitDepth, bool adam7,
+                     const std::vector<std::vector<std::uint16_t>>& samples, const Bytes& tRNS);
+// A PNG of only its header and an empty data chunk: its size reads, its
+// pixels do not.
+Bytes Png_Header_Only(std::uint32_t width, std::uint32_t height);
 // A zlib stream of stored blocks: no compression, so the bytes are plain to see.
 Bytes Zlib_Stored(const Bytes& data);
 // A PNG from its IHDR fields and raw scanlines (filter byte first in each),
@@ -88,6 +100,9 @@ Bytes Png_Encoded(int width, int height, int colourType, int bitDepth, const Byt
                   const Bytes& palette = {}, const Bytes& alphas = {});
 // A baseline JPEG of RGB samples, written by libjpeg at quality (1 to 100).
 Bytes Jpeg_Encoded(int width, int height, int quality, const Bytes& rgb);
+// libjpeg's own decode of a JPEG to RGB samples, row by row; empty where
+// libjpeg refuses it.
+Bytes Jpeg_Decoded(const Bytes& jpeg);
 // A 24-bit BMP (bottom-up, rows padded to four bytes) of RGB samples.
 Bytes Bmp_Encoded(int width, int height, const Bytes& rgb);
 

@@ -15,6 +15,7 @@ set(GRIDMOSA_CORE_TEST_SOURCES
 set(GRIDMOSA_COMMANDS_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FormLayoutTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImageLoadingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PickingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ViewCommandsTest.cpp

@@ -52,6 +52,21 @@ protected:
     }
 };
 
+// The scroll box's content follows the display: a smaller picture after a
+// larger one leaves no room to scroll into.
+TEST_F(WindowViewTest, SmallerPictureAfterLargerShrinksTheScrolledContent)
+{
+    Save_Picture(Filled(1200, 900, qRgb(0, 255, 0)), Path("large.png"), "PNG");
+    Save_Picture(Filled(3, 2, qRgb(0, 0, 255)), Path("small.png"), "PNG");
+    Load_Image(Path("large.png"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(form->ScrollBox1->widget()->width(), 1200);
+    Load_Image(Path("small.png"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ImgPix->size(), QSize(3, 2));
+    EXPECT_LT(form->ScrollBox1->widget()->width(), 100);
+}
+
 // What the buttons and the display do is tested on the commands; here, that
 // each button and a click on the display reach them.
 TEST_F(WindowViewTest, ButtonsAndAClickOnTheDisplayRunTheirCommands)
