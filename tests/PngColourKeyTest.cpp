@@ -1,10 +1,11 @@
 // PNGs that mark a colour transparent with a key (tRNS on grayscale or
-// truecolour pictures): every pixel, key or not, arrives as its stored colour.
+// truecolour pictures), loaded through the window's commands: every pixel,
+// key or not, arrives as its stored colour.
 
-#include "Pictures.h"
-#include "WindowFixture.h"
+#include "CommandsFixture.h"
 
-#include <QFile>
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -16,7 +17,7 @@ struct KeyedPng {
     int colourType;  // 0 grayscale, 2 truecolour
     int bitDepth;
     Samples samples;  // 4 x 3 pixels
-    QByteArray tRNS;  // the key, as the chunk stores it
+    Bytes tRNS;       // the key, as the chunk stores it
     Cells cells;      // expected, from the stored samples
 };
 
@@ -27,7 +28,7 @@ std::vector<KeyedPng> Keyed_Pngs()
          0,
          1,
          {{1, 0, 1, 1}, {0, 1, 1, 0}, {1, 1, 0, 1}},
-         QByteArray("\x00\x01", 2),
+         Bytes{0x00, 0x01},
          {{0xFFFF, 0x0000, 0xFFFF, 0xFFFF},
           {0x0000, 0xFFFF, 0xFFFF, 0x0000},
           {0xFFFF, 0xFFFF, 0x0000, 0xFFFF}}},
@@ -35,7 +36,7 @@ std::vector<KeyedPng> Keyed_Pngs()
          0,
          2,
          {{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 2, 3, 1}},
-         QByteArray("\x00\x02", 2),
+         Bytes{0x00, 0x02},
          {{0x0000, 0x52AA, 0xAD55, 0xFFFF},
           {0xFFFF, 0xAD55, 0x52AA, 0x0000},
           {0xAD55, 0xAD55, 0xFFFF, 0x52AA}}},
@@ -43,7 +44,7 @@ std::vector<KeyedPng> Keyed_Pngs()
          0,
          4,
          {{0, 7, 12, 15}, {15, 12, 7, 0}, {7, 7, 12, 3}},
-         QByteArray("\x00\x07", 2),
+         Bytes{0x00, 0x07},
          {{0x0000, 0x73AE, 0xCE79, 0xFFFF},
           {0xFFFF, 0xCE79, 0x73AE, 0x0000},
           {0x73AE, 0x73AE, 0xCE79, 0x3186}}},
@@ -51,7 +52,7 @@ std::vector<KeyedPng> Keyed_Pngs()
          0,
          8,
          {{0x00, 0x40, 0x80, 0xFF}, {0x80, 0x80, 0x13, 0x40}, {0xFF, 0x00, 0x80, 0x13}},
-         QByteArray("\x00\x80", 2),
+         Bytes{0x00, 0x80},
          {{0x0000, 0x4208, 0x8410, 0xFFFF},
           {0x8410, 0x8410, 0x1082, 0x4208},
           {0xFFFF, 0x0000, 0x8410, 0x1082}}},
@@ -61,7 +62,7 @@ std::vector<KeyedPng> Keyed_Pngs()
          {{0x0000, 0x8080, 0xFFFF, 0x1234},
           {0x8080, 0x8080, 0xFFFF, 0x0000},
           {0x1234, 0x0000, 0x8080, 0xFFFF}},
-         QByteArray("\x80\x80", 2),
+         Bytes{0x80, 0x80},
          {{0x0000, 0x8410, 0xFFFF, 0x1082},
           {0x8410, 0x8410, 0xFFFF, 0x0000},
           {0x1082, 0x0000, 0x8410, 0xFFFF}}},
@@ -71,7 +72,7 @@ std::vector<KeyedPng> Keyed_Pngs()
          {{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x12, 0x34, 0x56, 0x00, 0x00, 0x00},
           {0x12, 0x34, 0x56, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00},
           {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56}},
-         QByteArray("\x00\xFF\x00\xFF\x00\xFF", 6),
+         Bytes{0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF},
          {{0xFFFF, 0xF800, 0x11AA, 0x0000},
           {0x11AA, 0xFFFF, 0xFFFF, 0xF800},
           {0x0000, 0xF800, 0xFFFF, 0x11AA}}},
@@ -84,14 +85,14 @@ std::vector<KeyedPng> Keyed_Pngs()
            0x0000},
           {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x0000, 0x0000, 0x8080, 0x8080, 0x8080, 0x1234, 0x5678,
            0x9ABC}},
-         QByteArray("\x80\x80\x80\x80\x80\x80", 6),
+         Bytes{0x80, 0x80, 0x80, 0x80, 0x80, 0x80},
          {{0x8410, 0xF800, 0x12B3, 0xFFFF},
           {0x12B3, 0x8410, 0x8410, 0xF800},
           {0xFFFF, 0xF800, 0x8410, 0x12B3}}},
     };
 }
 
-using PngColourKeyTest = WindowTest;
+using PngColourKeyTest = CommandsWindowTest;
 
 TEST_F(PngColourKeyTest, EveryPixelKeepsItsStoredColour)
 {
@@ -100,9 +101,9 @@ TEST_F(PngColourKeyTest, EveryPixelKeepsItsStoredColour)
             for (const bool keyed : {true, false}) {
                 SCOPED_TRACE(std::string(c.name) + (adam7 ? ", interlaced" : "") +
                              (keyed ? ", keyed" : ", no key"));
-                const QString path = Path("keyed.png");
-                Write_File(path, Png_File(4, 3, c.colourType, c.bitDepth, adam7, c.samples,
-                                          keyed ? c.tRNS : QByteArray()));
+                const std::filesystem::path path = Path("keyed.png");
+                Write_Bytes(path, Png_Of_Samples(4, 3, c.colourType, c.bitDepth, adam7, c.samples,
+                                                 keyed ? c.tRNS : Bytes()));
                 dialogs.Errors.clear();
                 Load_Image(path);
                 EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
@@ -131,10 +132,10 @@ TEST_F(PngColourKeyTest, LargeKeyedPictureKeepsStoredColours)
             sample = std::uint16_t(state >> 16);
         }
     samples[0][0] = samples[0][1] = samples[0][2] = 0x8080;  // one pixel is the key
-    Write_File(Path("plain.png"), Png_File(200, 200, 2, 16, false, samples, QByteArray()));
-    Write_File(Path("keyed.png"), Png_File(200, 200, 2, 16, false, samples,
-                                           QByteArray("\x80\x80\x80\x80\x80\x80", 6)));
-    ASSERT_GT(QFile(Path("keyed.png")).size(), 128 * 1024);
+    Write_Bytes(Path("plain.png"), Png_Of_Samples(200, 200, 2, 16, false, samples, {}));
+    Write_Bytes(Path("keyed.png"), Png_Of_Samples(200, 200, 2, 16, false, samples,
+                                                  Bytes{0x80, 0x80, 0x80, 0x80, 0x80, 0x80}));
+    ASSERT_GT(std::filesystem::file_size(Path("keyed.png")), 128u * 1024u);
     Load_Image(Path("plain.png"));
     ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     std::vector<std::uint16_t> plain;
@@ -151,12 +152,9 @@ TEST_F(PngColourKeyTest, LargeKeyedPictureKeepsStoredColours)
 // A palette PNG's transparency chunk is kept: it never changed stored colours.
 TEST_F(PngColourKeyTest, PaletteTransparencyStillKeepsStoredColours)
 {
-    QImage palette =
-        Indexed({{qRgb(255, 255, 255), qRgb(255, 0, 0)}, {qRgb(0, 0, 255), qRgb(255, 255, 255)}});
-    QList<QRgb> table = palette.colorTable();
-    table[0] = qRgba(255, 255, 255, 0);
-    palette.setColorTable(table);
-    Save_Picture(palette, Path("palette.png"), "PNG");
+    // White (see-through by the tRNS chunk), red, blue.
+    Write_Bytes(Path("palette.png"),
+                Png_Encoded(2, 2, 3, 8, {0, 1, 2, 0}, {255, 255, 255, 255, 0, 0, 0, 0, 255}, {0}));
     Load_Image(Path("palette.png"));
     ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(PixArray[0][0], 0xFFFF);
@@ -168,31 +166,35 @@ TEST_F(PngColourKeyTest, PaletteTransparencyStillKeepsStoredColours)
 // Chunk layouts that cannot be walked are refused, never read past.
 TEST_F(PngColourKeyTest, DamagedChunkLayoutIsRefused)
 {
-    const QByteArray good =
-        Png_File(4, 3, 0, 8, false, Keyed_Pngs()[3].samples, QByteArray("\x00\x80", 2));
-    QByteArray longKey = good;
-    longKey[33 + 3] = char(0x7F);  // the tRNS chunk's length now runs past the file's end
-    QByteArray badType = good;
-    badType[33 + 4] = '\x01';
+    const Bytes good =
+        Png_Of_Samples(4, 3, 0, 8, false, Keyed_Pngs()[3].samples, Bytes{0x00, 0x80});
+    Bytes longKey = good;
+    longKey[33 + 3] = 0x7F;  // the tRNS chunk's length now runs past the file's end
+    Bytes badType = good;
+    badType[33 + 4] = 0x01;
     const struct {
         const char* name;
-        QByteArray bytes;
+        Bytes bytes;
         const char* reason;
     } cases[] = {
         {"key chunk too long.png", longKey, "its data ends early"},
         {"chunk type not a name.png", badType, "its data is damaged"},
-        {"no IEND.png", good.chopped(12), "its data ends early"},
+        {"no IEND.png", Bytes(good.begin(), good.end() - 12), "its data ends early"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Write_File(Path(c.name), c.bytes);
+        Write_Bytes(Path(c.name), c.bytes);
         dialogs.Errors.clear();
         Load_Image(Path(c.name));
         EXPECT_EQ(dialogs.Errors.size(), 1u);
         if (dialogs.Errors.size() != 1)
             continue;
-        EXPECT_TRUE(Contains(dialogs.Errors[0], Path(c.name))) << dialogs.Errors[0];
-        EXPECT_TRUE(Ends_With(dialogs.Errors[0], c.reason)) << dialogs.Errors[0];
+        const std::string& error = dialogs.Errors[0];
+        EXPECT_NE(error.find(Shown_Path(Path(c.name))), std::string::npos) << error;
+        const std::string reason = c.reason;
+        EXPECT_TRUE(error.size() >= reason.size() &&
+                    error.compare(error.size() - reason.size(), reason.size(), reason) == 0)
+            << error;
     }
 }
 
