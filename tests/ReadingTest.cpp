@@ -1,21 +1,12 @@
-// Pictures and maps that are not whole, or not files at all: each is refused
-// with an error that names the file, and nothing is shown that the file does
-// not hold. Also the display's one-for-one pixels and the pick under the pointer.
+// Pictures and maps that are not whole, or not files at all, loaded through
+// the window's commands: each is refused with an error that names the file,
+// and nothing is shown that the file does not hold. POSIX's named pipes,
+// devices and address-space limits: Linux only.
 
 #include "ColourCodecs.h"
+#include "CommandsFixture.h"
 #include "MapFile.h"
 #include "PictureReader.h"
-#include "Pictures.h"
-#include "WindowFixture.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QLoggingCategory>
-#include <QMouseEvent>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTest>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -24,14 +15,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
 
 // Opens a FIFO for writing once a deadline has passed, which releases a reader
 // blocked on it: a test of a FIFO ends even if the program waits on one.
@@ -69,13 +62,59 @@ private:
     std::thread thread_;
 };
 
-class ReadingTest : public WindowTest {
+// A picture like a photograph: a gradient, RGB samples.
+Bytes Photo_Rgb(int width, int height)
+{
+    Bytes rgb;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rgb.insert(rgb.end(), {std::uint8_t(40 + x * 5), std::uint8_t(30 + y * 6),
+                                   std::uint8_t((x * y) & 0xFF)});
+    return rgb;
+}
+
+// Noise: each pixel its own colour, from seed.
+Bytes Noise_Rgb(int width, int height, std::uint32_t seed)
+{
+    Bytes rgb;
+    std::uint32_t state = seed;
+    for (int i = 0; i < width * height; ++i) {
+        state = state * 1664525u + 1013904223u;
+        rgb.insert(rgb.end(), {std::uint8_t(state >> 24), std::uint8_t(state >> 16),
+                               std::uint8_t(state >> 8)});
+    }
+    return rgb;
+}
+
+Bytes Cut(const Bytes& bytes, std::size_t length)
+{
+    return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(length, bytes.size())));
+}
+
+Bytes Joined_Bytes(Bytes first, const Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool Ends_With(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class ReadingTest : public CommandsWindowTest {
 protected:
     // The state every refused map must leave: that of this 2 x 1 picture.
     void Load_Earlier_Picture()
     {
         earlier = Path("earlier.bmp");
-        Save_Picture(Red_Black(), earlier, "BMP");
+        Write_Bytes(earlier, Bmp_Encoded(2, 1, {255, 0, 0, 0, 0, 0}));
         Load_Image(earlier);
         TranspColor = 0x07E0;
         dialogs.Errors.clear();
@@ -86,43 +125,45 @@ protected:
         EXPECT_EQ(PixArray[0][0], 0xF800);
         EXPECT_EQ(PixArray[1][0], 0x0000);
         EXPECT_EQ(TranspColor, 0x07E0);
-        EXPECT_EQ(form->ImgPix->size(), QSize(2, 1));
+        EXPECT_EQ(commands.ImgPix.Width(), 2);
+        EXPECT_EQ(commands.ImgPix.Height(), 1);
         EXPECT_EQ(ImgWidth, 2);
         EXPECT_EQ(ImgHeight, 1);
         EXPECT_EQ(Shown(0, 0), 0x000000F8u);
-        EXPECT_EQ(Caption(), earlier);
+        EXPECT_EQ(Caption(), Shown_Path(earlier));
     }
     // The state of a picture that could not be decoded: cleared and black.
-    void Expect_Refused_Picture(const QString& path, const QString& reason)
+    void Expect_Refused_Picture(const fs::path& path, const std::string& reason)
     {
         ASSERT_EQ(dialogs.Errors.size(), 1u);
-        EXPECT_TRUE(Contains(dialogs.Errors[0], path)) << dialogs.Errors[0];
-        EXPECT_TRUE(Contains(dialogs.Errors[0], reason)) << dialogs.Errors[0];
+        EXPECT_TRUE(Has(dialogs.Errors[0], Shown_Path(path))) << dialogs.Errors[0];
+        EXPECT_TRUE(Has(dialogs.Errors[0], reason)) << dialogs.Errors[0];
         EXPECT_TRUE(dialogs.Messages.empty());
-        EXPECT_EQ(From_Path(ImageFileName), path);
-        EXPECT_EQ(Caption(), QString::fromStdString(AppTitle));
+        EXPECT_EQ(ImageFileName, path);
+        EXPECT_EQ(Caption(), AppTitle);
         EXPECT_EQ(TranspColor, 0);
-        const QImage& shown = form->ImgPix->Bitmap();
-        EXPECT_EQ(shown, Filled(shown.width(), shown.height(), qRgb(0, 0, 0)));
+        for (int y = 0; y < commands.ImgPix.Height(); ++y)
+            for (int x = 0; x < commands.ImgPix.Width(); ++x)
+                ASSERT_EQ(commands.ImgPix.Pixel(x, y), 0u) << x << "," << y;
         for (int x = 0; x < ImgWidth; ++x)
             for (int y = 0; y < ImgHeight; ++y)
                 ASSERT_EQ(PixArray[x][y], 0) << x << "," << y;
     }
 
-    QString earlier;
+    fs::path earlier;
 };
 
 // ---- Names that are not regular files
 
 TEST_F(ReadingTest, NamedPipesFoldersAndDevicesAreRefusedWithoutWaiting)
 {
-    const QString fifo = Path("pipe.png"), fifoMap = Path("pipe.map");
-    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    ASSERT_EQ(::mkfifo(fifoMap.toLocal8Bit().constData(), 0600), 0);
-    ASSERT_TRUE(QDir().mkdir(Path("folder.png")));
-    ASSERT_TRUE(QDir().mkdir(Path("folder.map")));
+    const fs::path fifo = Path("pipe.png"), fifoMap = Path("pipe.map");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(fifoMap.c_str(), 0600), 0);
+    ASSERT_TRUE(fs::create_directory(Path("folder.png")));
+    ASSERT_TRUE(fs::create_directory(Path("folder.map")));
     const struct {
-        QString path;
+        fs::path path;
         bool isMap;
         const char* reason;
     } cases[] = {
@@ -134,9 +175,9 @@ TEST_F(ReadingTest, NamedPipesFoldersAndDevicesAreRefusedWithoutWaiting)
         {"/dev/zero", true, "is a device, not a map file"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
+        SCOPED_TRACE(c.path.string());
         Load_Earlier_Picture();
-        FifoRelease release(c.path.toStdString());
+        FifoRelease release(c.path.string());
         if (c.isMap)
             Load_Map(c.path);
         else
@@ -145,9 +186,9 @@ TEST_F(ReadingTest, NamedPipesFoldersAndDevicesAreRefusedWithoutWaiting)
         EXPECT_FALSE(release.Fired()) << "the command waited on the file";
         if (c.isMap) {
             ASSERT_EQ(dialogs.Errors.size(), 1u);
-            EXPECT_TRUE(Contains(dialogs.Errors[0], c.path)) << dialogs.Errors[0];
-            EXPECT_TRUE(Contains(dialogs.Errors[0], c.reason)) << dialogs.Errors[0];
-            EXPECT_EQ(From_Path(MapFileName), c.path);
+            EXPECT_TRUE(Has(dialogs.Errors[0], Shown_Path(c.path))) << dialogs.Errors[0];
+            EXPECT_TRUE(Has(dialogs.Errors[0], c.reason)) << dialogs.Errors[0];
+            EXPECT_EQ(MapFileName, c.path);
             Expect_Earlier_Picture_State();
         } else {
             Expect_Refused_Picture(c.path, c.reason);
@@ -157,46 +198,42 @@ TEST_F(ReadingTest, NamedPipesFoldersAndDevicesAreRefusedWithoutWaiting)
 
 // ---- Pictures whose data ends early
 
-QByteArray Gif_Bytes(const QString& scratch, int width, int height)
+Bytes Gif_Bytes(int width, int height)
 {
-    std::vector<std::uint8_t> indices;
+    Bytes indices;
     for (int i = 0; i < width * height; ++i)
         indices.push_back(std::uint8_t((i / 7 + i % 3) % 4));
-    Write_Gif(scratch, width, height,
-              {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)}, indices);
-    QFile file(scratch);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
+    return Gif_Of_Indices(width, height, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}, indices);
 }
 
 TEST_F(ReadingTest, PicturesCutShortAreRefusedAndShowNothingMadeUp)
 {
-    const QImage photo = Photo(40, 30);
-    const QByteArray png = Encoded(photo, "PNG");
-    const QByteArray jpeg = Encoded(photo, "JPG", 90);
-    const QByteArray bmp = Encoded(photo.convertToFormat(QImage::Format_RGB888), "BMP");
-    const QByteArray gif = Gif_Bytes(Path("scratch.gif"), 40, 30);
-    ASSERT_EQ(bmp.size(), 54 + 120 * 30);
+    const Bytes photo = Photo_Rgb(40, 30);
+    const Bytes png = Png_Encoded(40, 30, 2, 8, photo);
+    const Bytes jpeg = Jpeg_Encoded(40, 30, 90, photo);
+    const Bytes bmp = Bmp_Encoded(40, 30, photo);
+    const Bytes gif = Gif_Bytes(40, 30);
+    ASSERT_EQ(bmp.size(), 54u + 120 * 30);
     const struct {
         const char* name;
-        QByteArray bytes;
+        Bytes bytes;
     } cases[] = {
-        {"png cut at 30 %.png", png.left(png.size() * 3 / 10)},
-        {"png cut at 90 %.png", png.left(png.size() * 9 / 10)},
-        {"png without its last byte.png", png.chopped(1)},
-        {"jpeg cut at 30 %.jpg", jpeg.left(jpeg.size() * 3 / 10)},
-        {"jpeg cut at 60 %.jpg", jpeg.left(jpeg.size() * 6 / 10)},
-        {"jpeg cut at 90 %.jpg", jpeg.left(jpeg.size() * 9 / 10)},
-        {"bmp cut in its header.bmp", bmp.left(30)},
-        {"bmp with 10 rows.bmp", bmp.left(54 + 120 * 10)},
-        {"bmp without its last byte.bmp", bmp.chopped(1)},
-        {"gif cut in its colour table.gif", gif.left(16)},
-        {"gif cut at 50 %.gif", gif.left(gif.size() / 2)},
-        {"gif without its block end.gif", gif.chopped(2)},
+        {"png cut at 30 %.png", Cut(png, png.size() * 3 / 10)},
+        {"png cut at 90 %.png", Cut(png, png.size() * 9 / 10)},
+        {"png without its last byte.png", Cut(png, png.size() - 1)},
+        {"jpeg cut at 30 %.jpg", Cut(jpeg, jpeg.size() * 3 / 10)},
+        {"jpeg cut at 60 %.jpg", Cut(jpeg, jpeg.size() * 6 / 10)},
+        {"jpeg cut at 90 %.jpg", Cut(jpeg, jpeg.size() * 9 / 10)},
+        {"bmp cut in its header.bmp", Cut(bmp, 30)},
+        {"bmp with 10 rows.bmp", Cut(bmp, 54 + 120 * 10)},
+        {"bmp without its last byte.bmp", Cut(bmp, bmp.size() - 1)},
+        {"gif cut in its colour table.gif", Cut(gif, 16)},
+        {"gif cut at 50 %.gif", Cut(gif, gif.size() / 2)},
+        {"gif without its block end.gif", Cut(gif, gif.size() - 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Write_File(Path(c.name), c.bytes);
+        Write_Bytes(Path(c.name), c.bytes);
         Load_Earlier_Picture();
         Load_Image(Path(c.name));
         Expect_Refused_Picture(Path(c.name), "");
@@ -216,49 +253,38 @@ TEST_F(ReadingTest, PicturesCutShortAreRefusedAndShowNothingMadeUp)
     }
 }
 
-// Whether a picture is whole is the decoder's word, not a log line: a user's
-// logging rules that silence everything change nothing.
-TEST_F(ReadingTest, LoggingRulesThatSilenceEverythingChangeNothing)
-{
-    const QByteArray jpeg = Encoded(Photo(40, 30), "JPG", 90);
-    Write_File(Path("cut.jpg"), jpeg.left(jpeg.size() * 6 / 10));
-    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
-    Load_Image(Path("cut.jpg"));
-    QLoggingCategory::setFilterRules(QString());
-    ASSERT_EQ(dialogs.Errors.size(), 1u);
-    EXPECT_TRUE(Ends_With(dialogs.Errors[0], "its data ends early")) << dialogs.Errors[0];
-}
-
 // Files that are whole although they do not end as the format says they should.
 TEST_F(ReadingTest, PicturesWithTheirPixelsAllThereStillLoad)
 {
-    const QImage photo = Photo(40, 30);
-    const QByteArray jpeg = Encoded(photo, "JPG", 90);
-    ASSERT_TRUE(jpeg.endsWith("\xFF\xD9"));
-    const QByteArray gif = Gif_Bytes(Path("scratch.gif"), 40, 30);
-    ASSERT_TRUE(gif.endsWith(";"));
+    const Bytes photo = Photo_Rgb(40, 30);
+    const Bytes jpeg = Jpeg_Encoded(40, 30, 90, photo);
+    ASSERT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+    ASSERT_EQ(jpeg.back(), 0xD9);
+    const Bytes gif = Gif_Bytes(40, 30);
+    ASSERT_EQ(gif.back(), ';');
     const struct {
         const char* name;
-        QByteArray bytes;
+        Bytes bytes;
     } cases[] = {
-        {"jpeg without its end marker.jpg", jpeg.chopped(2)},
-        {"png with bytes after its end.png", Encoded(photo, "PNG") + QByteArray("trailing bytes")},
-        {"gif without its trailer.gif", gif.chopped(1)},
+        {"jpeg without its end marker.jpg", Cut(jpeg, jpeg.size() - 2)},
+        {"png with bytes after its end.png",
+         Joined_Bytes(Png_Encoded(40, 30, 2, 8, photo), {'t', 'r', 'a', 'i', 'l', 'i', 'n', 'g'})},
+        {"gif without its trailer.gif", Cut(gif, gif.size() - 1)},
         {"bmp with bytes after its pixels.bmp",
-         Encoded(photo.convertToFormat(QImage::Format_RGB888), "BMP") + QByteArray(7, 'x')},
+         Joined_Bytes(Bmp_Encoded(40, 30, photo), Bytes(7, 'x'))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Write_File(Path(c.name), c.bytes);
+        Write_Bytes(Path(c.name), c.bytes);
         Load_Image(Path(c.name));
         EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
         EXPECT_EQ(ImgWidth, 40);
         EXPECT_EQ(ImgHeight, 30);
-        EXPECT_EQ(Caption(), Path(c.name));
+        EXPECT_EQ(Caption(), Shown_Path(Path(c.name)));
         dialogs.Errors.clear();
     }
     // The JPEG without its end marker gives the pixels of the whole file.
-    Write_File(Path("whole.jpg"), jpeg);
+    Write_Bytes(Path("whole.jpg"), jpeg);
     Load_Image(Path("whole.jpg"));
     std::vector<std::uint16_t> whole(&PixArray[0][0], &PixArray[39][0] + PixArraySize);
     Load_Image(Path("jpeg without its end marker.jpg"));
@@ -270,24 +296,24 @@ TEST_F(ReadingTest, PicturesWithTheirPixelsAllThereStillLoad)
 TEST_F(ReadingTest, LargePicturesCutShortAreRefused)
 {
     // Large enough that the decoders read each file in more than one block.
-    const QImage noise = Noise(400, 400, 12345);
-    const QByteArray png = Encoded(noise, "PNG"), jpeg = Encoded(noise, "JPG", 95),
-                     bmp = Encoded(noise.convertToFormat(QImage::Format_RGB888), "BMP");
-    for (const QByteArray* whole : {&png, &jpeg, &bmp})
-        ASSERT_GT(whole->size(), 80 * 1024);     // more than the first bytes read
-    ASSERT_GT(png.size() * 9 / 10, 256 * 1024);  // the cut PNG too spans two blocks
+    const Bytes noise = Noise_Rgb(400, 400, 12345);
+    const Bytes png = Png_Encoded(400, 400, 2, 8, noise), jpeg = Jpeg_Encoded(400, 400, 95, noise),
+                bmp = Bmp_Encoded(400, 400, noise);
+    for (const Bytes* whole : {&png, &jpeg, &bmp})
+        ASSERT_GT(whole->size(), 80u * 1024);     // more than the first bytes read
+    ASSERT_GT(png.size() * 9 / 10, 256u * 1024);  // the cut PNG too spans two blocks
     const struct {
         const char* name;
-        QByteArray bytes;
+        Bytes bytes;
         bool loads;
     } cases[] = {
-        {"large.png", png, true},  {"large cut.png", png.left(png.size() * 9 / 10), false},
-        {"large.jpg", jpeg, true}, {"large cut.jpg", jpeg.left(jpeg.size() * 9 / 10), false},
-        {"large.bmp", bmp, true},  {"large cut.bmp", bmp.chopped(1), false},
+        {"large.png", png, true},  {"large cut.png", Cut(png, png.size() * 9 / 10), false},
+        {"large.jpg", jpeg, true}, {"large cut.jpg", Cut(jpeg, jpeg.size() * 9 / 10), false},
+        {"large.bmp", bmp, true},  {"large cut.bmp", Cut(bmp, bmp.size() - 1), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Write_File(Path(c.name), c.bytes);
+        Write_Bytes(Path(c.name), c.bytes);
         Load_Earlier_Picture();
         Load_Image(Path(c.name));
         if (c.loads) {
@@ -303,7 +329,10 @@ TEST_F(ReadingTest, LargePicturesCutShortAreRefused)
         Load_Image(Path(name));
         for (int y = 0; y < 400; y += 7)
             for (int x = 0; x < 400; x += 5)
-                ASSERT_EQ(PixArray[x][y], xrgb32_to_rgb565(noise.pixel(x, y))) << x << "," << y;
+                ASSERT_EQ(PixArray[x][y], pack_rgb565(noise[(std::size_t(y) * 400 + x) * 3],
+                                                      noise[(std::size_t(y) * 400 + x) * 3 + 1],
+                                                      noise[(std::size_t(y) * 400 + x) * 3 + 2]))
+                    << x << "," << y;
     }
 }
 
@@ -311,9 +340,12 @@ TEST_F(ReadingTest, LargePicturesCutShortAreRefused)
 // the rows it lost would show as black.
 TEST_F(ReadingTest, PictureThatShrinksWhileReadIsRefused)
 {
-    const QByteArray bmp = Encoded(Filled(300, 300, qRgb(255, 0, 0), QImage::Format_RGB888), "BMP");
-    ASSERT_GT(bmp.size(), 80 * 1024);  // more than the first bytes read
-    Write_File(Path("shrinking.bmp"), bmp);
+    Bytes red;
+    for (int i = 0; i < 300 * 300; ++i)
+        red.insert(red.end(), {255, 0, 0});
+    const Bytes bmp = Bmp_Encoded(300, 300, red);
+    ASSERT_GT(bmp.size(), 80u * 1024);  // more than the first bytes read
+    Write_Bytes(Path("shrinking.bmp"), bmp);
     Load_Earlier_Picture();
     struct Hook {
         explicit Hook(std::function<void()> hook) { Set_Picture_Read_Hook(std::move(hook)); }
@@ -331,16 +363,12 @@ TEST_F(ReadingTest, PictureThatShrinksWhileReadIsRefused)
 TEST_F(ReadingTest, PixelsSkippedByRunLengthCodesRefuseThePicture)
 {
     constexpr int Side = 100;
-    QByteArray bmp("BM\0\0\0\0\0\0\0\0\x3E\0\0\0", 14);
-    const char info[40] = {40, 0, 0, 0, Side, 0, 0, 0, Side, 0, 0, 0, 1, 0, 8, 0, 1 /* RLE8 */,
-                           0,  0, 0, 0, 0,    0, 0, 0, 0,    0, 0, 0, 0, 0, 0, 2, 0,
-                           0,  0, 0, 0, 0,    0};
-    bmp.append(info, 40);
-    bmp.append("\0\xFF\0\0\0\0\xFF\0", 8);  // entry 0 green, entry 1 red (B, G, R, 0)
+    Bytes pixels;
     for (int row = 0; row < Side; ++row)
-        bmp.append(row + 1 < Side ? QByteArray("\x01\x01\0\0", 4)
-                                  : QByteArray("\x01\x01\0\x01", 4));
-    Write_File(Path("skipping.bmp"), bmp);
+        pixels.insert(pixels.end(), {1, 1, 0, std::uint8_t(row + 1 < Side ? 0 : 1)});
+    // Entry 0 green, entry 1 red (B, G, R, 0).
+    Write_Bytes(Path("skipping.bmp"), Bmp_File(Bmp_Info(Side, Side, 8, 1 /* RLE8 */, 2),
+                                               {0, 255, 0, 0, 0, 0, 255, 0}, pixels));
     Load_Image(Path("skipping.bmp"));
     Expect_Refused_Picture(Path("skipping.bmp"), "its run-length codes leave pixels unset");
 }
@@ -348,25 +376,18 @@ TEST_F(ReadingTest, PixelsSkippedByRunLengthCodesRefuseThePicture)
 // A header larger than the working image gets the size message, whatever the kind.
 TEST_F(ReadingTest, OversizedHeadersOfEveryKindGetWrongImageSize)
 {
-    QByteArray bmp("BM\0\0\0\0\0\0\0\0\x36\0\0\0"
-                   "\x28\0\0\0"
-                   "\x70\x17\0\0"
-                   "\x0A\0\0\0"
-                   "\x01\0\x18\0"
-                   "\0\0\0\0",
-                   34);
-    bmp.append(QByteArray(20, '\0'));
-    const QByteArray gif("GIF89a\x70\x17\x0A\x00\x00\x00\x00;", 14);
-    Write_File(Path("wide.bmp"), bmp);
-    Write_File(Path("wide.gif"), gif);
-    Write_File(Path("high.gif"), QByteArray("GIF89a\x0A\x00\x89\x13\x00\x00\x00;", 14));
+    Write_Bytes(Path("wide.bmp"), Bmp_File(Bmp_Info(6000, 10, 24), {}, {}));
+    Write_Bytes(Path("wide.gif"),
+                {'G', 'I', 'F', '8', '9', 'a', 0x70, 0x17, 0x0A, 0, 0, 0, 0, ';'});
+    Write_Bytes(Path("high.gif"),
+                {'G', 'I', 'F', '8', '9', 'a', 0x0A, 0, 0x89, 0x13, 0, 0, 0, ';'});
     for (const char* name : {"wide.bmp", "wide.gif", "high.gif"}) {
         SCOPED_TRACE(name);
         dialogs.Messages.clear();
         Load_Image(Path(name));
         EXPECT_EQ(dialogs.Messages, Texts{"Wrong Image size"});
         EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
-        EXPECT_EQ(Caption(), Path(name));
+        EXPECT_EQ(Caption(), Shown_Path(Path(name)));
     }
 }
 
@@ -375,7 +396,7 @@ TEST_F(ReadingTest, OversizedHeadersOfEveryKindGetWrongImageSize)
 TEST_F(ReadingTest, MapThatShrinksWhileReadChangesNothing)
 {
     Load_Earlier_Picture();
-    form->ImgTransparent->Fill(0x00FC00);
+    commands.ImgTransparent.Fill(0x00FC00);
     Write_Bytes(folder / "shrinking.map", {0x03, 0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0x80, 0x03,
                                            0x80, 0x04, 0x80, 0x05, 0x80, 0x06, 0x80});
     struct Hook {
@@ -385,9 +406,8 @@ TEST_F(ReadingTest, MapThatShrinksWhileReadChangesNothing)
 
     Load_Map(Path("shrinking.map"));
     ASSERT_EQ(dialogs.Errors.size(), 1u);
-    EXPECT_TRUE(Contains(dialogs.Errors[0], Path("shrinking.map"))) << dialogs.Errors[0];
-    EXPECT_TRUE(Contains(dialogs.Errors[0], "the file ended while it was read"))
-        << dialogs.Errors[0];
+    EXPECT_TRUE(Has(dialogs.Errors[0], Shown_Path(Path("shrinking.map")))) << dialogs.Errors[0];
+    EXPECT_TRUE(Has(dialogs.Errors[0], "the file ended while it was read")) << dialogs.Errors[0];
     Expect_Earlier_Picture_State();
     EXPECT_EQ(PixArray[2][1], 0);
     EXPECT_EQ(Swatch(), 0x00FC00u);
@@ -420,15 +440,16 @@ TEST_F(ReadingTest, MapRewrittenInPlaceWhileReadChangesNothing)
 
     Load_Map(Path("rewritten.map"));
     ASSERT_EQ(dialogs.Errors.size(), 1u);
-    EXPECT_TRUE(Contains(dialogs.Errors[0], "the file changed while it was read"))
-        << dialogs.Errors[0];
+    EXPECT_TRUE(Has(dialogs.Errors[0], "the file changed while it was read")) << dialogs.Errors[0];
     Expect_Earlier_Picture_State();
 }
 
 TEST_F(ReadingTest, PictureRewrittenInPlaceWhileReadIsRefused)
 {
-    const QByteArray bmp = Encoded(Filled(30, 20, qRgb(255, 0, 0), QImage::Format_RGB888), "BMP");
-    Write_File(Path("rewritten.bmp"), bmp);
+    Bytes red;
+    for (int i = 0; i < 30 * 20; ++i)
+        red.insert(red.end(), {255, 0, 0});
+    Write_Bytes(Path("rewritten.bmp"), Bmp_Encoded(30, 20, red));
     Load_Earlier_Picture();
     struct Hook {
         explicit Hook(std::function<void()> hook) { Set_Picture_Read_Hook(std::move(hook)); }
@@ -438,87 +459,17 @@ TEST_F(ReadingTest, PictureRewrittenInPlaceWhileReadIsRefused)
     Expect_Refused_Picture(Path("rewritten.bmp"), "the file changed while it was read");
 }
 
-// ---- The display and the pointer
-
-TEST_F(ReadingTest, PictureNamedLikeAHighResolutionVariantIsShownOneForOne)
-{
-    Save_Picture(From_Rows({{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
-                            {qRgb(0, 0, 0), qRgb(255, 255, 0), qRgb(255, 255, 255)}}),
-                 Path("tile@2x.png"), "PNG");
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    Load_Image(Path("tile@2x.png"));
-    ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
-    EXPECT_EQ(form->ImgPix->size(), QSize(3, 2));
-    const QImage painted = form->ImgPix->grab().toImage();
-    ASSERT_EQ(painted.size(), QSize(3, 2));
-    EXPECT_EQ(painted.pixel(2, 1) & 0xFFFFFF, 0xF8FCF8u);  // the last pixel, white as displayed
-    EXPECT_EQ(painted.pixel(1, 1) & 0xFFFFFF, 0xF8FC00u);
-}
-
-void Send_Mouse(QWidget* widget, QEvent::Type type, QPointF at)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-TEST_F(ReadingTest, ClickAtAFractionalPositionPicksTheCellUnderThePointer)
-{
-    const std::vector<std::vector<QRgb>> colours = {
-        {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
-        {qRgb(8, 8, 8), qRgb(255, 255, 0), qRgb(255, 255, 255)}};
-    Save_Picture(From_Rows(colours), Path("pick.png"), "PNG");
-    Load_Image(Path("pick.png"));
-    const struct {
-        QPointF at;
-        int x, y;
-    } cases[] = {
-        {{0.4, 0.4}, 0, 0}, {{1.4, 0.6}, 1, 0}, {{1.6, 1.4}, 1, 1},
-        {{2.6, 1.6}, 2, 1}, {{0.6, 1.6}, 0, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.at.x()) + "," + std::to_string(c.at.y()));
-        form->ImgTransparent->Fill(0x123456);
-        Send_Mouse(form->ImgPix, QEvent::MouseMove, c.at);
-        Send_Mouse(form->ImgPix, QEvent::MouseButtonPress, c.at);
-        Send_Mouse(form->ImgPix, QEvent::MouseButtonRelease, c.at);
-        EXPECT_EQ(MouseX, c.x);
-        EXPECT_EQ(MouseY, c.y);
-        const QRgb colour = colours[std::size_t(c.y)][std::size_t(c.x)];
-        EXPECT_EQ(Swatch(),
-                  expand_rgb565(pack_rgb565(qRed(colour), qGreen(colour), qBlue(colour))));
-    }
-}
-
-// ---- Captions and the scroll box
-
 TEST_F(ReadingTest, CaptionShowsPathsAsTheyAre)
 {
-    ASSERT_TRUE(QDir().mkpath(Path("odd [*] folder")));
-    const QString picture = Path("odd [*] folder/tile[*].png");
-    Save_Picture(Filled(2, 2, qRgb(255, 255, 255)), picture, "PNG");
+    ASSERT_TRUE(fs::create_directories(Path("odd [*] folder")));
+    const fs::path picture = Path("odd [*] folder") / "tile[*].png";
+    Write_Bytes(picture, Png_Encoded(2, 2, 0, 8, {255, 255, 255, 255}));
     Load_Image(picture);
-    EXPECT_EQ(Caption(), picture);
+    EXPECT_EQ(Caption(), Shown_Path(picture));
     Save_Map();
-    Load_Map(Path("odd [*] folder/tile[*].map"));
+    Load_Map(Path("odd [*] folder") / "tile[*].map");
     EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
-    EXPECT_EQ(Caption(), Path("odd [*] folder/tile[*].map"));
-}
-
-TEST_F(ReadingTest, ScrollBoxPagesByTheLaidOutSteps)
-{
-    Save_Picture(Filled(1200, 900, qRgb(0, 255, 0)), Path("large.png"), "PNG");
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    Load_Image(Path("large.png"));
-    QCoreApplication::processEvents();
-    form->resize(700, 500);
-    QCoreApplication::processEvents();
-    EXPECT_GT(form->ScrollBox1->horizontalScrollBar()->maximum(), 0);
-    EXPECT_EQ(form->ScrollBox1->horizontalScrollBar()->pageStep(), 749);
-    EXPECT_EQ(form->ScrollBox1->verticalScrollBar()->pageStep(), 470);
+    EXPECT_EQ(Caption(), Shown_Path(Path("odd [*] folder") / "tile[*].map"));
 }
 
 // ---- Memory
@@ -557,10 +508,10 @@ TEST_F(ReadingTest, OutOfMemoryIsAnErrorThatChangesNothing)
             const rlimit limit{Address_Space_In_Use() + room, RLIM_INFINITY};
             ::setrlimit(RLIMIT_AS, &limit);
             Load_Map(Path("largest.map"));
-            const bool kept = dialogs.Errors.size() == 1 &&
-                              Contains(dialogs.Errors[0], "Not enough memory") &&
-                              PixArray[0][0] == 0xF800 && TranspColor == 0x07E0 &&
-                              form->ImgPix->size() == QSize(2, 1) && Caption() == earlier;
+            const bool kept =
+                dialogs.Errors.size() == 1 && Has(dialogs.Errors[0], "Not enough memory") &&
+                PixArray[0][0] == 0xF800 && TranspColor == 0x07E0 && commands.ImgPix.Width() == 2 &&
+                commands.ImgPix.Height() == 1 && Caption() == Shown_Path(earlier);
             std::fprintf(stderr, "%s\n", kept ? "state kept" : Joined(dialogs.Errors).c_str());
             std::fflush(stderr);
             std::_Exit(kept ? 0 : 1);
