@@ -1,49 +1,82 @@
-// Faults a user can meet, through the window: each ends with the program still
-// responsive and nothing the user owns lost.
+// Faults met through the window's commands: every bad input of Load Image and
+// Load ARGB with its message and the state it leaves, saves whose map cannot
+// be made, a disk that fills up, and unusual names. A small library loaded
+// into the test makes one folder a full disk: Linux only.
 
+#include "CommandsFixture.h"
 #include "MapFile.h"
-#include "Pictures.h"
-#include "WindowFixture.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QCoreApplication>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+
+extern char** environ;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
 
-class FaultTest : public WindowTest {
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+Bytes Red_Png(int width, int height)
+{
+    Bytes rgb;
+    for (int i = 0; i < width * height; ++i)
+        rgb.insert(rgb.end(), {255, 0, 0});
+    return Png_Encoded(width, height, 2, 8, rgb);
+}
+
+Bytes Text(const char* text)
+{
+    return Bytes(text, text + std::strlen(text));
+}
+
+// The names in a folder, hidden ones too, sorted.
+std::vector<std::string> Names_In(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FaultTest : public CommandsWindowTest {
 protected:
-    // A good picture elsewhere; loading it shows the window still works.
+    // A good picture elsewhere; loading it shows the commands still work.
     void Expect_Still_Responsive()
     {
-        const QString good = Path("responsive check.png");
-        if (!QFile::exists(good))
-            Save_Picture(Filled(3, 3, qRgb(0, 0, 255)), good, "PNG");
+        const fs::path good = Path("responsive check.png");
+        if (!fs::exists(good))
+            Write_Bytes(good, Png_Encoded(3, 3, 2, 8, Bytes(27, 0)));
         dialogs.Errors.clear();
         dialogs.Messages.clear();
         Load_Image(good);
         EXPECT_TRUE(dialogs.Errors.empty());
-        EXPECT_EQ(PixArray[2][2], 0x001F);
-        EXPECT_EQ(Caption(), good);
+        EXPECT_EQ(ImgWidth, 3);
+        EXPECT_EQ(Caption(), Shown_Path(good));
     }
 
     // The state a refused map must leave: that of the 2 x 1 picture loaded first.
-    void Expect_Picture_State(const QString& picture)
+    void Expect_Picture_State(const fs::path& picture)
     {
         EXPECT_EQ(PixArray[0][0], 0xF800);
         EXPECT_EQ(PixArray[1][0], 0x0000);
         EXPECT_EQ(TranspColor, 0x07E0);
-        EXPECT_EQ(form->ImgPix->size(), QSize(2, 1));
+        EXPECT_EQ(commands.ImgPix.Width(), 2);
+        EXPECT_EQ(commands.ImgPix.Height(), 1);
         EXPECT_EQ(Shown(0, 0), 0x000000F8u);
-        EXPECT_EQ(Caption(), picture);
+        EXPECT_EQ(Caption(), Shown_Path(picture));
     }
 };
 
@@ -51,64 +84,50 @@ enum class Outcome { Loaded, Message, Error };
 
 struct BadInput {
     const char* name;
-    std::function<void(const QString& path)> make;  // null: the file does not exist
+    std::function<void(const fs::path& path)> make;  // null: the file does not exist
     bool isMap;
     Outcome outcome;
     const char* text;  // the message, or a part of the error besides the file's name
 };
 
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray Png_Bytes(int width, int height)
-{
-    return Encoded(Filled(width, height, qRgb(255, 0, 0)), "PNG");
-}
-
 // Every bad input of the picture and map commands: the message and the state.
 TEST_F(FaultTest, BadInputsGiveTheirMessageAndLeaveTheirState)
 {
+    const auto write = [](Bytes bytes) {
+        return [bytes](const fs::path& p) { Write_Bytes(p, bytes); };
+    };
+    const Bytes png = Red_Png(40, 40);
     const BadInput cases[] = {
-        {"empty.png", [](const QString& p) { Write(p, {}); }, false, Outcome::Error, ""},
-        {"truncated.png", [](const QString& p) { Write(p, Png_Bytes(40, 40).left(60)); }, false,
-         Outcome::Error, ""},
-        {"unknown kind.png", [](const QString& p) { Write(p, "GIF? no, plain text"); }, false,
-         Outcome::Error, ""},
-        {"notes.txt", [](const QString& p) { Write(p, "plain text"); }, false, Outcome::Error, ""},
-        {"png named.gif", [](const QString& p) { Write(p, Png_Bytes(2, 1)); }, false,
-         Outcome::Loaded, ""},
+        {"empty.png", write({}), false, Outcome::Error, ""},
+        {"truncated.png", write(Bytes(png.begin(), png.begin() + 60)), false, Outcome::Error, ""},
+        {"unknown kind.png", write(Text("GIF? no, plain text")), false, Outcome::Error, ""},
+        {"notes.txt", write(Text("plain text")), false, Outcome::Error, ""},
+        {"png named.gif", write(Red_Png(2, 1)), false, Outcome::Loaded, ""},
         {"deleted.png", nullptr, false, Outcome::Error, ""},
-        {"wide.png", [](const QString& p) { Write(p, Png_Bytes(5001, 1)); }, false,
-         Outcome::Message, "Wrong Image size"},
-        {"huge header.png", [](const QString& p) { Write_Png_Header_Only(p, 20000, 20000); }, false,
-         Outcome::Message, "Wrong Image size"},
-        {"empty.map", [](const QString& p) { Write(p, {}); }, true, Outcome::Error,
+        {"wide.png", write(Red_Png(5001, 1)), false, Outcome::Message, "Wrong Image size"},
+        {"huge header.png", write(Png_Header_Only(20000, 20000)), false, Outcome::Message,
+         "Wrong Image size"},
+        {"empty.map", write({}), true, Outcome::Error, "shorter than the 4-byte header"},
+        {"three bytes.map", write({0x01, 0x00, 0x01}), true, Outcome::Error,
          "shorter than the 4-byte header"},
-        {"three bytes.map", [](const QString& p) { Write(p, QByteArray("\x01\x00\x01", 3)); }, true,
-         Outcome::Error, "shorter than the 4-byte header"},
-        {"truncated.map",
-         [](const QString& p) { Write(p, QByteArray("\x02\x00\x02\x00\x00\x7c", 6)); }, true,
-         Outcome::Error, "needs 12"},
-        {"6000 wide.map", [](const QString& p) { Write(p, QByteArray("\x70\x17\x0a\x00", 4)); },
-         true, Outcome::Error, "exceeds 5000 x 5000"},
-        {"folder.map", [](const QString& p) { QDir().mkdir(p); }, true, Outcome::Error,
+        {"truncated.map", write({0x02, 0x00, 0x02, 0x00, 0x00, 0x7c}), true, Outcome::Error,
+         "needs 12"},
+        {"6000 wide.map", write({0x70, 0x17, 0x0a, 0x00}), true, Outcome::Error,
+         "exceeds 5000 x 5000"},
+        {"folder.map", [](const fs::path& p) { fs::create_directory(p); }, true, Outcome::Error,
          "is a folder"},
         {"deleted.map", nullptr, true, Outcome::Error, "No such file"},
     };
-    const QString picture = Path("earlier picture.bmp");
-    Save_Picture(Red_Black(), picture, "BMP");
+    const fs::path picture = Path("earlier picture.bmp");
+    Write_Bytes(picture, Bmp_Encoded(2, 1, {255, 0, 0, 0, 0, 0}));
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = Path(c.name);
+        const fs::path path = Path(c.name);
         if (c.make)
             c.make(path);
         Load_Image(picture);
         TranspColor = 0x07E0;
-        form->ImgTransparent->Fill(0x00FC00);
+        commands.ImgTransparent.Fill(0x00FC00);
         dialogs.Messages.clear();
         dialogs.Errors.clear();
 
@@ -129,25 +148,25 @@ TEST_F(FaultTest, BadInputsGiveTheirMessageAndLeaveTheirState)
             break;
         case Outcome::Error:
             ASSERT_EQ(dialogs.Errors.size(), 1u);
-            EXPECT_TRUE(Contains(dialogs.Errors[0], path)) << dialogs.Errors[0];
-            EXPECT_TRUE(Contains(dialogs.Errors[0], c.text)) << dialogs.Errors[0];
+            EXPECT_TRUE(Has(dialogs.Errors[0], Shown_Path(path))) << dialogs.Errors[0];
+            EXPECT_TRUE(Has(dialogs.Errors[0], c.text)) << dialogs.Errors[0];
             EXPECT_TRUE(dialogs.Messages.empty());
             break;
         }
         if (c.isMap) {
-            EXPECT_EQ(From_Path(MapFileName), path);
+            EXPECT_EQ(MapFileName, path);
             Expect_Picture_State(picture);
             EXPECT_EQ(Swatch(), 0x00FC00u);
         } else {
             // A new picture always starts from a cleared image, key and swatch.
-            EXPECT_EQ(From_Path(ImageFileName), path);
+            EXPECT_EQ(ImageFileName, path);
             EXPECT_EQ(TranspColor, 0);
             EXPECT_EQ(Swatch(), 0u);
             if (c.outcome != Outcome::Loaded) {
                 EXPECT_EQ(PixArray[0][0], 0);
-                EXPECT_EQ(form->ImgPix->Bitmap(), Filled(2, 1, qRgb(0, 0, 0)));
-                EXPECT_EQ(Caption(),
-                          c.outcome == Outcome::Message ? path : QString::fromStdString(AppTitle));
+                EXPECT_EQ(Shown(0, 0), 0u);
+                EXPECT_EQ(Shown(1, 0), 0u);
+                EXPECT_EQ(Caption(), c.outcome == Outcome::Message ? Shown_Path(path) : AppTitle);
             }
         }
     }
@@ -160,42 +179,38 @@ TEST_F(FaultTest, SaveWhereTheMapCannotBeCreated)
 {
     const struct {
         const char* name;
-        std::function<void(const QString& folder)> spoil;  // after the picture is loaded
+        std::function<void(const fs::path& folder)> spoil;  // after the picture is loaded
         const char* reason;
     } cases[] = {
         {"folder replaced by a file",
-         [](const QString& f) {
-             QDir(f).removeRecursively();
-             Write(f, "a file where the folder was");
+         [](const fs::path& f) {
+             fs::remove_all(f);
+             Write_Bytes(f, Text("a file where the folder was"));
          },
          "Not a directory"},
-        {"folder removed", [](const QString& f) { QDir(f).removeRecursively(); }, "No such file"},
-        {"map name taken by a folder", [](const QString& f) { QDir(f).mkdir("tile.map"); },
-         "is a folder"},
+        {"folder removed", [](const fs::path& f) { fs::remove_all(f); }, "No such file"},
+        {"map name taken by a folder",
+         [](const fs::path& f) { fs::create_directory(f / "tile.map"); }, "is a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString pictures = Path("pictures");
-        QDir().mkpath(pictures);
-        Save_Picture(Filled(2, 2, qRgb(255, 255, 255)), pictures + "/tile.png", "PNG");
-        Load_Image(pictures + "/tile.png");
-        const std::vector<std::string> before = folder.Names();
+        const fs::path pictures = Path("pictures");
+        fs::create_directories(pictures);
+        Write_Bytes(pictures / "tile.png", Red_Png(2, 2));
+        Load_Image(pictures / "tile.png");
         c.spoil(pictures);
         const std::vector<std::string> spoilt = folder.Names();
         dialogs.Errors.clear();
 
         Save_Map();
         ASSERT_EQ(dialogs.Errors.size(), 1u);
-        EXPECT_TRUE(Contains(dialogs.Errors[0], pictures + "/tile.map")) << dialogs.Errors[0];
-        EXPECT_TRUE(Contains(dialogs.Errors[0], c.reason)) << dialogs.Errors[0];
+        EXPECT_TRUE(Has(dialogs.Errors[0], Shown_Path(pictures / "tile.map"))) << dialogs.Errors[0];
+        EXPECT_TRUE(Has(dialogs.Errors[0], c.reason)) << dialogs.Errors[0];
         EXPECT_EQ(folder.Names(), spoilt);
-        if (QFileInfo(pictures).isDir()) {
-            QStringList inside =
-                QDir(pictures).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-            EXPECT_EQ(inside, (QStringList{"tile.map", "tile.png"}));
+        if (fs::is_directory(pictures)) {
+            EXPECT_EQ(Names_In(pictures), (std::vector<std::string>{"tile.map", "tile.png"}));
         }
-        QFile::remove(pictures);
-        QDir(pictures).removeRecursively();
+        fs::remove_all(pictures);
         Expect_Still_Responsive();
     }
 }
@@ -205,85 +220,100 @@ TEST_F(FaultTest, SaveWhereTheMapCannotBeCreated)
 // itself, with a library loaded that makes one folder a 64 KB file system.
 TEST_F(FaultTest, SaveOnAFullDiskKeepsTheEarlierMap)
 {
-    const QByteArray smallDisk = qgetenv("NO_SPACE_FOLDER");
-    if (smallDisk.isEmpty()) {
-        const QString disk = Path("small disk");
-        ASSERT_TRUE(QDir().mkpath(disk));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LD_PRELOAD", NO_SPACE_LEFT);
-        environment.insert("NO_SPACE_FOLDER", disk);
+    const char* smallDisk = std::getenv("NO_SPACE_FOLDER");
+    if (!smallDisk) {
+        const fs::path disk = Path("small disk");
+        ASSERT_TRUE(fs::create_directories(disk));
         // The library only wraps writes: a sanitizer's runtime may come after it.
-        environment.insert("ASAN_OPTIONS",
-                           environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=FaultTest.SaveOnAFullDiskKeepsTheEarlierMap"});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        const QString output = QString::fromUtf8(child.readAll());
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> settings = {
+            std::string("LD_PRELOAD=") + NO_SPACE_LEFT, "NO_SPACE_FOLDER=" + disk.string(),
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+        std::vector<char*> environment;
+        for (char** variable = environ; *variable; ++variable)
+            if (std::strncmp(*variable, "LD_PRELOAD=", 11) != 0 &&
+                std::strncmp(*variable, "ASAN_OPTIONS=", 13) != 0)
+                environment.push_back(*variable);
+        for (std::string& setting : settings)
+            environment.push_back(setting.data());
+        environment.push_back(nullptr);
+        const fs::path output = Path("child output.txt");
+        std::string self = fs::read_symlink("/proc/self/exe").string(),
+                    filter = "--gtest_filter=FaultTest.SaveOnAFullDiskKeepsTheEarlierMap";
+        char* arguments[] = {self.data(), filter.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t child = 0;
+        ASSERT_EQ(
+            posix_spawn(&child, self.c_str(), &actions, nullptr, arguments, environment.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const Bytes printed = Read_Bytes(output);
+        const std::string text(printed.begin(), printed.end());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+        EXPECT_TRUE(Has(text, "[  PASSED  ] 1 test")) << text;
         return;
     }
-    const QString disk = QString::fromUtf8(smallDisk);
-
-    const QString picture = disk + "/tile.png";
-    Save_Picture(Filled(10, 10, qRgb(255, 0, 0)), picture, "PNG");
+    const fs::path disk = smallDisk;
+    const fs::path picture = disk / "tile.png";
+    Write_Bytes(picture, Red_Png(10, 10));
     Load_Image(picture);
     Save_Map();
     ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
-    const Bytes earlier = Read_Bytes(To_Std_Path(disk + "/tile.map"));
+    const Bytes earlier = Read_Bytes(disk / "tile.map");
     ASSERT_EQ(earlier.size(), 4u + 2 * 100);
 
-    Save_Picture(Filled(200, 200, qRgb(0, 255, 0)), picture, "PNG");  // its map needs 80 KB
+    Bytes green;
+    for (int i = 0; i < 200 * 200; ++i)
+        green.insert(green.end(), {0, 255, 0});
+    Write_Bytes(picture, Png_Encoded(200, 200, 2, 8, green));  // its map needs 80 KB
     Load_Image(picture);
     Save_Map();
     ASSERT_EQ(dialogs.Errors.size(), 1u);
-    EXPECT_TRUE(Contains(dialogs.Errors[0], disk + "/tile.map")) << dialogs.Errors[0];
-    EXPECT_TRUE(Contains(dialogs.Errors[0], "No space left on device")) << dialogs.Errors[0];
-    EXPECT_EQ(Read_Bytes(To_Std_Path(disk + "/tile.map")), earlier);
-    EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{"tile.map", "tile.png"}));
+    EXPECT_TRUE(Has(dialogs.Errors[0], Shown_Path(disk / "tile.map"))) << dialogs.Errors[0];
+    EXPECT_TRUE(Has(dialogs.Errors[0], "No space left on device")) << dialogs.Errors[0];
+    EXPECT_EQ(Read_Bytes(disk / "tile.map"), earlier);
+    EXPECT_EQ(Names_In(disk), (std::vector<std::string>{"tile.map", "tile.png"}));
     Expect_Still_Responsive();
 
     // A large map meets the full disk in one of its later blocks.
     try {
-        Write_Map(To_Std_Path(disk + "/tile.map"), 1100, 1000);
+        Write_Map(disk / "tile.map", 1100, 1000);
         ADD_FAILURE() << "a 2 MB map was written on a 64 KB disk";
     } catch (const FileError& error) {
         EXPECT_EQ(error.Reason(), "No space left on device");
     }
-    EXPECT_EQ(Read_Bytes(To_Std_Path(disk + "/tile.map")), earlier);
-    EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{"tile.map", "tile.png"}));
+    EXPECT_EQ(Read_Bytes(disk / "tile.map"), earlier);
+    EXPECT_EQ(Names_In(disk), (std::vector<std::string>{"tile.map", "tile.png"}));
 }
 
 // Folders and names with spaces, letters beyond ASCII and a leading dot.
 TEST_F(FaultTest, UnusualNamesRoundTrip)
 {
-    const QString names[] = {
-        Path("with spaces/my tile.png"),
-        Path("Ærøskøbing ñandú/Bild für Öl.png"),
-        Path(".hidden folder/.tile.png"),
-        Path("日本語/絵.png"),
+    const fs::path names[] = {
+        Path("with spaces") / "my tile.png",
+        folder / fs::path(u8"Ærøskøbing ñandú") / fs::path(u8"Bild für Öl.png"),
+        Path(".hidden folder") / ".tile.png",
+        folder / fs::path(u8"日本語") / fs::path(u8"絵.png"),
     };
-    for (const QString& picture : names) {
-        SCOPED_TRACE(picture.toStdString());
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(picture).path()));
-        Save_Picture(Red_Black(), picture, "PNG");
+    for (const fs::path& picture : names) {
+        SCOPED_TRACE(picture.string());
+        fs::create_directories(picture.parent_path());
+        Write_Bytes(picture, Png_Encoded(2, 1, 2, 8, {255, 0, 0, 0, 0, 0}));
         dialogs.Errors.clear();
         Load_Image(picture);
         Save_Map();
-        const QString map = picture.chopped(4) + ".map";
+        const fs::path map = fs::path(picture).replace_extension(".map");
         EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
-        EXPECT_EQ(Read_Bytes(To_Std_Path(map)),
-                  (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
+        EXPECT_EQ(Read_Bytes(map), (Bytes{0x02, 0x00, 0x01, 0x00, 0x00, 0xFC, 0x00, 0x00}));
         Clear_Working_Image();
         Load_Map(map);
         EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
         EXPECT_EQ(PixArray[0][0], 0xF800);
-        EXPECT_EQ(Caption(), map);
+        EXPECT_EQ(Caption(), Shown_Path(map));
     }
 }
 
