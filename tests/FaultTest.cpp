@@ -295,9 +295,9 @@ TEST_F(FaultTest, UnusualNamesRoundTrip)
 {
     const fs::path names[] = {
         Path("with spaces") / "my tile.png",
-        folder / fs::path(u8"Ærøskøbing ñandú") / fs::path(u8"Bild für Öl.png"),
+        folder.Path() / fs::path(u8"Ærøskøbing ñandú") / fs::path(u8"Bild für Öl.png"),
         Path(".hidden folder") / ".tile.png",
-        folder / fs::path(u8"日本語") / fs::path(u8"絵.png"),
+        folder.Path() / fs::path(u8"日本語") / fs::path(u8"絵.png"),
     };
     for (const fs::path& picture : names) {
         SCOPED_TRACE(picture.string());

@@ -304,7 +304,7 @@ TEST_F(ImageLoadingTest, SmallerPictureAfterLargerShrinksTheDisplay)
 
 TEST_F(ImageLoadingTest, PathWithSpacesAndNonAsciiLetters)
 {
-    const fs::path folderName = folder / fs::path(u8"Bilder für Öl und Ærø");
+    const fs::path folderName = folder.Path() / fs::path(u8"Bilder für Öl und Ærø");
     ASSERT_TRUE(fs::create_directories(folderName));
     const fs::path picture = folderName / fs::path(u8"blå tile ß.png");
     Write_Bytes(picture, Png_Encoded(2, 2, 2, 8, Filled_Rgb(4, 0xFFFFFF)));
