@@ -19,6 +19,7 @@ set(GRIDMOSA_COMMANDS_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MapCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PickingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PngColourKeyTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReadingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ViewCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PictureFixtures.cpp
 )
