@@ -7,6 +7,7 @@
 
 #include "FormCommands.h"
 #include "FormState.h"
+#include "FreshProgramState.h"
 #include "PictureFixtures.h"
 #include "RecordingView.h"
 #include "ScriptedDialogs.h"
@@ -39,12 +40,7 @@ class CommandsWindowTest : public ::testing::Test {
 protected:
     CommandsWindowTest()
     {
-        // The commands' state outlives windows; start each test as a new process would.
-        ImageFileName.clear();
-        PictureLoaded = false;
-        MapFileName.clear();
-        MouseX = 0;
-        MouseY = 0;
+        Start_As_A_New_Program();
         commands.FormCreate(folder.Path());
         view.DuringPause = [this] { displayDuringPause = commands.ImgPix.Pixel(0, 0); };
     }

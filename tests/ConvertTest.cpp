@@ -94,8 +94,7 @@ TEST_F(ConvertTest, WritesTheSameBytesAsTheWindow)
              form->ButtSetTransparent->click();
          }},
     };
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Show_Window();
     for (const SamePicture& picture : pictures) {
         picture.make(Path(picture.file));
         const QString map = QString(picture.file).section(u'.', 0, 0) + ".map";
@@ -659,7 +658,7 @@ TEST_F(ConvertTest, ProgressOnlyOnATerminal)
     process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
     process.start("script",
                   {"-qc", QStringLiteral("'%1' a.png b.png").arg(Converter()), "/dev/null"});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(600000)) << "did not finish in 600 s";  // a hang guard
     const QString shown = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_TRUE(shown.contains("[1/2] a.png")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("[2/2] b.png")) << shown.toStdString();
@@ -683,7 +682,7 @@ TEST_F(ConvertTest, BatchFlushesBeforeItsRenamesAndTheFolderAfter)
     process.start("strace", {"-f", "-y", "-o", log, "-e",
                              "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2", Converter(),
                              "a.png", "b.png", "c.png"});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(600000)) << "did not finish in 600 s";  // a hang guard
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

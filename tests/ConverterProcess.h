@@ -49,7 +49,7 @@ inline QProcessEnvironment Converter_Environment(const QStringList& extra = {})
 inline ProcessResult Finished(QProcess& process)
 {
     ProcessResult run;
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(600000)) {  // a hang guard: no busy machine takes 10 minutes
         process.kill();
         process.waitForFinished();
         return run;

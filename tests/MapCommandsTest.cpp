@@ -18,20 +18,6 @@ std::uint16_t Map_Word(const std::uint8_t* bytes)
     return std::uint16_t(bytes[0] | bytes[1] << 8);
 }
 
-// An RGB picture of noise: each pixel its own colour, from seed.
-Bytes Noise_Rgb(int width, int height, std::uint32_t seed)
-{
-    Bytes rgb;
-    rgb.reserve(std::size_t(width) * std::size_t(height) * 3);
-    std::uint32_t state = seed;
-    for (int i = 0; i < width * height; ++i) {
-        state = state * 1664525u + 1013904223u;
-        rgb.insert(rgb.end(), {std::uint8_t(state >> 24), std::uint8_t(state >> 16),
-                               std::uint8_t(state >> 8)});
-    }
-    return rgb;
-}
-
 class MapCommandsTest : public CommandsWindowTest {
 protected:
     // A 2 x 1 picture: opaque red, then black (transparent by default).

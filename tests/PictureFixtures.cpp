@@ -554,6 +554,19 @@ Bytes Jpeg_Encoded(int width, int height, int quality, const Bytes& rgb)
         });
 }
 
+Bytes Noise_Rgb(int width, int height, std::uint32_t seed)
+{
+    Bytes rgb;
+    rgb.reserve(std::size_t(width) * std::size_t(height) * 3);
+    std::uint32_t state = seed;
+    for (int i = 0; i < width * height; ++i) {
+        state = state * 1664525u + 1013904223u;
+        rgb.insert(rgb.end(), {std::uint8_t(state >> 24), std::uint8_t(state >> 16),
+                               std::uint8_t(state >> 8)});
+    }
+    return rgb;
+}
+
 Bytes Bmp_Encoded(int width, int height, const Bytes& rgb)
 {
     const std::size_t stride = (std::size_t(width) * 3 + 3) / 4 * 4;

@@ -103,6 +103,8 @@ Bytes Jpeg_Encoded(int width, int height, int quality, const Bytes& rgb);
 // libjpeg's own decode of a JPEG to RGB samples, row by row; empty where
 // libjpeg refuses it.
 Bytes Jpeg_Decoded(const Bytes& jpeg);
+// RGB samples of noise, width x height: each pixel its own colour, from seed.
+Bytes Noise_Rgb(int width, int height, std::uint32_t seed);
 // A 24-bit BMP (bottom-up, rows padded to four bytes) of RGB samples.
 Bytes Bmp_Encoded(int width, int height, const Bytes& rgb);
 

@@ -45,14 +45,3 @@ QByteArray Encoded(const QImage& image, const char* format, int quality = -1);
 
 // Writes bytes to path; fails the test if it cannot.
 void Write_File(const QString& path, const QByteArray& bytes);
-
-// A PNG written byte by byte: samples[y] holds row y's samples, channels per
-// pixel in order (gray; or red, green, blue), each of bitDepth bits. With
-// adam7 the rows go in the seven interlaced passes. tRNS, when not empty, is
-// the data of a colour-key chunk.
-QByteArray Png_File(int width, int height, int colourType, int bitDepth, bool adam7,
-                    const std::vector<std::vector<std::uint16_t>>& samples, const QByteArray& tRNS);
-
-// A PNG that holds only its signature and header chunk: the size is readable,
-// the pixels are not.
-void Write_Png_Header_Only(const QString& path, std::uint32_t width, std::uint32_t height);

@@ -22,19 +22,6 @@ inline Bytes Photo_Rgb(int width, int height)
     return rgb;
 }
 
-// Noise: each pixel its own colour, from seed.
-inline Bytes Noise_Rgb(int width, int height, std::uint32_t seed)
-{
-    Bytes rgb;
-    std::uint32_t state = seed;
-    for (int i = 0; i < width * height; ++i) {
-        state = state * 1664525u + 1013904223u;
-        rgb.insert(rgb.end(), {std::uint8_t(state >> 24), std::uint8_t(state >> 16),
-                               std::uint8_t(state >> 8)});
-    }
-    return rgb;
-}
-
 inline Bytes Cut(const Bytes& bytes, std::size_t length)
 {
     return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(length, bytes.size())));

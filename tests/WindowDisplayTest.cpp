@@ -37,8 +37,7 @@ TEST_F(WindowDisplayTest, PictureNamedLikeAHighResolutionVariantIsShownOneForOne
     Save_Picture(From_Rows({{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
                             {qRgb(0, 0, 0), qRgb(255, 255, 0), qRgb(255, 255, 255)}}),
                  Path("tile@2x.png"), "PNG");
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Show_Window();
     Load_Image(Path("tile@2x.png"));
     ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
     EXPECT_EQ(form->ImgPix->size(), QSize(3, 2));
@@ -89,8 +88,7 @@ TEST_F(WindowDisplayTest, ClickAtAFractionalPositionPicksTheCellUnderThePointer)
 TEST_F(WindowDisplayTest, ScrollBoxPagesByTheLaidOutSteps)
 {
     Save_Picture(Filled(1200, 900, qRgb(0, 255, 0)), Path("large.png"), "PNG");
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Show_Window();
     Load_Image(Path("large.png"));
     QCoreApplication::processEvents();
     form->resize(700, 500);

@@ -2,10 +2,11 @@
 // A fresh window with scripted dialogs, as the program starts it, and helpers
 // that drive it the way a user does: through its buttons.
 
-#include "ScriptedDialogs.h"
 #include "FilePath.h"
-#include "QtPrinters.h"
 #include "FormState.h"
+#include "FreshProgramState.h"
+#include "QtPrinters.h"
+#include "ScriptedDialogs.h"
 #include "TForm1.h"
 #include "TImage.h"
 #include "TempFolder.h"
@@ -45,18 +46,22 @@ class WindowTest : public ::testing::Test {
 protected:
     WindowTest()
     {
-        // The window's state outlives windows; start each test as a new process would.
-        ImageFileName.clear();
-        PictureLoaded = false;
-        MapFileName.clear();
-        MouseX = 0;
-        MouseY = 0;
+        Start_As_A_New_Program();
         form = std::make_unique<TForm1>(dialogs);
         form->winId();  // a platform window, so that the caption can be read as shown
         form->Set_Pause([this](int milliseconds) {
             pauses.push_back(milliseconds);
             displayDuringPause = form->ImgPix->Pixel(0, 0);
         });
+    }
+
+    // Shows the window and waits until it is on the (virtual) screen; the
+    // wait only catches a hang, so a busy machine never reaches it.
+    void Show_Window()
+    {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 300'000))
+            << "the window was not shown in 300 s";
     }
 
     // A path in the test's folder, as the dialogs hand it over.

@@ -26,8 +26,7 @@ protected:
     void SetUp() override
     {
         // Shown, so that it is laid out and takes the pointer as a user's window does.
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        Show_Window();
     }
     // 4 x 3: a different colour in each cell, black at (1, 1) and (3, 2).
     void Load_Cells()
