@@ -295,13 +295,15 @@ private:
         if (last_ == Disposal::Background && !lastClear_)
             throw Failure("its frame " + std::to_string(frameNumber_ - 1) +
                           " is cleared to a background colour that it does not name");
-        const std::uint32_t* kept = beneath_.data();
-        for (long long y = lastRect_.top; y < lastRect_.bottom; ++y, kept += width) {
+        std::size_t kept = 0;  // the words of beneath_ restored so far
+        for (long long y = lastRect_.top; y < lastRect_.bottom; ++y) {
             std::uint32_t* row = rows.Row(y) + lastRect_.left;
-            if (last_ == Disposal::Background)
+            if (last_ == Disposal::Background) {
                 std::fill_n(row, width, *lastClear_);
-            else
-                std::copy_n(kept, width, row);
+            } else {
+                std::copy_n(beneath_.data() + kept, width, row);
+                kept += std::size_t(width);
+            }
         }
     }
 
