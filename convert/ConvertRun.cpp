@@ -179,10 +179,7 @@ std::vector<ConvertRun::Outcome> ConvertRun::Stage_Group(std::size_t first)
             try {
                 const std::filesystem::path map =
                     Output_Path(Map_Path_For(file), options_.Output, outputFolder_);
-                if (Makes_Pieces(choices_))
-                    outcome.Maps = Stage_Pieces(file, map, choices_, pictures_);
-                else
-                    outcome.Maps.push_back(Stage_Picture(file, map, choices_, pictures_));
+                outcome.Maps = Stage_Maps(file, map, choices_, pictures_);
                 for (const StagedMap& staged : outcome.Maps)
                     pixels += std::size_t(staged.Width) * std::size_t(staged.Height);
             } catch (const Failure& failure) {

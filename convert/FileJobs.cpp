@@ -366,10 +366,15 @@ fs::path Output_Path(const fs::path& derived, const std::optional<fs::path>& out
     return folder ? *output / derived.filename() : *output;
 }
 
-fs::path Preview_Name_For(const fs::path& map)
+fs::path Map_Name_Ending(const fs::path& map, const std::string& ending)
 {
     fs::path::string_type name = map.native();
     if (Has_Ending(map, ".map"))
         name.resize(name.size() - 4);
-    return fs::path(name) += ".preview.png";
+    return fs::path(name) += fs::path(ending);
+}
+
+fs::path Preview_Name_For(const fs::path& map)
+{
+    return Map_Name_Ending(map, ".preview.png");
 }

@@ -113,5 +113,9 @@ bool Names_A_Folder(const std::filesystem::path& output, const char* fileEnding)
 std::filesystem::path Output_Path(const std::filesystem::path& derived,
                                   const std::optional<std::filesystem::path>& output, bool folder);
 
+// map's name without its ".map", followed by ending: "tile.map" and
+// "_000.map" give "tile_000.map".
+std::filesystem::path Map_Name_Ending(const std::filesystem::path& map, const std::string& ending);
+
 // "tile.map" gives "tile.preview.png".
 std::filesystem::path Preview_Name_For(const std::filesystem::path& map);

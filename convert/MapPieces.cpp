@@ -34,15 +34,6 @@ void Append_Padded(std::string& name, int number, int digits)
     name.append(text);
 }
 
-// "sheet.map" with suffix "_r0_c1" gives "sheet_r0_c1.map".
-fs::path Piece_Path(const fs::path& mapPath, const std::string& suffix)
-{
-    fs::path::string_type name = mapPath.native();
-    if (Has_Ending(mapPath, ".map"))
-        name.resize(name.size() - 4);
-    return fs::path(name) += fs::path(suffix + ".map");
-}
-
 // The sheet's tiles, row by row, each copied out of it.
 PictureFrames Cut_Tiles(const Picture& sheet, const TileGrid& grid, int columns, int rows)
 {
@@ -104,7 +95,7 @@ std::vector<StagedMap> Stage_Pieces(const fs::path& picture, const fs::path& map
                     Append_Padded(suffix, row, rowDigits);
                     suffix.append("_c");
                     Append_Padded(suffix, column, columnDigits);
-                    names.push_back(Piece_Path(mapPath, suffix));
+                    names.push_back(Map_Name_Ending(mapPath, suffix + ".map"));
                 }
         } else {
             pieces = file.Decode_Frames();
@@ -117,7 +108,7 @@ std::vector<StagedMap> Stage_Pieces(const fs::path& picture, const fs::path& map
             for (int i = 0; i < pieces.Count; ++i) {
                 std::string suffix = "_";
                 Append_Padded(suffix, i, digits);
-                names.push_back(Piece_Path(mapPath, suffix));
+                names.push_back(Map_Name_Ending(mapPath, suffix + ".map"));
             }
         }
         width = pieces.Width;
@@ -161,6 +152,16 @@ std::vector<StagedMap> Stage_Pieces(const fs::path& picture, const fs::path& map
     } catch (const FileError& error) {
         throw Failure(error.Reason());
     }
+    return staged;
+}
+
+std::vector<StagedMap> Stage_Maps(const fs::path& picture, const fs::path& mapPath,
+                                  const MapChoices& choices, const PictureSet& pictures)
+{
+    if (Makes_Pieces(choices))
+        return Stage_Pieces(picture, mapPath, choices, pictures);
+    std::vector<StagedMap> staged;
+    staged.push_back(Stage_Picture(picture, mapPath, choices, pictures));
     return staged;
 }
 

@@ -30,6 +30,13 @@ std::vector<StagedMap> Stage_Pieces(const std::filesystem::path& picture,
                                     const std::filesystem::path& mapPath, const MapChoices& choices,
                                     const PictureSet& pictures);
 
+// The picture's map as Stage_Picture stages it, or with --frames or --tiles
+// its maps as Stage_Pieces makes them: what the converter and the page's
+// batches both do with each picture.
+std::vector<StagedMap> Stage_Maps(const std::filesystem::path& picture,
+                                  const std::filesystem::path& mapPath, const MapChoices& choices,
+                                  const PictureSet& pictures);
+
 // Starts the file of a map made in memory and writes it, to be committed as a
 // staged map is; false where it cannot (staged.File->Error() says why).
 bool Write_Staged_Map(StagedMap& staged);

@@ -50,17 +50,22 @@ struct KeyWords {
 
 // Keys one row in place: transparent pixels take the key's word; opaque ones
 // of its map colour are moved (counted in moved) where move, else only counted.
-void Key_Row(std::uint32_t* row, int width, const KeyWords& words, bool move, std::size_t& moved)
+// Returns the transparent pixels.
+std::size_t Key_Row(std::uint32_t* row, int width, const KeyWords& words, bool move,
+                    std::size_t& moved)
 {
+    std::size_t transparent = 0;
     for (int x = 0; x < width; ++x) {
         if (Transparent(row[x])) {
             row[x] = words.transparent;
+            ++transparent;
         } else if (Map_Colour_Of(row[x]) == words.colour) {
             if (move)
                 row[x] = words.apart;
             ++moved;
         }
     }
+    return transparent;
 }
 
 }  // namespace
@@ -97,9 +102,7 @@ RowAlphaKey::RowAlphaKey(std::optional<std::uint16_t> wanted)
 
 void RowAlphaKey::Key_Row(std::uint32_t* row, int width)
 {
-    for (int x = 0; x < width; ++x)
-        transparent_ += Transparent(row[x]);
-    ::Key_Row(row, width, KeyWords(key_), wanted_, met_);
+    transparent_ += ::Key_Row(row, width, KeyWords(key_), wanted_, met_);
 }
 
 bool RowAlphaKey::Same_As_Whole() const

@@ -20,15 +20,6 @@
 #include <string>
 #include <vector>
 
-using Texts = std::vector<std::string>;
-inline std::string Joined(const Texts& texts)
-{
-    std::string all;
-    for (const std::string& text : texts)
-        all += (all.empty() ? "" : "\n") + text;
-    return all;
-}
-
 // A path as the commands show it: UTF-8, with the system's separators.
 inline std::string Shown_Path(const std::filesystem::path& path)
 {

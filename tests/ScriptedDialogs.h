@@ -11,6 +11,16 @@
 #include <string>
 #include <vector>
 
+// The messages or errors the dialogs showed, and all of them as one text.
+using Texts = std::vector<std::string>;
+inline std::string Joined(const Texts& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += (all.empty() ? "" : "\n") + text;
+    return all;
+}
+
 class ScriptedDialogs final : public TDialogs {
 public:
     // The file and folder dialogs' answers, in the order they are asked;

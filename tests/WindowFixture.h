@@ -33,14 +33,6 @@ inline bool Ends_With(const std::string& text, const QString& part)
 {
     return QString::fromStdString(text).endsWith(part);
 }
-using Texts = std::vector<std::string>;
-inline std::string Joined(const Texts& texts)
-{
-    std::string all;
-    for (const std::string& text : texts)
-        all += (all.empty() ? "" : "\n") + text;
-    return all;
-}
 
 class WindowTest : public ::testing::Test {
 protected:

@@ -385,11 +385,7 @@ val Convert_Picture(const std::string& name, const val& file, const std::string&
             throw Failure(error);
         // A map, or with frames or tiles several: all are made before any is
         // kept, and none is kept if one cannot be.
-        std::vector<StagedMap> staged;
-        if (Makes_Pieces(*choices))
-            staged = Stage_Pieces(picture, map, *choices, PictureSet({picture}));
-        else
-            staged.push_back(Stage_Picture(picture, map, *choices, PictureSet({picture})));
+        std::vector<StagedMap> staged = Stage_Maps(picture, map, *choices, PictureSet({picture}));
         for (const StagedMap& one : staged) {
             made.push_back(one.Map);
             const fs::path named = one.Map.lexically_relative(maps);
