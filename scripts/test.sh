@@ -69,7 +69,7 @@ run_part() {
     if [ "$status" != 0 ]; then
         local tests
         tests=$(sed -nE -e 's/^\[  FAILED  \] ([A-Za-z0-9_/]+\.[A-Za-z0-9_./]+)([ ,].*|)$/\1/p' \
-                        -e 's/^ *[0-9]+ - ([^ ]+) \((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run|Exception)\).*/\1/p' \
+                        -e 's/^[[:space:]]*[0-9]+ - ([^ ]+) \((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run|Exception)\).*/\1/p' \
                         -e 's/^(FAIL|ERROR): [^ ]+ \(([^)]+)\)$/\2/p' "$log" | sort -u)
         if [ -n "$tests" ]; then
             while read -r test; do summary+=("    FAILED test: $test"); done <<<"$tests"

@@ -7,7 +7,7 @@
 //   window_smoke <gridmosa executable> <screenshot.png> [<red picture to write>]
 //   window_smoke <gridmosa executable> --on-screen
 //       (the window, at whatever scaling QT_SCALE_FACTOR sets, lies whole on
-//       the screen)
+//       the screen with the frame of a window manager started beside it)
 //   (DISPLAY must be set)
 
 #include <QImage>
@@ -134,7 +134,7 @@ bool Near(const QPoint& at, const QPoint& expected)
 }
 
 // What a wait lasts at most: only a hang comes near it.
-constexpr std::chrono::seconds HangLimit{300};
+constexpr std::chrono::seconds HangLimit{120};
 // The window's client area: the form, the choices below its display and the status bar.
 constexpr int ClientWidth = 799, ClientHeight = 612;
 
@@ -146,6 +146,18 @@ std::chrono::steady_clock::time_point Hang_Deadline()
 bool Before(std::chrono::steady_clock::time_point end)
 {
     return std::chrono::steady_clock::now() < end;
+}
+
+// Whether a window manager runs: it names its check window on the root
+// window (_NET_SUPPORTING_WM_CHECK) once it manages the screen.
+bool Window_Manager_Runs(xcb_connection_t* x, xcb_window_t root)
+{
+    xcb_get_property_reply_t* check = xcb_get_property_reply(
+        x, xcb_get_property(x, 0, root, Atom(x, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const bool runs = check && xcb_get_property_value_length(check) == 4;
+    std::free(check);
+    return runs;
 }
 
 bool Wait_For_Exit(pid_t child, int& status, std::chrono::seconds limit)
@@ -163,6 +175,8 @@ bool Wait_For_Exit(pid_t child, int& status, std::chrono::seconds limit)
 
 int main(int argc, char* argv[])
 {
+    // Each line at once: a run stopped from outside still shows how far it got.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: %s <gridmosa> <screenshot.png> [<red picture>]\n", argv[0]);
         return 2;
@@ -184,6 +198,18 @@ int main(int argc, char* argv[])
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
 
+    if (onScreen) {
+        // The window manager starts beside this program: a window mapped while
+        // it is still taking the screen over may never be framed, nor shown.
+        bool managed = Window_Manager_Runs(x, root);
+        for (const auto end = Hang_Deadline(); !managed && Before(end);) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            managed = Window_Manager_Runs(x, root);
+        }
+        Expect(managed, "a window manager runs (did not start in the hang limit)");
+        if (!managed)
+            return 1;
+    }
     const pid_t child = fork();
     if (child == 0) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
