@@ -19,7 +19,7 @@ cmake --build build-web -j"$(nproc)"
 version=$(sed -nE 's/^project\(Gridmosa VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 site=build-web/site
 rm -rf "$site" && mkdir -p "$site"
-cp web/page/index.html web/page/page.css web/page/page.js web/page/zip.js "$site/"
+cp web/page/index.html web/page/page.css web/page/page.js web/page/zip.js build-web/layout.css "$site/"
 python3 scripts/web-worker-source.py build-web/gridmosa.js build-web/gridmosa.wasm web/page/worker.js \
     "$site/worker-source.js"
 cp data/org.gridmosa.Gridmosa.svg "$site/icon.svg"

@@ -766,6 +766,32 @@ class PageTest(unittest.TestCase):
         self.assertTrue(any(n.startswith('Transparent colour #') for n in named), named)
         self.assertFalse({'+', '−', '-'} & set(named), named)
 
+    def test_the_form_has_the_windows_sizes_and_places(self):
+        """On a desktop's screen the form is the windows' form: the buttons,
+        the swatch and the view at their sizes, the picture where they put it."""
+        self.browser.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                     {'width': 1280, 'height': 1024, 'deviceScaleFactor': self.SCALE, 'mobile': False})
+        try:
+            self.load_picture(os.path.join(CORPUS, 'png-rgb8.png'))
+            self.wait_for(lambda: 'transparent, zoom' in self.status())
+            measured = self.browser.execute_script('''
+                const box = id => document.getElementById(id).getBoundingClientRect();
+                const buttons = ['ButtSelectDir', 'ButtLoad', 'ButtLoadargb', 'ButtSaveargb', 'ButtSetTransparent'];
+                const view = document.getElementById('ScrollBox1'), inside = view.getBoundingClientRect();
+                const picture = box('ImgPix');
+                return {heights: buttons.map(id => box(id).height),
+                        narrowest: Math.min(...buttons.map(id => box(id).width)),
+                        swatch: [box('ImgTransparent').width, box('ImgTransparent').height],
+                        picture: [picture.left - inside.left - view.clientLeft, picture.top - inside.top - view.clientTop],
+                        view: inside.height};''')
+        finally:
+            self.browser.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+        self.assertEqual(measured['heights'], [23] * 5)
+        self.assertGreaterEqual(measured['narrowest'], 101)
+        self.assertEqual(measured['swatch'], [29, 28])
+        self.assertEqual(measured['picture'], [9, 10])
+        self.assertEqual(measured['view'], 500)
+
     def test_a_phone_shows_the_page_without_sideways_scrolling(self):
         self.browser.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                                      {'width': 390, 'height': 844, 'deviceScaleFactor': self.SCALE, 'mobile': True})
@@ -828,7 +854,7 @@ class PageTest(unittest.TestCase):
         self.assertTrue(asked)
         for url in asked:
             self.assertTrue(url.startswith(origin) or url.startswith('blob:') or url.startswith('data:'), url)
-        own = {'index.html', 'page.css', 'page.js', 'worker-source.js', 'zip.js'}
+        own = {'index.html', 'layout.css', 'page.css', 'page.js', 'worker-source.js', 'zip.js'}
         self.assertTrue({origin + name for name in own} <= asked, asked)
         # Served, the page's files are all the server sees; from disk, nothing.
         served = {path.lstrip('/') for path in Recording.asked}
