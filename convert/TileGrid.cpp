@@ -1,5 +1,6 @@
 #include "TileGrid.h"
 
+#include "Fitting.h"
 #include "WorkingImage.h"
 
 #include <algorithm>
@@ -8,8 +9,9 @@
 
 namespace {
 
-// A whole number from 0 to MaxImageSide, all digits; nullopt otherwise.
-std::optional<int> Side_Number(const std::string& text)
+// A spacing or margin: a whole number from 0 to MaxImageSide, all digits;
+// nullopt otherwise.
+std::optional<int> Gap_Number(const std::string& text)
 {
     if (text.empty() || text.size() > 4)
         return std::nullopt;
@@ -51,24 +53,21 @@ std::optional<TileGrid> Parse_Tile_Grid(const std::string& text)
     }
     if (parts.size() > 3)
         return std::nullopt;
-    const std::size_t x = parts[0].find_first_of("xX");
-    if (x == std::string::npos)
-        return std::nullopt;
-    const std::optional<int> width = Side_Number(parts[0].substr(0, x)),
-                             height = Side_Number(parts[0].substr(x + 1));
-    if (!width || !height || *width == 0 || *height == 0)
+    // The tile's size is read as --fit's box is: 1 to 5000 a side.
+    const std::optional<FitSize> size = Parse_Fit_Size(parts[0]);
+    if (!size)
         return std::nullopt;
     TileGrid grid;
-    grid.Width = *width;
-    grid.Height = *height;
+    grid.Width = size->Width;
+    grid.Height = size->Height;
     if (parts.size() > 1) {
-        const std::optional<int> spacing = Side_Number(parts[1]);
+        const std::optional<int> spacing = Gap_Number(parts[1]);
         if (!spacing)
             return std::nullopt;
         grid.Spacing = *spacing;
     }
     if (parts.size() > 2) {
-        const std::optional<int> margin = Side_Number(parts[2]);
+        const std::optional<int> margin = Gap_Number(parts[2]);
         if (!margin)
             return std::nullopt;
         grid.Margin = *margin;

@@ -263,12 +263,8 @@ private:
     // the screen, and what fills it there.
     void Remember_Disposal()
     {
-        const GifImageDesc& frame = gif_->Image;
         last_ = disposal_;
-        lastRect_ = {std::min<long long>(frame.Left, width_),
-                     std::min<long long>(frame.Top, height_),
-                     std::min<long long>(frame.Left + frame.Width, width_),
-                     std::min<long long>(frame.Top + frame.Height, height_)};
+        lastRect_ = On_Screen();
         // Cleared to the background: to transparent where the frame has a
         // transparent index (its colour as stored, with alpha 0), else to the
         // background colour the screen names. Restoring what was before the
@@ -310,15 +306,21 @@ private:
     // What the frame about to be drawn covers, for it to be restored after.
     void Keep_Beneath(PixelRows& rows)
     {
-        const GifImageDesc& frame = gif_->Image;
-        const long long left = std::min<long long>(frame.Left, width_),
-                        right = std::min<long long>(frame.Left + frame.Width, width_),
-                        bottom = std::min<long long>(frame.Top + frame.Height, height_);
+        const FrameRect place = On_Screen();
         beneath_.clear();
-        for (long long y = frame.Top; y < bottom; ++y) {
+        for (long long y = place.top; y < place.bottom; ++y) {
             const std::uint32_t* row = rows.Row(y);
-            beneath_.insert(beneath_.end(), row + left, row + right);
+            beneath_.insert(beneath_.end(), row + place.left, row + place.right);
         }
+    }
+
+    // The frame in hand's place, clipped to the screen.
+    FrameRect On_Screen() const
+    {
+        const GifImageDesc& frame = gif_->Image;
+        return {std::min<long long>(frame.Left, width_), std::min<long long>(frame.Top, height_),
+                std::min<long long>(frame.Left + frame.Width, width_),
+                std::min<long long>(frame.Top + frame.Height, height_)};
     }
 
     // The byte before the data blocks, which giflib keeps to itself.

@@ -208,12 +208,12 @@ bool PictureFile::Streams_From_The_Top() const
     return file_->decoder->Streams_From_The_Top();
 }
 
-void PictureFile::Decode(PixelRows& rows)
+void PictureFile::Read_Checked(const std::function<void()>& read)
 {
     if (Picture_Read_Hook())
         Picture_Read_Hook()();
     try {
-        file_->decoder->Decode(rows);
+        read();
     } catch (const Failure& failure) {
         Fail(failure.what());
     }
@@ -222,6 +222,11 @@ void PictureFile::Decode(PixelRows& rows)
     // to a shrinking file would not be its pixels.
     if (file_->file.Changed())
         Fail("the file changed while it was read");
+}
+
+void PictureFile::Decode(PixelRows& rows)
+{
+    Read_Checked([&] { file_->decoder->Decode(rows); });
 }
 
 bool PictureFile::Transparency_Decoded() const
@@ -244,16 +249,8 @@ Picture PictureFile::Decode(const std::function<void(int percent)>& progress)
 
 PictureFrames PictureFile::Decode_Frames()
 {
-    if (Picture_Read_Hook())
-        Picture_Read_Hook()();
     PictureFrames frames;
-    try {
-        frames = Decoded_Frames(*file_->decoder, Width(), Height());
-    } catch (const Failure& failure) {
-        Fail(failure.what());
-    }
-    if (file_->file.Changed())
-        Fail("the file changed while it was read");
+    Read_Checked([&] { frames = Decoded_Frames(*file_->decoder, Width(), Height()); });
     return frames;
 }
 

@@ -59,6 +59,9 @@ public:
     PictureFrames Decode_Frames();
 
 private:
+    // Runs read, which decodes from the file: its failure, or a change to the
+    // file meanwhile, is the picture's failure.
+    void Read_Checked(const std::function<void()>& read);
     [[noreturn]] void Fail(const std::string& reason) const;
 
     struct Opened;
