@@ -1,10 +1,12 @@
 #include "TImage.h"
 
 #include "FormCommands.h"
+#include "WindowPointer.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 TImage::TImage(PixelBuffer& pixels, QWidget* parent) : QWidget(parent), pixels_(pixels)
@@ -55,6 +57,14 @@ void TImage::Fill(std::uint32_t colour)
     update();
 }
 
+QPoint TImage::Device_Origin() const
+{
+    // Where the control's top-left falls in the window's device pixels, on
+    // a whole one: at a fractional scaling it may lie between two.
+    const QPointF at = mapTo(window(), QPointF(0, 0)) * Ratio();
+    return QPoint(int(std::lround(at.x())), int(std::lround(at.y())));
+}
+
 void TImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -62,16 +72,25 @@ void TImage::paintEvent(QPaintEvent* event)
     const double ratio = Ratio();
     if (display_ && (display_->DisplayZoom != Zoom{} || display_->Shown_Key() || ratio != 1.0)) {
         // Zoomed, with the key made visible, or on a scaled screen: the
-        // device pixels of the exposed area, painted one for one.
-        const int left = int(std::floor(area.left() * ratio + 1e-9));
-        const int top = int(std::floor(area.top() * ratio + 1e-9));
-        const int right = int(std::ceil((area.right() + 1) * ratio - 1e-9));
-        const int bottom = int(std::ceil((area.bottom() + 1) * ratio - 1e-9));
+        // device pixels of the exposed area, painted one for one from the
+        // whole device pixel where the pointer's positions are counted from.
+        const QPointF offset = mapTo(window(), QPointF(0, 0));
+        const QPoint origin = Device_Origin();
+        const int left = std::max(0, int(std::floor(offset.x() * ratio)) - origin.x() +
+                                         int(std::floor(area.left() * ratio)));
+        const int top = std::max(0, int(std::floor(offset.y() * ratio)) - origin.y() +
+                                        int(std::floor(area.top() * ratio)));
+        const int right = int(std::ceil((offset.x() + area.right() + 1) * ratio)) - origin.x();
+        const int bottom = int(std::ceil((offset.y() + area.bottom() + 1) * ratio)) - origin.y();
+        if (right <= left || bottom <= top)
+            return;
         QImage shown(right - left, bottom - top, QImage::Format_RGB32);
         display_->Render(left, top, shown.width(), shown.height(),
                          reinterpret_cast<std::uint32_t*>(shown.bits()), shown.bytesPerLine() / 4);
         shown.setDevicePixelRatio(ratio);
-        painter.drawImage(QPointF(left / ratio, top / ratio), shown);
+        painter.drawImage(QPointF((origin.x() + left) / ratio - offset.x(),
+                                  (origin.y() + top) / ratio - offset.y()),
+                          shown);
         return;
     }
     painter.fillRect(area, Qt::black);
@@ -95,9 +114,12 @@ void TImage::mouseMoveEvent(QMouseEvent* event)
 {
     // The pixel whose area holds the position (a device pixel for the
     // display): rounding would name the next pixel over its right or lower
-    // half. Positions come as device pixels over the ratio, give or take the
-    // last bit.
-    const QPointF at = event->position() * Ratio();
+    // half. The window system's own device pixel where it tells it; else
+    // the position Qt gives, which may be up to half a logical pixel off at
+    // a fractional scaling.
+    const std::optional<QPoint> device = display_ ? Pointer_In_Window(*window()) : std::nullopt;
+    const QPointF at =
+        (device ? QPointF(*device) : event->scenePosition() * Ratio()) - QPointF(Device_Origin());
     emit MouseMoved(int(std::floor(at.x() + 1e-6)), int(std::floor(at.y() + 1e-6)));
 }
 

@@ -64,6 +64,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The window's device pixel at which the display's first one is shown.
+    QPoint Device_Origin() const;
+
     PixelBuffer& pixels_;
     const FormCommands* display_ = nullptr;
     bool pressed_ = false;
