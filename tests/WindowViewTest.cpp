@@ -189,9 +189,14 @@ TEST_F(WindowViewTest, EveryDevicePixelOfACellPicksItAndShowsIt)
         form->Commands.DisplayZoom = zoom;
         form->ImgPix->Follow_Size();
         const int across = 4 * zoom.In, down = 3 * zoom.In;
+        // The window's device pixels, from the one the display starts at.
+        const QPoint origin = form->ImgPix->Device_Origin();
+        const QPointF offset = form->ImgPix->mapTo(form.get(), QPointF(0, 0));
         for (int dy = 0; dy < down; ++dy)
             for (int dx = 0; dx < across; ++dx) {
-                const QPointF at(dx / ratio, dy / ratio);
+                const QPointF at =
+                    QPointF((origin.x() + dx + 0.5) / ratio, (origin.y() + dy + 0.5) / ratio) -
+                    offset;
                 QMouseEvent move(QEvent::MouseMove, at, form->ImgPix->mapToGlobal(at), Qt::NoButton,
                                  Qt::NoButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(form->ImgPix, &move);
@@ -202,12 +207,12 @@ TEST_F(WindowViewTest, EveryDevicePixelOfACellPicksItAndShowsIt)
                     << Status().toStdString();
             }
         // Drawn at the screen's own resolution: every device pixel its cell's colour.
-        const QImage shot = form->ImgPix->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_GE(shot.width(), across);
-        ASSERT_GE(shot.height(), down);
+        const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_GE(shot.width(), origin.x() + across);
+        ASSERT_GE(shot.height(), origin.y() + down);
         for (int dy = 0; dy < down; ++dy)
             for (int dx = 0; dx < across; ++dx)
-                ASSERT_EQ(shot.pixel(dx, dy) & 0xFFFFFF,
+                ASSERT_EQ(shot.pixel(origin.x() + dx, origin.y() + dy) & 0xFFFFFF,
                           rgb565_to_xrgb32(PixArray[dx / zoom.In][dy / zoom.In]) & 0xFFFFFF)
                     << "device pixel " << dx << ", " << dy << " at " << zoom.Percent();
     }

@@ -114,12 +114,11 @@ void TImage::mouseMoveEvent(QMouseEvent* event)
 {
     // The pixel whose area holds the position (a device pixel for the
     // display): rounding would name the next pixel over its right or lower
-    // half. The window system's own device pixel where it tells it; else
-    // the position Qt gives, which may be up to half a logical pixel off at
-    // a fractional scaling.
+    // half. The window system's own device pixel where it tells it: Qt
+    // rounds the position it gives a widget to a whole logical pixel.
     const std::optional<QPoint> device = display_ ? Pointer_In_Window(*window()) : std::nullopt;
-    const QPointF at =
-        (device ? QPointF(*device) : event->scenePosition() * Ratio()) - QPointF(Device_Origin());
+    const QPointF at = (device ? QPointF(*device) : mapTo(window(), event->position()) * Ratio()) -
+                       QPointF(Device_Origin());
     emit MouseMoved(int(std::floor(at.x() + 1e-6)), int(std::floor(at.y() + 1e-6)));
 }
 

@@ -27,6 +27,8 @@ public:
 
     // Device pixels a logical pixel, for the display (1 for any other control).
     double Ratio() const;
+    // The window's device pixel at which the control's first one is shown.
+    QPoint Device_Origin() const;
 
     int Width() const { return pixels_.Width(); }
     int Height() const { return pixels_.Height(); }
@@ -64,9 +66,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    // The window's device pixel at which the display's first one is shown.
-    QPoint Device_Origin() const;
-
     PixelBuffer& pixels_;
     const FormCommands* display_ = nullptr;
     bool pressed_ = false;

@@ -15,6 +15,7 @@
 #include "KeyChoice.h"
 #include "MapPath.h"
 #include "MapPieces.h"
+#include "WorkingImage.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -191,10 +192,18 @@ public:
     // The view now shows the display from (x, y); the pointer left the display.
     void Scrolled(int x, int y) { commands_.View_Scrolled(x, y); }
     void Pointer_Left() { commands_.Pointer_Left(); }
-    void Click(int x, int y)
+    // A click at (x, y): the cell it picked, for the keyboard's frame to
+    // follow, or null where it picked none.
+    val Click(int x, int y)
     {
         commands_.Pointer_At(x, y);
         commands_.Run(&FormCommands::ImgPixClick);
+        if (!commands_.ShowingPictureOrMap || MouseX >= ImgWidth || MouseY >= ImgHeight)
+            return val::null();
+        val cell = val::object();
+        cell.set("x", int(MouseX));
+        cell.set("y", int(MouseY));
+        return cell;
     }
     void Set_Transparent() { commands_.Run(&FormCommands::ButtSetTransparentClick); }
     void Toggle_Show_Transparent() { commands_.Run(&FormCommands::Toggle_Show_Transparent); }

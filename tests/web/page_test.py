@@ -191,6 +191,98 @@ class PageTest(unittest.TestCase):
                 canvas, css_x - canvas.size['width'] // 2, css_y - canvas.size['height'] // 2).click().perform()
             self.wait_for(lambda: self.status().startswith('(%d, %d)' % (cell_x, cell_y)))
 
+    def test_picks_through_devtools_input_at_fractional_positions_and_scales(self):
+        """Mouse clicks and taps dispatched as the browser's own input
+        (DevTools) at fractional CSS positions, at device pixel ratios 1.5
+        and 2 (Retina screens, Chromebooks; a browser zoom of 150 % gives the
+        page the same ratio as 1.5): each picks the cell that the screen
+        shows at the device pixel under it. The cells all differ, so the cell
+        wanted is read from a screenshot, the cell picked from the swatch."""
+        width, height = 64, 48
+
+        def colour(x, y):
+            i = y * width + x
+            return ((i & 31) << 3, ((i >> 5) & 31) << 3, 0x80 | ((i >> 10) & 3) << 3)
+        cell_of = {colour(x, y): (x, y) for x in range(width) for y in range(height)}
+        picture = self.bmp('cells.bmp', width, height, colour)
+        cdp = self.browser.execute_cdp_cmd
+        rng = random.Random(46)
+        failures, picks = [], 0
+
+        def swatch():
+            rgb = self.browser.execute_script(
+                'return getComputedStyle(document.getElementById("ImgTransparent")).backgroundColor')
+            return cell_of.get(tuple(int(v) for v in rgb[rgb.index('(') + 1:-1].split(',')))
+
+        def shown_cells(scale):
+            from PIL import Image
+            shot = Image.open(io.BytesIO(base64.b64decode(cdp('Page.captureScreenshot', {})['data']))).convert('RGB')
+            # The canvas, where it lies inside the view.
+            left, top, right, bottom = self.browser.execute_script(
+                'const c = document.getElementById("ImgPix").getBoundingClientRect(),'
+                '      v = document.getElementById("ScrollBox1").getBoundingClientRect();'
+                'return [Math.max(c.left, v.left), Math.max(c.top, v.top),'
+                '        Math.min(c.right, v.right), Math.min(c.bottom, v.bottom)]')
+            return [((x, y), cell_of[shot.getpixel((x, y))])
+                    for y in range(int(top * scale) + 2, min(int(bottom * scale) - 2, shot.height))
+                    for x in range(int(left * scale) + 2, min(int(right * scale) - 2, shot.width))
+                    if shot.getpixel((x, y)) in cell_of]
+
+        def pick(scale, device, touch, what):
+            nonlocal picks
+            # A position inside the device pixel, away from its edges.
+            css = [(d + rng.uniform(0.1, 0.9)) / scale for d in device[0]]
+            before = swatch()
+            if touch:
+                cdp('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': css[0], 'y': css[1]}]})
+                cdp('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+            else:
+                cdp('Input.dispatchMouseEvent', {'type': 'mouseMoved', 'x': css[0], 'y': css[1]})
+                for kind in ('mousePressed', 'mouseReleased'):
+                    cdp('Input.dispatchMouseEvent', {'type': kind, 'x': css[0], 'y': css[1],
+                                                     'button': 'left', 'clickCount': 1})
+            picks += 1
+            try:
+                self.wait_for(lambda: swatch() == device[1], seconds=5)
+            except Exception:
+                failures.append(f'{what}: CSS ({css[0]:.2f}, {css[1]:.2f}) shows cell {device[1]}, '
+                                f'picked {swatch()} (before: {before})')
+
+        try:
+            for scale in (1.5, 2):
+                cdp('Emulation.setDeviceMetricsOverride',
+                    {'width': 1200, 'height': 900, 'deviceScaleFactor': scale, 'mobile': False})
+                self.browser.get(self.url)
+                self.load_picture(picture)
+                self.wait_for(lambda: self.status().startswith('64 x 48'))
+                for zoom_steps in (0, 2):
+                    for _ in range(zoom_steps):
+                        self.element('zoomIn').click()
+                    self.wait_for(lambda: self.browser.execute_script(
+                        'return document.getElementById("ImgPix").width') == width * (zoom_steps + 1))
+                    time.sleep(0.3)  # painted
+                    cells = shown_cells(scale)
+                    for device in rng.sample(cells, 6):
+                        pick(scale, device, False, f'click at ratio {scale}, zoom x{zoom_steps + 1}')
+                cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 1})
+                for device in rng.sample(shown_cells(scale), 4):
+                    pick(scale, device, True, f'tap at ratio {scale}, zoom x3')
+                cdp('Emulation.setTouchEmulationEnabled', {'enabled': False})
+                # The keyboard's frame goes on from the cell last picked.
+                last = swatch()
+                if last and last[0] + 1 < width:
+                    self.browser.execute_script('document.getElementById("display").focus()')
+                    webdriver.ActionChains(self.browser).send_keys(Keys.ARROW_RIGHT, Keys.ENTER).perform()
+                    picks += 1
+                    try:
+                        self.wait_for(lambda: swatch() == (last[0] + 1, last[1]), seconds=5)
+                    except Exception:
+                        failures.append(f'Right and Enter after picking {last} at ratio {scale} picked {swatch()}')
+        finally:
+            cdp('Emulation.setTouchEmulationEnabled', {'enabled': False})
+            cdp('Emulation.clearDeviceMetricsOverride', {})
+        self.assertEqual(failures, [], f'{len(failures)} of {picks} picks wrong:\n' + '\n'.join(failures))
+
     def test_load_pick_set_save_and_load_the_map_back(self):
         picture = os.path.join(CORPUS, 'png-rgb8.png')
         self.load_picture(picture)

@@ -99,6 +99,7 @@ worker.onmessage = ({ data }) => {
 const ratio = () => window.devicePixelRatio || 1;
 let zoomed = { width: 0, height: 0 };  // the display's size in device pixels
 let picture = { width: 0, height: 0 };  // in cells; 0 wide before the first picture
+let painted = { left: 0, top: 0 };  // the display's device pixel at the canvas's corner
 
 // Where the scroll box's view starts in the display's device pixels
 // (negative while its margin shows), and how large the view is.
@@ -123,6 +124,7 @@ const refresh = latest(async () => {
   const height = Math.max(0, Math.min(shown.top + shown.height, zoomed.height) - top);
   const rgba = await request('render', { left, top, width, height });
   const canvas = $('ImgPix');
+  painted = { left, top };
   canvas.width = width;
   canvas.height = height;
   canvas.style.width = width / r + 'px';
@@ -147,10 +149,24 @@ function followRatio() {
 }
 followRatio();
 
-// The device pixel under the pointer, in the display's device pixels.
+// The device pixel under the pointer, in the display's device pixels. A
+// pointer event's position keeps its fraction of a CSS pixel (a click's is
+// rounded to a whole one). Over the canvas, the canvas pixel that the
+// browser shows at the middle of that device pixel: the canvas's box may lie
+// a fraction of a device pixel off, or be a fraction larger or smaller than
+// its pixels where a CSS pixel holds a ratio such as 3 device pixels.
 function pointAt(event) {
-  const box = $('display').getBoundingClientRect(), r = ratio();
-  return { x: Math.floor((event.clientX - box.left) * r), y: Math.floor((event.clientY - box.top) * r) };
+  const r = ratio(), deviceX = Math.floor(event.clientX * r + 1e-6), deviceY = Math.floor(event.clientY * r + 1e-6);
+  const canvas = $('ImgPix'), box = canvas.getBoundingClientRect();
+  const across = (device, start, length, pixels, from) => {
+    const at = Math.floor((device + 0.5 - start * r) * pixels / (length * r));
+    return at >= 0 && at < pixels ? from + at : null;
+  };
+  const x = canvas.width ? across(deviceX, box.left, box.width, canvas.width, painted.left) : null;
+  const y = canvas.height ? across(deviceY, box.top, box.height, canvas.height, painted.top) : null;
+  if (x !== null && y !== null) return { x, y };
+  const display = $('display').getBoundingClientRect();
+  return { x: deviceX - Math.round(display.left * r), y: deviceY - Math.round(display.top * r) };
 }
 
 // Zoom by steps (0: 1:1) about a point of the view: the point of the picture
@@ -277,9 +293,19 @@ $('ImgTransparent').onkeydown = (event) => {
 };
 $('colour').onchange = () => request('chooseColour', { rgb: parseInt($('colour').value.slice(1), 16) });
 const pointer = latest((point) => request('pointer', point));
-$('display').onmousemove = (event) => pointer(pointAt(event));
-$('display').onmouseleave = () => request('pointerLeft');
-$('display').onclick = (event) => request('click', pointAt(event));
+// A press and release of the main button, or a tap, picks the cell under it;
+// a touch that turns into a scroll is cancelled and picks nothing.
+let pressed = null;
+$('display').onpointermove = (event) => pointer(pointAt(event));
+$('display').onpointerleave = () => request('pointerLeft');
+$('display').onpointerdown = (event) => { pressed = event.isPrimary && event.button === 0 ? event.pointerId : null; };
+$('display').onpointercancel = () => { pressed = null; };
+$('display').onpointerup = async (event) => {
+  if (pressed !== event.pointerId || event.button !== 0) return;
+  pressed = null;
+  const cell = await request('click', pointAt(event));
+  if (cell) placeCursor(cell.x, cell.y);  // the keyboard goes on from the cell picked
+};
 
 // ---- the keyboard's pointer: on the focused display, the arrow keys move a
 // frame a cell at a time (zoomed out, as many cells as a device pixel holds),

@@ -42,7 +42,7 @@ self.onmessage = async ({ data }) => {
       case 'pointer': page.pointer(args.x, args.y); return answer(id, null);
       case 'scrolled': page.scrolled(args.x, args.y); return answer(id, null);
       case 'pointerLeft': page.pointerLeft(); return answer(id, null);
-      case 'click': page.click(args.x, args.y); return answer(id, null);
+      case 'click': return answer(id, page.click(args.x, args.y));
       case 'setTransparent': page.setTransparent(); return answer(id, null);
       case 'showTransparent': page.toggleShowTransparent(); return answer(id, null);
       case 'loadChoices':
