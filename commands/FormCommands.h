@@ -123,9 +123,10 @@ public:
 
 private:
     void Count_Transparent_Cells();
-    // Load Image's steps beyond the form's, on the decoded picture, each
-    // returning what it did for the status bar (empty: nothing).
-    std::string Key_From_Picture(Picture& picture);
+    // Load Image's steps beyond the form's, on the decoded picture; the fit
+    // and the dither return what they did for the status bar (empty: nothing).
+    // Key_From_Picture: whether the picture had transparent pixels to key.
+    bool Key_From_Picture(Picture& picture);
     std::string Fit_On_Load(Picture& picture);
     std::string Dither_On_Load(Picture& picture);
     // The status bar: the pointer's cell, then the picture's size, the zoom
@@ -147,6 +148,7 @@ private:
     void Pick_Under_Pointer();
 
     bool busy_ = false;
+    std::optional<std::string> fitNotASize_;  // Fit is on, with this size that is not one
     bool pointerOver_ = false;                // the pointer is over a cell
     std::optional<ViewPoint> pointerInView_;  // where the pointer is in the view
     ViewPoint scroll_;                        // where the view shows the display from

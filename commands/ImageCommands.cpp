@@ -66,14 +66,8 @@ void FormCommands::Convert_to_16bits()
     }
     // What the choices around the form did, for the status bar; each step
     // keeps the key that the steps before it left.
-    std::string applied;
-    for (const std::string& step :
-         {TransparentFromPicture ? Key_From_Picture(picture) : std::string(), Fit_On_Load(picture),
-          Dither_On_Load(picture)})
-        if (!step.empty())
-            applied += (applied.empty() ? "" : "; ") + step;
-    lastDone_ = applied;
-    doneFirst_ = !applied.empty();
+    const bool keyed = TransparentFromPicture && Key_From_Picture(picture);
+    const std::string fitted = Fit_On_Load(picture), dithered = Dither_On_Load(picture);
     // The decoded buffer becomes the display: packing turns each of its pixels
     // into the expansion of its cell, so no second image is needed.
     Pack_Xrgb_Image(picture.Canvas(), picture.Width, picture.Height);
@@ -85,22 +79,32 @@ void FormCommands::Convert_to_16bits()
     PictureLoaded = true;
     ShowingPictureOrMap = true;
     Count_Transparent_Cells();
+    // The transparent count is the map's, after a fit: what Save ARGB writes.
+    std::string applied;
+    if (TransparentFromPicture)
+        applied = keyed ? Grouped_Number(TransparentCells) + " transparent from the picture, key " +
+                              Cell_Colour_Text(TranspColor)
+                        : "No transparency in the picture: key " + Cell_Colour_Text(TranspColor);
+    for (const std::string& step : {fitted, dithered})
+        if (!step.empty())
+            applied += (applied.empty() ? "" : "; ") + step;
+    lastDone_ = applied;
+    doneFirst_ = !applied.empty();
     Pick_Under_Pointer();
     Update_Status();
 }
 
-std::string FormCommands::Key_From_Picture(Picture& picture)
+bool FormCommands::Key_From_Picture(Picture& picture)
 {
     const AlphaKeying keying = picture.HasAlpha ? Key_From_Alpha(picture.Canvas(), picture.Width,
                                                                  picture.Height, std::nullopt)
                                                 : AlphaKeying{};
     if (keying.Transparent == 0)
-        return "No transparency in the picture: key " + Cell_Colour_Text(TranspColor);
+        return false;
     TranspColor = keying.Key;
     ImgTransparent.Fill(expand_rgb565(keying.Key));
     view_.Swatch_Changed();
-    return Grouped_Number(keying.Transparent) + " transparent from the picture, key " +
-           Cell_Colour_Text(keying.Key);
+    return true;
 }
 
 bool FormCommands::Set_Load_Choices(bool fromPicture, bool fit, const std::string& size,
@@ -110,6 +114,7 @@ bool FormCommands::Set_Load_Choices(bool fromPicture, bool fit, const std::strin
     DitherOnLoad = dither;
     const std::optional<FitSize> box = Parse_Fit_Size(size);
     FitOnLoad = fit ? box : std::nullopt;
+    fitNotASize_ = fit && !box ? std::optional<std::string>(size) : std::nullopt;
     return box.has_value();
 }
 
@@ -121,6 +126,9 @@ const std::vector<std::string>& FormCommands::Offered_Fit_Sizes()
 
 std::string FormCommands::Fit_On_Load(Picture& picture)
 {
+    if (fitNotASize_)
+        return "not fitted: \"" + *fitNotASize_ +
+               "\" is not a size (width x height, 1 to 5000 each)";
     if (!FitOnLoad)
         return "";
     const FitSize size = Fitted_Size(picture.Width, picture.Height, *FitOnLoad);

@@ -181,6 +181,30 @@ TEST_F(CommandsTest, TransparentFromPictureMakesTheKeyAndSaysSo)
         << view.Status;
 }
 
+// Transparent from picture with Fit: the status bar counts the transparent
+// pixels of the fitted map, the ones Save ARGB writes, not the picture's.
+TEST_F(CommandsTest, TransparentFromPictureCountsTheFittedMapsPixels)
+{
+    // 8 x 4: the left half white at alpha 0, the right half opaque red.
+    Bytes pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            pixels.insert(pixels.end(), x < 4
+                                            ? std::initializer_list<std::uint8_t>{255, 255, 255, 0}
+                                            : std::initializer_list<std::uint8_t>{255, 0, 0, 255});
+    Write("half.png", Png_Encoded(8, 4, 6, 8, pixels));
+    ASSERT_TRUE(commands.Set_Load_Choices(true, true, "4 x 2", false));
+    Load_Image(folder.Path() / "half.png");
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    ASSERT_EQ(ImgWidth, 4);
+    EXPECT_EQ(commands.TransparentCells, 4u);
+    EXPECT_EQ(view.Status.rfind("4 transparent from the picture, key 0xF81F (#F800F8); fitted from "
+                                "8 x 4    4 x 2, 4 transparent",
+                                0),
+              0u)
+        << view.Status;
+}
+
 // Fit and Dither around the form: applied as a picture loads, the display
 // showing the fitted cells, and the status bar saying what was done.
 TEST_F(CommandsTest, FitAndDitherOnLoadSayWhatTheyDid)
@@ -210,6 +234,13 @@ TEST_F(CommandsTest, FitAndDitherOnLoadSayWhatTheyDid)
     commands.DitherOnLoad = true;
     Load_Image(folder.Path() / "wide.png");
     EXPECT_EQ(view.Status.rfind("fitted from 8 x 4; dithered    4 x 2, ", 0), 0u) << view.Status;
+    // Fit on with a size that is not one: the picture keeps its size, and
+    // the status bar says why.
+    EXPECT_FALSE(commands.Set_Load_Choices(false, true, "4 x", false));
+    Load_Image(folder.Path() / "wide.png");
+    EXPECT_EQ(ImgWidth, 8);
+    EXPECT_EQ(view.Status.rfind("not fitted: \"4 x\" is not a size", 0), 0u) << view.Status;
+    EXPECT_TRUE(commands.Set_Load_Choices(false, true, "4 x 4", true));
     // A picture that fits already keeps its size.
     Load_Image(folder.Path() / "three.png");
     EXPECT_EQ(view.Status.rfind("dithered    3 x 1, ", 0), 0u) << view.Status;

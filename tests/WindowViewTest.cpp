@@ -282,7 +282,17 @@ TEST_F(WindowViewTest, DroppedPictureAndMapAreOpened)
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(form.get(), &dropped);
+        // The drop is over before the file is opened and any message shown.
+        EXPECT_TRUE(dialogs.Errors.empty());
+        QCoreApplication::processEvents();
     };
+    // A file that is no picture: refused, its message after the drop.
+    QFile text(Path("text.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("no picture") > 0);
+    text.close();
+    drop(Path("text.txt"));
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    dialogs.Errors.clear();
     drop(Path("red.png"));
     EXPECT_EQ(form->ImgPix->Width(), 5);
     EXPECT_EQ(Caption(), Path("red.png"));

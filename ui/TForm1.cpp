@@ -238,6 +238,10 @@ void TForm1::Place_On_Screen()
     if (frame.isNull() && QGuiApplication::platformName() != "offscreen")
         frame = QMargins(8, 40, 8, 8);
     const QRect room = shown->availableGeometry().marginsRemoved(frame);
+    // On a screen smaller than the form's minimum at its scaling (200 % on
+    // 1366 x 768), the minimum gives way: the window opens whole, the end
+    // of the panel cut rather than the window's own frame and close button.
+    setMinimumSize(minimumSize().boundedTo(room.size()));
     QRect placed = geometry();
     placed.setSize(placed.size().boundedTo(room.size()).expandedTo(minimumSize()));
     placed.moveRight(std::min(placed.right(), room.right()));
@@ -341,7 +345,11 @@ void TForm1::dropEvent(QDropEvent* event)
     if (urls.isEmpty() || !urls.front().isLocalFile())
         return;
     event->acceptProposedAction();
-    Open_File(urls.front().toLocalFile());
+    // Opened once the drop is over: a message about the file would otherwise
+    // hold the drag (and the program it came from) open until it is closed.
+    const QString file = urls.front().toLocalFile();
+    QMetaObject::invokeMethod(
+        this, [this, file] { Open_File(file); }, Qt::QueuedConnection);
 }
 
 void TForm1::Show_Caption(const std::string& caption)

@@ -259,8 +259,14 @@ void Win32Form::Take_Load_Choices()
     wchar_t text[64] = {};
     GetWindowTextW(FitSize, text, 64);
     const std::wstring size(text);
-    Commands.Set_Load_Choices(Checked(TransparentFromPicture), Checked(FitOnLoad), Utf8(size),
-                              Checked(DitherOnLoad));
+    // A size that is not one is shown in red, and fits nothing until mended.
+    const bool sizeIsOne = Commands.Set_Load_Choices(
+        Checked(TransparentFromPicture), Checked(FitOnLoad), Utf8(size), Checked(DitherOnLoad));
+    if (sizeIsOne != fitSizeIsOne_) {
+        fitSizeIsOne_ = sizeIsOne;
+        InvalidateRect(FitSize, nullptr, TRUE);
+        RedrawWindow(FitSize, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
     Keep_Setting(L"TransparentFromPicture", Commands.TransparentFromPicture);
     Keep_Setting(L"FitOnLoad", Checked(FitOnLoad));
     Keep_Text_Setting(L"FitSize", size);
@@ -354,6 +360,14 @@ LRESULT Win32Form::Handle_Message(UINT message, WPARAM w, LPARAM l)
     case WM_SIZE:
         Follow_Client_Size();
         return 0;
+    case WM_CTLCOLOREDIT:
+        // The fit size's own edit box (the drop-down passes its message on).
+        if (!fitSizeIsOne_ && (HWND(l) == FitSize || GetParent(HWND(l)) == FitSize)) {
+            SetTextColor(HDC(w), NotASizeColour);
+            SetBkColor(HDC(w), GetSysColor(COLOR_WINDOW));
+            return LRESULT(GetSysColorBrush(COLOR_WINDOW));
+        }
+        break;
     case WM_GETMINMAXINFO: {
         // Every button and the switch stay reachable.
         RECT frame{0, 0, Scaled(MinimumWidth), Scaled(MinimumHeight)};

@@ -44,6 +44,8 @@ public:
     HWND TransparentFromPicture = nullptr;  // the picture's own transparency as the key
     HWND FitOnLoad = nullptr;
     HWND FitSize = nullptr;  // an editable drop-down: 480 x 272 and others offered
+    // The fit size's text colour while it is not a size.
+    static constexpr COLORREF NotASizeColour = RGB(200, 0, 0);
     HWND DitherOnLoad = nullptr;
     HWND StatusBar = nullptr;
 
@@ -90,4 +92,5 @@ private:
     std::function<void(int)> pause_;
     HCURSOR cursorBeforeWork_ = nullptr;
     bool working_ = false;
+    bool fitSizeIsOne_ = true;
 };

@@ -283,6 +283,19 @@ class PageTest(unittest.TestCase):
             cdp('Emulation.clearDeviceMetricsOverride', {})
         self.assertEqual(failures, [], f'{len(failures)} of {picks} picks wrong:\n' + '\n'.join(failures))
 
+    def test_the_colour_chooser_opens_at_the_swatch_and_its_colour(self):
+        self.load_picture(self.bmp('red.bmp', 2, 1, lambda x, y: (255, 0, 0) if x else (0, 0, 255)))
+        self.wait_for(lambda: self.status().startswith('2 x 1'))
+        webdriver.ActionChains(self.browser).move_to_element_with_offset(
+            self.element('ImgPix'), 1 - self.element('ImgPix').size['width'] / 2, 0).click().perform()
+        self.wait_for(lambda: self.browser.execute_script('return document.getElementById("colour").value') == '#f80000')
+        swatch, chooser = (self.browser.execute_script(
+            'const r = document.getElementById(arguments[0]).getBoundingClientRect();'
+            'return [r.left, r.top, r.right, r.bottom]', name) for name in ('ImgTransparent', 'colour'))
+        # Where the browser anchors its dialog: along the swatch's lower edge.
+        self.assertAlmostEqual(chooser[0], swatch[0], delta=1)
+        self.assertAlmostEqual(chooser[3], swatch[3], delta=2)
+
     def test_load_pick_set_save_and_load_the_map_back(self):
         picture = os.path.join(CORPUS, 'png-rgb8.png')
         self.load_picture(picture)

@@ -498,13 +498,37 @@ TEST_F(Win32FormTest, LoadChoicesAreTakenAndKeptBetweenRuns)
     EXPECT_EQ(TranspColor, 0xF840);
     EXPECT_EQ(ImgWidth, 4);
     EXPECT_EQ(ImgHeight, 2);
+    // The count is the fitted map's, not the picture's 24.
     const std::wstring status = Text_Of(form->StatusBar);
-    EXPECT_EQ(
-        status.rfind(L"24 transparent from the picture, key 0xF840 (#F80800); fitted from 8 x 4; "
-                     L"dithered",
-                     0),
-        0u)
+    EXPECT_LT(form->Commands.TransparentCells, 24u);
+    EXPECT_EQ(status.rfind(std::to_wstring(form->Commands.TransparentCells) +
+                               L" transparent from the picture, key 0xF840 (#F80800); fitted "
+                               L"from 8 x 4; dithered",
+                           0),
+              0u)
         << std::string(status.begin(), status.end());
+    // A size that is not one: shown in red, and the picture is not fitted.
+    auto sizeColour = [this] {
+        const HWND edit = FindWindowExW(form->FitSize, nullptr, L"Edit", nullptr);
+        const HDC dc = GetDC(edit);
+        SendMessageW(form->Handle(), WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(edit));
+        const COLORREF colour = GetTextColor(dc);
+        ReleaseDC(edit, dc);
+        return colour;
+    };
+    EXPECT_NE(sizeColour(), Win32Form::NotASizeColour);
+    SetWindowTextW(form->FitSize, L"4 x");
+    SendMessageW(form->Handle(), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(form->FitSize), CBN_EDITCHANGE), LPARAM(form->FitSize));
+    EXPECT_EQ(sizeColour(), Win32Form::NotASizeColour);
+    ASSERT_TRUE(Load_Picture("sprite.png", Png_Encoded(8, 4, 6, 8, rgba))) << dialogs.Errors[0];
+    EXPECT_EQ(ImgWidth, 8);
+    EXPECT_NE(Text_Of(form->StatusBar).find(L"not fitted: \"4 x\" is not a size"),
+              std::wstring::npos);
+    SetWindowTextW(form->FitSize, L"4 x 2");
+    SendMessageW(form->Handle(), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(form->FitSize), CBN_EDITCHANGE), LPARAM(form->FitSize));
+    EXPECT_NE(sizeColour(), Win32Form::NotASizeColour);
 
     for (HWND box : boxes())
         Press(box);

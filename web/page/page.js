@@ -75,6 +75,7 @@ worker.onmessage = ({ data }) => {
     const swatch = '#' + state.swatch.toString(16).padStart(6, '0').toUpperCase();
     $('ImgTransparent').style.background = swatch;
     $('ImgTransparent').setAttribute('aria-label', 'Transparent colour ' + swatch + ': choose another');
+    $('colour').value = swatch.toLowerCase();  // the chooser opens at the swatch's colour
     $('guide').hidden = state.showing;
     zoomed = { width: state.zoomedWidth, height: state.zoomedHeight };
     picture = { width: state.showing ? state.width : 0, height: state.height };
