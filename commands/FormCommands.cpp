@@ -55,6 +55,7 @@ void FormCommands::Reinit()
     view_.Swatch_Changed();
     view_.Show_Caption(AppTitle);
     ShowingPictureOrMap = false;
+    frame_ = {};
     TransparentCells = 0;
     lastDone_.clear();
     doneFirst_ = false;

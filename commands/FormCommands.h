@@ -8,6 +8,7 @@
 #include "Fitting.h"
 #include "FormView.h"
 #include "PixelBuffer.h"
+#include "ViewKeys.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -113,6 +114,26 @@ public:
     // A file dropped on the window or named on the command line: a .map runs
     // Load ARGB's steps on it, anything else Load Image's.
     void Open_File_Given(const std::filesystem::path& file);
+    // The keyboard's frame on the display: the cell that Enter or Space
+    // picks. It follows the last click, and is drawn while FrameShown (the
+    // display has the keyboard's focus).
+    struct Cell {
+        int X = 0, Y = 0;
+        bool operator==(const Cell&) const = default;
+    };
+    Cell Frame() const { return frame_; }
+    void Show_Frame(bool shown);
+    bool FrameShown() const { return frameShown_; }
+    // A frame key moves the frame (zoomed out, by as many cells as a device
+    // pixel spans) and names its cell in the status bar, or picks its cell.
+    // Returns false for the other keys, which the window handles.
+    bool Frame_Key(ViewKey key);
+    // The frame's square in the display's device pixels: left, top, side.
+    struct Square {
+        int Left = 0, Top = 0, Side = 0;
+    };
+    Square Frame_Square() const;
+
     // The key to show as a checkerboard, if it is shown.
     std::optional<std::uint16_t> Shown_Key() const;
     // Paints the display's screen pixels at the zoom (see Render_Display).
@@ -148,6 +169,8 @@ private:
     void Pick_Under_Pointer();
 
     bool busy_ = false;
+    Cell frame_;                              // the keyboard's frame
+    bool frameShown_ = false;                 // ... drawn
     std::optional<std::string> fitNotASize_;  // Fit is on, with this size that is not one
     bool pointerOver_ = false;                // the pointer is over a cell
     std::optional<ViewPoint> pointerInView_;  // where the pointer is in the view

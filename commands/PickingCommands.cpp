@@ -18,6 +18,7 @@ void FormCommands::ImgPixClick()
     // names no cell: such a click is ignored.
     if (MouseX >= ImgWidth || MouseY >= ImgHeight)
         return;
+    frame_ = {MouseX, MouseY};  // the keyboard goes on from the cell picked
     ImgTransparent.Fill(expand_rgb565(PixArray[MouseX][MouseY]));
     view_.Swatch_Changed();
 }

@@ -112,12 +112,6 @@ std::optional<std::uint16_t> FormCommands::Shown_Key() const
     return TranspColor;
 }
 
-void FormCommands::Render(int left, int top, int width, int height, std::uint32_t* out,
-                          std::ptrdiff_t stride) const
-{
-    Render_Display(ImgPix, DisplayZoom, Shown_Key(), left, top, width, height, out, stride);
-}
-
 void FormCommands::Choose_Swatch_Colour()
 {
     std::uint32_t colour = ImgTransparent.Pixel(10, 10);

@@ -12,12 +12,14 @@
 #include "PictureFixtures.h"
 #include "RecordingView.h"
 #include "ScriptedDialogs.h"
+#include "ViewKeys.h"
 #include "TempFolder.h"
 #include "WorkingImage.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,95 @@ TEST_F(ViewCommandsTest, StatusTellsTheCellThePictureAndWhatWasSaved)
     // A map read opens at 1:1, as a new picture does.
     EXPECT_EQ(view.Status,
               "Read COPY.MAP: 3 x 2, 1 transparent pixel    3 x 2, 1 transparent, zoom 100 %");
+}
+
+// The keys every window and the page answer, by name.
+TEST(ViewKeysTest, OneTableForEveryWindow)
+{
+    const struct {
+        const char* name;
+        bool control;
+        std::optional<ViewKey> key;
+    } rows[] = {
+        {"ArrowLeft", false, ViewKey::FrameLeft},
+        {"ArrowDown", false, ViewKey::FrameDown},
+        {"Enter", false, ViewKey::Pick},
+        {" ", false, ViewKey::Pick},
+        {"+", true, ViewKey::ZoomIn},
+        {"=", true, ViewKey::ZoomIn},
+        {"-", true, ViewKey::ZoomOut},
+        {"0", true, ViewKey::ZoomActual},
+        {"9", true, ViewKey::ZoomFit},
+        {"+", false, std::nullopt},
+        {"ArrowLeft", true, std::nullopt},
+        {"Tab", false, std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(View_Key(row.name, row.control), row.key) << row.name << " " << row.control;
+}
+
+// The keyboard's frame: it starts at the top-left cell, follows a click,
+// moves by the arrow keys within the picture (zoomed out, a cell shown at a
+// time), names its cell in the status bar, and Enter picks it as a click does.
+TEST_F(ViewCommandsTest, KeyboardFrameFollowsClicksMovesAndPicks)
+{
+    EXPECT_FALSE(commands.Frame_Key(ViewKey::FrameRight));  // no picture yet
+    Write("sprite.png", Sprite);
+    commands.Run([&] { commands.Open_File_Given(folder / "sprite.png"); });
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    using Cell = FormCommands::Cell;
+    EXPECT_EQ(commands.Frame(), (Cell{0, 0}));
+
+    commands.Pointer_At(2, 1);
+    commands.Run(&FormCommands::ImgPixClick);
+    EXPECT_EQ(commands.Frame(), (Cell{2, 1}));
+    const struct {
+        ViewKey key;
+        Cell frame;
+    } moves[] = {
+        {ViewKey::FrameLeft, {1, 1}},  {ViewKey::FrameUp, {1, 0}},    {ViewKey::FrameUp, {1, 0}},
+        {ViewKey::FrameRight, {2, 0}}, {ViewKey::FrameRight, {2, 0}}, {ViewKey::FrameDown, {2, 1}},
+    };
+    for (const auto& move : moves) {
+        EXPECT_TRUE(commands.Frame_Key(move.key));
+        EXPECT_EQ(commands.Frame(), move.frame);
+    }
+    EXPECT_EQ(view.Status.rfind("(2, 1)  RGB565 0x0000", 0), 0u) << view.Status;
+    commands.Frame_Key(ViewKey::FrameUp);  // (2, 0): blue
+    EXPECT_TRUE(commands.Frame_Key(ViewKey::Pick));
+    EXPECT_EQ(commands.ImgTransparent.Pixel(10, 10), expand_rgb565(0x001F));
+    EXPECT_FALSE(commands.Frame_Key(ViewKey::ZoomIn));  // the window's
+
+    // At 50 % a device pixel shows every other cell: a step of two.
+    commands.Run([&] { commands.Zoom_By(-1); });
+    commands.Frame_Key(ViewKey::FrameLeft);
+    EXPECT_EQ(commands.Frame(), (Cell{0, 0}));
+}
+
+// The frame, while shown, is drawn round its cell's square: white, then
+// black, the cell itself untouched; hidden, nothing is drawn.
+TEST_F(ViewCommandsTest, KeyboardFrameIsDrawnRoundItsCellWhileShown)
+{
+    Write("sprite.png", Sprite);
+    commands.Run([&] { commands.Open_File_Given(folder / "sprite.png"); });
+    commands.Run([&] { commands.Zoom_By(3); });  // 400 %: 12 x 8
+    commands.Frame_Key(ViewKey::FrameRight);     // cell (1, 0): device pixels 4 to 7
+    std::vector<std::uint32_t> plain(12 * 8), framed(12 * 8);
+    commands.Render(0, 0, 12, 8, plain.data(), 12);
+    commands.Show_Frame(true);
+    commands.Render(0, 0, 12, 8, framed.data(), 12);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool white = ((x == 3 || x == 8) && y <= 4) || (y == 4 && x >= 3 && x <= 8);
+            const bool black = ((x == 2 || x == 9) && y <= 5) || (y == 5 && x >= 2 && x <= 9);
+            const std::uint32_t want = white   ? 0xFFFFFFFFu
+                                       : black ? 0xFF000000u
+                                               : plain[std::size_t(y * 12 + x)];
+            ASSERT_EQ(framed[std::size_t(y * 12 + x)], want) << x << ", " << y;
+        }
+    commands.Show_Frame(false);
+    commands.Render(0, 0, 12, 8, framed.data(), 12);
+    EXPECT_EQ(framed, plain);
 }
 
 TEST_F(ViewCommandsTest, ShowingTheKeyChangesNeitherCellsNorDisplayNorMap)

@@ -1,0 +1,23 @@
+#pragma once
+// The keys the display and its view answer, one table for every window. A key
+// is named as a web page's KeyboardEvent.key names it ("ArrowLeft", "Enter",
+// " ", "+"); each window turns its own key codes into these names.
+
+#include <optional>
+#include <string_view>
+
+enum class ViewKey {
+    FrameLeft,   // the keyboard's frame a cell to the left
+    FrameRight,  // ... to the right
+    FrameUp,
+    FrameDown,
+    Pick,  // picks the framed cell, as a click on it does
+    ZoomIn,
+    ZoomOut,
+    ZoomActual,  // back to 1:1
+    ZoomFit,     // the whole picture in the view
+};
+
+// What key does, pressed with Ctrl (Cmd on a Mac) or without; none for a key
+// the view does not answer.
+std::optional<ViewKey> View_Key(std::string_view name, bool control);
