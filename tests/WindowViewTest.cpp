@@ -128,7 +128,9 @@ TEST_F(WindowViewTest, ZoomedByWheelTheClickStillPicksTheCellUnderThePointer)
     EXPECT_TRUE(Status().startsWith("(3, 2)  RGB565 0x0000  shown #000000  map 0x0000 transparent"))
         << Status().toStdString();
 
-    // The screen at 300 %, cell by cell: each cell a 3 x 3 square of its colour.
+    // The screen at 300 %, cell by cell: each cell a 3 x 3 square of its
+    // colour (with the focus elsewhere, no keyboard frame round the last pick).
+    form->ButtSetTransparent->setFocus();
     const QImage shot = form->ImgPix->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), QSize(12, 9));
     for (int y = 0; y < 9; ++y)
@@ -256,6 +258,7 @@ TEST_F(WindowViewTest, ShowTransparentPaintsACheckerboardOverTheKeyOnly)
     Click_At(0, 1);
     form->ButtSetTransparent->click();
     EXPECT_TRUE(Status().endsWith("4 x 3, 1 transparent, zoom 100 %")) << Status().toStdString();
+    form->ButtSetTransparent->setFocus();  // no keyboard frame round the clicked cell
     const QImage again = form->ImgPix->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(again.pixel(0, 1) & 0xFFFFFF, 0xCCCCCCu);
     EXPECT_EQ(again.pixel(1, 1), before.pixel(1, 1));

@@ -4,7 +4,9 @@
 #include "FormLayout.h"
 #include "FormState.h"
 #include "PinnedScrollBar.h"
+#include "ViewKeys.h"
 #include "TImage.h"
+#include "ViewKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -100,7 +102,9 @@ void TForm1::Build_Layout()
 
     ImgTransparent = new TImage(Commands.ImgTransparent, Panel1);
     ImgTransparent->move(FormLayout::Swatch.Left, FormLayout::Swatch.Top);
-    ImgTransparent->setToolTip(QStringLiteral("Double-click to choose a colour"));
+    ImgTransparent->setToolTip(QStringLiteral("Double-click, or Enter, to choose a colour"));
+    ImgTransparent->setAccessibleName(QStringLiteral("Transparent colour: choose another"));
+    ImgTransparent->setFocusPolicy(Qt::StrongFocus);
 
     ShowTransparent = new QCheckBox(QStringLiteral("Show transparent"), Panel1);
     ShowTransparent->setObjectName(QStringLiteral("ShowTransparent"));
@@ -122,6 +126,13 @@ void TForm1::Build_Layout()
     ImgPix = new TImage(Commands.ImgPix, content);
     ImgPix->setObjectName(QStringLiteral("ImgPix"));
     ImgPix->Show_As_Display(&Commands);
+    // The display takes the keyboard in the scroll box's place: the arrow
+    // keys move a frame from cell to cell, Enter or Space picks its cell.
+    ImgPix->setFocusPolicy(Qt::StrongFocus);
+    ImgPix->setAccessibleName(QStringLiteral("The picture"));
+    ImgPix->setAccessibleDescription(
+        QStringLiteral("Arrow keys move to a pixel, Enter picks its colour"));
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
     margin->addWidget(ImgPix);
     ScrollBox1->setWidget(content);
     ScrollBox1->viewport()->installEventFilter(this);
@@ -168,9 +179,10 @@ void TForm1::Build_Layout()
     setTabOrder(ButtSelectDir, ButtLoadargb);
     setTabOrder(ButtLoadargb, ButtSaveargb);
     setTabOrder(ButtSaveargb, ButtSetTransparent);
-    setTabOrder(ButtSetTransparent, ShowTransparent);
-    setTabOrder(ShowTransparent, ScrollBox1);
-    setTabOrder(ScrollBox1, TransparentFromPicture);
+    setTabOrder(ButtSetTransparent, ImgTransparent);
+    setTabOrder(ImgTransparent, ShowTransparent);
+    setTabOrder(ShowTransparent, ImgPix);
+    setTabOrder(ImgPix, TransparentFromPicture);
     setTabOrder(TransparentFromPicture, FitOnLoad);
     setTabOrder(FitOnLoad, FitSize);
     setTabOrder(FitSize, DitherOnLoad);
@@ -201,6 +213,16 @@ void TForm1::Connect_Handlers()
     scrolled();  // the display's margin in the view, before any scroll
     connect(ImgTransparent, &TImage::DoubleClicked, this,
             [this] { Commands.Run(&FormCommands::Choose_Swatch_Colour); });
+    connect(ImgTransparent, &TImage::KeyPressed, this,
+            [this](const QString& name, bool control, bool* handled) {
+                if (View_Key(name.toStdString(), control) != ViewKey::Pick)
+                    return;
+                *handled = true;
+                Commands.Run(&FormCommands::Choose_Swatch_Colour);
+            });
+    connect(ImgPix, &TImage::FocusChanged, this,
+            [this](bool focused) { Commands.Show_Frame(focused); });
+    connect(ImgPix, &TImage::KeyPressed, this, &TForm1::Display_Key);
     connect(ShowTransparent, &QCheckBox::toggled, this,
             [this] { Commands.Run(&FormCommands::Toggle_Show_Transparent); });
     for (QCheckBox* choice : {TransparentFromPicture, FitOnLoad, DitherOnLoad})
@@ -219,6 +241,22 @@ void TForm1::Connect_Handlers()
     key(QKeySequence(QKeySequence::ZoomOut), [this, middle] { Zoom_About(-1, middle()); });
     key(QKeySequence(Qt::CTRL | Qt::Key_0), [this, middle] { Zoom_About(0, middle()); });
     key(QKeySequence(Qt::CTRL | Qt::Key_9), [this] { Zoom_To_Fit(); });
+}
+
+void TForm1::Display_Key(const QString& name, bool control, bool* handled)
+{
+    const std::optional<ViewKey> key = View_Key(name.toStdString(), control);
+    if (!key)
+        return;
+    Commands.Run([&] { *handled = Commands.Frame_Key(*key); });
+    if (!*handled)
+        return;
+    // The frame kept in view.
+    const FormCommands::Square frame = Commands.Frame_Square();
+    const double ratio = ImgPix->Ratio();
+    ScrollBox1->ensureVisible(int(DisplayLeft + (frame.Left + frame.Side / 2.0) / ratio),
+                              int(DisplayTop + (frame.Top + frame.Side / 2.0) / ratio),
+                              int(frame.Side / ratio) + 4, int(frame.Side / ratio) + 4);
 }
 
 void TForm1::Place_On_Screen()

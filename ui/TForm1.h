@@ -72,6 +72,9 @@ private:
     void Build_Layout();
     void Connect_Handlers();
     void Place_On_Screen();
+    // A key on the focused display: the keyboard's frame moved or its cell
+    // picked, and the frame kept in view.
+    void Display_Key(const QString& name, bool control, bool* handled);
     // The choices below the display, handed to the commands and kept for the next run.
     void Take_Load_Choices();
 

@@ -3,6 +3,7 @@
 #include "FormCommands.h"
 #include "WindowPointer.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -70,8 +71,9 @@ void TImage::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRect area = event->rect();
     const double ratio = Ratio();
-    if (display_ && (display_->DisplayZoom != Zoom{} || display_->Shown_Key() || ratio != 1.0)) {
-        // Zoomed, with the key made visible, or on a scaled screen: the
+    if (display_ && (display_->DisplayZoom != Zoom{} || display_->Shown_Key() ||
+                     display_->FrameShown() || ratio != 1.0)) {
+        // Zoomed, with the key or the keyboard's frame drawn, or on a scaled screen: the
         // device pixels of the exposed area, painted one for one from the
         // whole device pixel where the pointer's positions are counted from.
         const QPointF offset = mapTo(window(), QPointF(0, 0));
@@ -134,4 +136,52 @@ void TImage::mouseReleaseEvent(QMouseEvent* event)
     pressed_ = false;
     if (click)
         emit Clicked();
+}
+
+namespace {
+
+// Qt's key as the web names it, for the commands' table; empty for others.
+QString Key_Name(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Left:
+        return QStringLiteral("ArrowLeft");
+    case Qt::Key_Right:
+        return QStringLiteral("ArrowRight");
+    case Qt::Key_Up:
+        return QStringLiteral("ArrowUp");
+    case Qt::Key_Down:
+        return QStringLiteral("ArrowDown");
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QStringLiteral("Enter");
+    case Qt::Key_Space:
+        return QStringLiteral(" ");
+    default:
+        return event.text();
+    }
+}
+
+}  // namespace
+
+void TImage::keyPressEvent(QKeyEvent* event)
+{
+    bool handled = false;
+    emit KeyPressed(Key_Name(*event), event->modifiers() & Qt::ControlModifier, &handled);
+    if (handled)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TImage::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    emit FocusChanged(true);
+}
+
+void TImage::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    emit FocusChanged(false);
 }

@@ -56,6 +56,11 @@ signals:
     // The pointer left the control.
     void MouseLeft();
     void DoubleClicked();
+    // A key pressed while the control has the focus, named as ViewKeys names
+    // keys (Enter, " ", ArrowLeft, ...); Ctrl with it or not.
+    void KeyPressed(const QString& name, bool control, bool* handled);
+    // The control took or lost the keyboard's focus.
+    void FocusChanged(bool focused);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +69,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     PixelBuffer& pixels_;

@@ -6,7 +6,8 @@ desktop's Xft.dpi); xdotool moves the pointer through XTEST to device pixels
 and clicks, as a mouse does. The picture's cells all differ in colour, so the
 cell that a click must pick is read from the screen at the clicked device
 pixel, and the cell picked from the swatch, which shows the picked colour.
-Clicks at 1:1, zoomed with Ctrl and the wheel, and scrolled with the wheel.
+Clicks at 1:1, zoomed with Ctrl and the wheel, and scrolled with the wheel;
+then the arrow keys and Enter from the cell last clicked.
 
     xvfb-run -s '-screen 0 1920x1080x24' window_picks_test.py GRIDMOSA scale=1.25|dpi=144
 """
@@ -114,7 +115,21 @@ def main():
                 if want != got:
                     failures.append(f'{what}: device pixel ({x - left}, {y - top}) shows cell {want}, picked {got}')
 
+        def keys_from_last_pick(what):
+            # The display has the focus after a click: Right (or Left at the
+            # last column) then Enter picks the next cell along.
+            nonlocal picks
+            last = CELL_OF.get(screen().getpixel(swatch))
+            step, key = (1, 'Right') if last[0] + 1 < WIDTH else (-1, 'Left')
+            xdotool('key', key, 'Return')
+            settle()
+            got = CELL_OF.get(screen().getpixel(swatch))
+            picks += 1
+            if got != (last[0] + step, last[1]):
+                failures.append(f'{what}: {key} and Enter after picking {last} picked {got}')
+
         click_cells(12, 'at 1:1')
+        keys_from_last_pick('at 1:1')
         # Zoomed in with Ctrl and the wheel over the picture: three notches.
         xdotool('mousemove', left + int(60 * scale), top + int(100 * scale))
         xdotool('keydown', 'ctrl')
@@ -129,6 +144,7 @@ def main():
             xdotool('click', button)
         settle()
         click_cells(8, 'zoomed and scrolled')
+        keys_from_last_pick('zoomed and scrolled')
         for failure in failures:
             print('FAILED:', failure)
         print(f'{picks - len(failures)} of {picks} picks right at {scaling}')
