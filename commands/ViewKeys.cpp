@@ -4,13 +4,7 @@
 
 namespace {
 
-struct KeyRow {
-    std::string_view Name;
-    bool Control;
-    ViewKey Key;
-};
-
-constexpr std::array<KeyRow, 11> Keys = {{
+constexpr std::array<ViewKeyName, 11> Keys = {{
     {"ArrowLeft", false, ViewKey::FrameLeft},
     {"ArrowRight", false, ViewKey::FrameRight},
     {"ArrowUp", false, ViewKey::FrameUp},
@@ -28,8 +22,21 @@ constexpr std::array<KeyRow, 11> Keys = {{
 
 std::optional<ViewKey> View_Key(std::string_view name, bool control)
 {
-    for (const KeyRow& row : Keys)
+    for (const ViewKeyName& row : Keys)
         if (row.Name == name && row.Control == control)
             return row.Key;
     return std::nullopt;
+}
+
+std::span<const ViewKeyName> View_Key_Table()
+{
+    return Keys;
+}
+
+std::string_view View_Key_Word(ViewKey key)
+{
+    constexpr std::array<std::string_view, 9> Words = {"FrameLeft", "FrameRight", "FrameUp",
+                                                       "FrameDown", "Pick",       "ZoomIn",
+                                                       "ZoomOut",   "ZoomActual", "ZoomFit"};
+    return Words[std::size_t(key)];
 }

@@ -4,6 +4,7 @@
 // " ", "+"); each window turns its own key codes into these names.
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 enum class ViewKey {
@@ -21,3 +22,13 @@ enum class ViewKey {
 // What key does, pressed with Ctrl (Cmd on a Mac) or without; none for a key
 // the view does not answer.
 std::optional<ViewKey> View_Key(std::string_view name, bool control);
+
+// The whole table, for a window that answers keys before asking (the page).
+struct ViewKeyName {
+    std::string_view Name;
+    bool Control;
+    ViewKey Key;
+};
+std::span<const ViewKeyName> View_Key_Table();
+// The key's name in the table's own words: "FrameLeft", "Pick", "ZoomIn", ...
+std::string_view View_Key_Word(ViewKey key);

@@ -15,7 +15,7 @@
 #include "KeyChoice.h"
 #include "MapPath.h"
 #include "MapPieces.h"
-#include "WorkingImage.h"
+#include "ViewKeys.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -192,18 +192,47 @@ public:
     // The view now shows the display from (x, y); the pointer left the display.
     void Scrolled(int x, int y) { commands_.View_Scrolled(x, y); }
     void Pointer_Left() { commands_.Pointer_Left(); }
-    // A click at (x, y): the cell it picked, for the keyboard's frame to
-    // follow, or null where it picked none.
-    val Click(int x, int y)
+    void Click(int x, int y)
     {
         commands_.Pointer_At(x, y);
         commands_.Run(&FormCommands::ImgPixClick);
-        if (!commands_.ShowingPictureOrMap || MouseX >= ImgWidth || MouseY >= ImgHeight)
-            return val::null();
-        val cell = val::object();
-        cell.set("x", int(MouseX));
-        cell.set("y", int(MouseY));
-        return cell;
+    }
+    // The view's keys, by name: [{name, control, action}], the action one of
+    // ViewKeys' words ("FrameLeft", "Pick", "ZoomIn", ...).
+    static val View_Keys()
+    {
+        val keys = val::array();
+        for (const ViewKeyName& row : View_Key_Table()) {
+            val key = val::object();
+            key.set("name", std::string(row.Name));
+            key.set("control", row.Control);
+            key.set("action", std::string(View_Key_Word(row.Key)));
+            keys.call<void>("push", key);
+        }
+        return keys;
+    }
+    // A key on the focused display: the keyboard's frame moved or its cell
+    // picked; the frame's cell and square (device pixels), or null where the
+    // key is not the frame's.
+    val Frame_Key(const std::string& name, bool control)
+    {
+        const std::optional<ViewKey> key = View_Key(name, control);
+        bool handled = false;
+        if (key)
+            commands_.Run([&] { handled = commands_.Frame_Key(*key); });
+        return handled ? Frame() : val::null();
+    }
+    // The keyboard's frame: its cell and its square in device pixels.
+    val Frame() const
+    {
+        const FormCommands::Square square = commands_.Frame_Square();
+        val frame = val::object();
+        frame.set("x", commands_.Frame().X);
+        frame.set("y", commands_.Frame().Y);
+        frame.set("left", square.Left);
+        frame.set("top", square.Top);
+        frame.set("side", square.Side);
+        return frame;
     }
     void Set_Transparent() { commands_.Run(&FormCommands::ButtSetTransparentClick); }
     void Toggle_Show_Transparent() { commands_.Run(&FormCommands::Toggle_Show_Transparent); }
@@ -447,6 +476,9 @@ EMSCRIPTEN_BINDINGS(gridmosa)
         .function("scrolled", &Page::Scrolled)
         .function("pointerLeft", &Page::Pointer_Left)
         .function("click", &Page::Click)
+        .function("frameKey", &Page::Frame_Key)
+        .function("frame", &Page::Frame)
+        .class_function("viewKeys", &Page::View_Keys)
         .function("setTransparent", &Page::Set_Transparent)
         .function("toggleShowTransparent", &Page::Toggle_Show_Transparent)
         .function("setLoadChoices", &Page::Set_Load_Choices)

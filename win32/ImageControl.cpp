@@ -25,14 +25,36 @@ BITMAPINFO Top_Down_Rows(int width, int height)
     return info;
 }
 
+// A virtual key as the web names it, for the commands' table; null for others.
+const char* Key_Name(WPARAM key)
+{
+    switch (key) {
+    case VK_LEFT:
+        return "ArrowLeft";
+    case VK_RIGHT:
+        return "ArrowRight";
+    case VK_UP:
+        return "ArrowUp";
+    case VK_DOWN:
+        return "ArrowDown";
+    case VK_RETURN:
+        return "Enter";
+    case VK_SPACE:
+        return " ";
+    default:
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 ImageControl::ImageControl(HWND parent, PixelBuffer& pixels, int left, int top, ImageEvents events)
     : pixels_(pixels), events_(std::move(events))
 {
     Register_Window_Class(ClassName, nullptr, nullptr, CS_DBLCLKS);
-    window_ = CreateWindowExW(0, ClassName, L"", WS_CHILD | WS_VISIBLE, left, top, pixels.Width(),
-                              pixels.Height(), parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const DWORD style = WS_CHILD | WS_VISIBLE | (events_.Key ? WS_TABSTOP : 0);
+    window_ = CreateWindowExW(0, ClassName, L"", style, left, top, pixels.Width(), pixels.Height(),
+                              parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     Attach(window_, this);
 }
 
@@ -99,6 +121,32 @@ LRESULT ImageControl::Handle_Message(UINT message, WPARAM w, LPARAM l)
     case WM_LBUTTONDOWN:
         pressed_ = true;
         SetCapture(window_);
+        if (events_.Key)
+            SetFocus(window_);
+        return 0;
+    case WM_GETDLGCODE: {
+        if (!events_.Key)
+            break;
+        // The arrows, Space and Enter are the control's, not the dialog
+        // navigation's; Tab still moves on.
+        const auto* key = reinterpret_cast<const MSG*>(l);
+        if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
+            return DLGC_WANTMESSAGE;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    }
+    case WM_KEYDOWN:
+        if (events_.Key) {
+            if (const char* name = Key_Name(w);
+                name && events_.Key(name, GetKeyState(VK_CONTROL) < 0))
+                return 0;
+            // The rest (Page Down, Home, ...) scroll the box that holds it.
+            return SendMessageW(GetParent(window_), message, w, l);
+        }
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (events_.Focus)
+            events_.Focus(message == WM_SETFOCUS);
         return 0;
     case WM_LBUTTONUP: {
         const bool wasPressed = pressed_;
@@ -122,8 +170,9 @@ LRESULT ImageControl::Handle_Message(UINT message, WPARAM w, LPARAM l)
         pressed_ = false;
         return 0;
     default:
-        return DefWindowProcW(window_, message, w, l);
+        break;
     }
+    return DefWindowProcW(window_, message, w, l);
 }
 
 void ImageControl::Paint(HDC dc, const RECT& area) const
@@ -136,8 +185,9 @@ void ImageControl::Paint(HDC dc, const RECT& area) const
                       pixels_.Row(0), &info, DIB_RGB_COLORS, SRCCOPY);
         return;
     }
-    if (display_ && (display_->DisplayZoom != Zoom{} || display_->Shown_Key())) {
-        // Zoomed, or with the key made visible: the screen pixels of the
+    if (display_ &&
+        (display_->DisplayZoom != Zoom{} || display_->Shown_Key() || display_->FrameShown())) {
+        // Zoomed, with the key or the keyboard's frame drawn: the screen pixels of the
         // area, painted one for one.
         const int width = area.right - area.left, height = area.bottom - area.top;
         if (width <= 0 || height <= 0)

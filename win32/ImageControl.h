@@ -16,6 +16,11 @@ struct ImageEvents {
     std::function<void()> Left;               // the pointer left the control
     std::function<void()> Clicked;            // the left button pressed and released inside
     std::function<void()> DoubleClicked;      // the left button double-clicked inside
+    // With Key, the control is a tab stop that takes the keyboard: each key
+    // pressed on it, named as ViewKeys names keys, with Ctrl held or not;
+    // true where it was handled.
+    std::function<bool(const char* name, bool control)> Key;
+    std::function<void(bool focused)> Focus;  // the keyboard's focus came or went
 };
 
 class ImageControl {

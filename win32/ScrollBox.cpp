@@ -25,10 +25,11 @@ ScrollBox::ScrollBox(HWND parent, int left, int top, int width, int height, int 
     : pageX_(pageX), pageY_(pageY)
 {
     Register_Window_Class(ClassName, GetSysColorBrush(COLOR_BTNFACE));
+    // The child it holds is the tab stop (the display takes the keyboard).
     window_ = CreateWindowExW(
-        0, ClassName, L"",
-        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL,
-        left, top, width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+        WS_EX_CONTROLPARENT, ClassName, L"",
+        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL, left, top,
+        width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     Attach(window_, this);
     Set_Bars();
 }
@@ -210,4 +211,18 @@ LRESULT ScrollBox::Handle_Message(UINT message, WPARAM w, LPARAM l)
     default:
         return DefWindowProcW(window_, message, w, l);
     }
+}
+
+void ScrollBox::Show_Square(int x, int y, int side)
+{
+    RECT client;
+    GetClientRect(window_, &client);
+    // The least move that shows [first, last] in room pixels from position.
+    const auto kept = [](int first, int last, int position, int room) {
+        if (last >= position + room)
+            position = last + 1 - room;
+        return std::min(position, first);
+    };
+    Scroll_To(kept(x, x + side - 1, x_, int(client.right)),
+              kept(y, y + side - 1, y_, int(client.bottom)));
 }

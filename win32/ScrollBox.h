@@ -25,6 +25,9 @@ public:
     int Position_Y() const { return y_; }
     // Scrolls to (x, y), kept inside the range.
     void Scroll_To(int x, int y);
+    // Scrolls as little as brings the square of the child's pixels at (x, y)
+    // (from the child's margin) with sides side into view.
+    void Show_Square(int x, int y, int side);
     // The wheel turned with Ctrl held: notches (positive away from the user)
     // at a point of the box's client area. Plain turns scroll.
     std::function<void(int notches, POINT at)> Ctrl_Wheel;

@@ -2,6 +2,7 @@
 
 #include "FormState.h"
 #include "Text.h"
+#include "ViewKeys.h"
 #include "WindowClass.h"
 
 #include <shellapi.h>
@@ -148,6 +149,12 @@ void Win32Form::Build_Layout()
     ShowTransparent = Make_Button(Panel1, L"Show transparent", ShowTransparentId, BS_AUTOCHECKBOX);
     ImageEvents swatch;
     swatch.DoubleClicked = [this] { Commands.Run(&FormCommands::Choose_Swatch_Colour); };
+    swatch.Key = [this](const char* name, bool control) {
+        if (View_Key(name, control) != ViewKey::Pick)
+            return false;
+        Commands.Run(&FormCommands::Choose_Swatch_Colour);
+        return true;
+    };
     ImgTransparent =
         std::make_unique<ImageControl>(Panel1, Commands.ImgTransparent, 0, 0, std::move(swatch));
 
@@ -162,6 +169,8 @@ void Win32Form::Build_Layout()
     display.Moved = [this](int x, int y) { Commands.Pointer_At(x, y); };
     display.Left = [this] { Commands.Pointer_Left(); };
     display.Clicked = [this] { Commands.Run(&FormCommands::ImgPixClick); };
+    display.Key = [this](const char* name, bool control) { return Display_Key(name, control); };
+    display.Focus = [this](bool focused) { Commands.Show_Frame(focused); };
     ImgPix = std::make_unique<ImageControl>(ScrollBox1->Handle(), Commands.ImgPix, 0, 0,
                                             std::move(display));
     ImgPix->Show_As_Display(&Commands);
@@ -478,6 +487,21 @@ bool Win32Form::Handle_Key(const MSG& message)
     default:
         return false;
     }
+}
+
+bool Win32Form::Display_Key(const char* name, bool control)
+{
+    const std::optional<ViewKey> key = View_Key(name, control);
+    bool handled = false;
+    if (key)
+        Commands.Run([&] { handled = Commands.Frame_Key(*key); });
+    if (handled) {
+        // The frame kept in view.
+        const FormCommands::Square frame = Commands.Frame_Square();
+        ScrollBox1->Show_Square(frame.Left + Scaled(DisplayLeft), frame.Top + Scaled(DisplayTop),
+                                frame.Side);
+    }
+    return handled;
 }
 
 void Win32Form::Open_File(const std::filesystem::path& file)

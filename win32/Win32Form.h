@@ -74,6 +74,9 @@ private:
     // The controls that follow the client area's size.
     void Follow_Client_Size();
     void Set_Font();
+    // A key on the focused display: the keyboard's frame moved or its cell
+    // picked, and the frame kept in view; whether it was one of the frame's.
+    bool Display_Key(const char* name, bool control);
     // The choices below the display, handed to the commands and kept for the next run.
     void Take_Load_Choices();
 

@@ -300,6 +300,21 @@ TEST_F(Win32FormTest, LargeDisplayScrollsAndClicksPickThePixelUnderThePointer)
     const std::uint16_t picked = xrgb32_to_rgb565(picture.xrgb[600 * 1600 + 300]);
     EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 29, 28),
               std::vector<std::uint32_t>(29 * 28, rgb565_to_xrgb32(picked) & 0xFFFFFF));
+
+    // The click gave the display the keyboard: Right then Enter picks the
+    // next pixel along, and the frame is shown.
+    EXPECT_EQ(GetFocus(), form->ImgPix->Handle());
+    for (const WPARAM key : {WPARAM(VK_RIGHT), WPARAM(VK_RETURN)}) {
+        MSG message{form->ImgPix->Handle(), WM_KEYDOWN, key, 0, 0, {}};
+        if (!IsDialogMessageW(form->Handle(), &message))
+            DispatchMessageW(&message);
+    }
+    Settle();
+    const std::uint16_t next = xrgb32_to_rgb565(picture.xrgb[600 * 1600 + 301]);
+    EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 29, 28),
+              std::vector<std::uint32_t>(29 * 28, rgb565_to_xrgb32(next) & 0xFFFFFF));
+    EXPECT_EQ(form->Commands.Frame().X, 301);
+    EXPECT_TRUE(form->Commands.FrameShown());
 }
 
 // A dialog that cannot be shown is no cancel: the command stops with the

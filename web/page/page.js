@@ -79,7 +79,8 @@ worker.onmessage = ({ data }) => {
     $('guide').hidden = state.showing;
     zoomed = { width: state.zoomedWidth, height: state.zoomedHeight };
     picture = { width: state.showing ? state.width : 0, height: state.height };
-    placeCursor(cursor.x, cursor.y);
+    frame = state.frame;
+    placeCursor();
     $('display').style.width = zoomed.width / ratio() + 'px';
     $('display').style.height = zoomed.height / ratio() + 'px';
     if (events.some(([kind]) => kind === 'display'))
@@ -202,12 +203,21 @@ const modifier = /Mac|iPhone|iPad/.test(navigator.platform) ? 'Cmd' : 'Ctrl';
 for (const button of document.querySelectorAll('#zoom button'))
   button.title = button.getAttribute('aria-label') + ' (' + modifier + '+' +
     button.dataset.keys.replace('Ctrl', modifier) + ')';
+// The view's keys, from the table every window answers them by: an action
+// a key, with Ctrl (Cmd on a Mac) or without.
+const viewKeys = new Map();
+request('viewKeys').then((keys) => {
+  for (const { name, control, action } of keys) viewKeys.set(name + (control ? '+control' : ''), action);
+});
+function keyAction(event) {
+  if (event.altKey) return undefined;
+  return viewKeys.get(event.key + (event.ctrlKey || event.metaKey ? '+control' : ''));
+}
+const zoomKeys = { ZoomIn: () => zoomAboutMiddle(1), ZoomOut: () => zoomAboutMiddle(-1),
+                   ZoomActual: () => zoomAboutMiddle(0), ZoomFit: () => zoomToFit() };
 document.addEventListener('keydown', (event) => {
-  if (!(event.ctrlKey || event.metaKey) || event.altKey)
-    return;
-  const steps = { '+': 1, '=': 1, '-': -1, '0': 0 }[event.key];
-  if (steps !== undefined) { event.preventDefault(); zoomAboutMiddle(steps); }
-  else if (event.key === '9') { event.preventDefault(); zoomToFit(); }
+  const zoom = zoomKeys[keyAction(event)];
+  if (zoom) { event.preventDefault(); zoom(); }
 });
 $('zoomIn').onclick = () => zoomAboutMiddle(1);
 $('zoomOut').onclick = () => zoomAboutMiddle(-1);
@@ -304,54 +314,40 @@ $('display').onpointercancel = () => { pressed = null; };
 $('display').onpointerup = async (event) => {
   if (pressed !== event.pointerId || event.button !== 0) return;
   pressed = null;
-  const cell = await request('click', pointAt(event));
-  if (cell) placeCursor(cell.x, cell.y);  // the keyboard goes on from the cell picked
+  await request('click', pointAt(event));  // the keyboard's frame follows
 };
 
-// ---- the keyboard's pointer: on the focused display, the arrow keys move a
-// frame a cell at a time (zoomed out, as many cells as a device pixel holds),
-// the commands hear its middle as the pointer, and Enter or Space picks as a
-// click there does.
-let cursor = { x: 0, y: 0 };  // the frame's cell
-const across = () => zoomed.width / picture.width;  // device pixels a cell
-function cursorPoint() {
-  return { x: Math.floor((cursor.x + 0.5) * across()), y: Math.floor((cursor.y + 0.5) * across()) };
-}
-function placeCursor(x, y) {
-  const frame = $('cursor');
-  frame.hidden = !(picture.width > 0 && document.activeElement === $('display'));
-  if (!picture.width) return;
-  cursor = { x: Math.max(0, Math.min(x, picture.width - 1)), y: Math.max(0, Math.min(y, picture.height - 1)) };
-  const r = ratio(), size = Math.max(1, across());
-  frame.style.left = Math.floor(cursor.x * across()) / r + 'px';
-  frame.style.top = Math.floor(cursor.y * across()) / r + 'px';
-  frame.style.width = frame.style.height = size / r + 'px';
+// ---- the keyboard's frame: on the focused display, the arrow keys move it a
+// cell at a time (zoomed out, as many cells as a device pixel holds), and
+// Enter or Space picks its cell as a click there does. The commands keep it;
+// it follows the last click or tap.
+let frame = null;  // the frame's cell and square (device pixels), as the commands keep it
+function placeCursor() {
+  const shown = $('cursor');
+  shown.hidden = !(picture.width > 0 && frame && document.activeElement === $('display'));
+  if (!frame) return;
+  const r = ratio();
+  shown.style.left = (frame.left - 1) / r + 'px';
+  shown.style.top = (frame.top - 1) / r + 'px';
+  shown.style.width = shown.style.height = (frame.side + 2) / r + 'px';
 }
 function cursorInView() {
-  const box = $('ScrollBox1'), frame = $('cursor');
-  const left = frame.offsetLeft + $('display').offsetLeft, top = frame.offsetTop + $('display').offsetTop;
-  if (left < box.scrollLeft || left + frame.offsetWidth > box.scrollLeft + box.clientWidth)
+  const box = $('ScrollBox1'), shown = $('cursor');
+  const left = shown.offsetLeft + $('display').offsetLeft, top = shown.offsetTop + $('display').offsetTop;
+  if (left < box.scrollLeft || left + shown.offsetWidth > box.scrollLeft + box.clientWidth)
     box.scrollLeft = left - box.clientWidth / 2;
-  if (top < box.scrollTop || top + frame.offsetHeight > box.scrollTop + box.clientHeight)
+  if (top < box.scrollTop || top + shown.offsetHeight > box.scrollTop + box.clientHeight)
     box.scrollTop = top - box.clientHeight / 2;
 }
-$('display').onfocus = () => placeCursor(cursor.x, cursor.y);
+$('display').onfocus = () => placeCursor();
 $('display').onblur = () => { $('cursor').hidden = true; };
-$('display').onkeydown = (event) => {
-  if (event.ctrlKey || event.metaKey || event.altKey || !picture.width)
+$('display').onkeydown = async (event) => {
+  const action = keyAction(event);
+  if (!picture.width || !action || !(action.startsWith('Frame') || action === 'Pick'))
     return;
-  const step = Math.max(1, Math.ceil(1 / across()));
-  const moves = { ArrowLeft: [-step, 0], ArrowRight: [step, 0], ArrowUp: [0, -step], ArrowDown: [0, step] };
-  if (moves[event.key]) {
-    event.preventDefault();  // not the scroll box's own scroll
-    const [dx, dy] = moves[event.key];
-    placeCursor(cursor.x + dx, cursor.y + dy);
-    cursorInView();
-    pointer(cursorPoint());
-  } else if (event.key === 'Enter' || event.key === ' ') {
-    event.preventDefault();
-    request('click', cursorPoint());
-  }
+  event.preventDefault();  // not the scroll box's own scroll
+  await request('frameKey', { name: event.key, control: event.ctrlKey || event.metaKey });
+  cursorInView();
 };
 
 // Select Directory: where the browser lets a page write into a folder the

@@ -22,7 +22,7 @@ function answer(id, result, transfer = []) {
   const events = page.takeEvents();
   const state = {
     showing: page.showing(), width: page.width(), height: page.height(), swatch: page.swatch(),
-    zoomedWidth: page.zoomedWidth(), zoomedHeight: page.zoomedHeight(),
+    zoomedWidth: page.zoomedWidth(), zoomedHeight: page.zoomedHeight(), frame: page.frame(),
   };
   self.postMessage({ id, events, state, result }, transfer);
 }
@@ -42,7 +42,7 @@ self.onmessage = async ({ data }) => {
       case 'pointer': page.pointer(args.x, args.y); return answer(id, null);
       case 'scrolled': page.scrolled(args.x, args.y); return answer(id, null);
       case 'pointerLeft': page.pointerLeft(); return answer(id, null);
-      case 'click': return answer(id, page.click(args.x, args.y));
+      case 'click': page.click(args.x, args.y); return answer(id, null);
       case 'setTransparent': page.setTransparent(); return answer(id, null);
       case 'showTransparent': page.toggleShowTransparent(); return answer(id, null);
       case 'loadChoices':
@@ -55,6 +55,8 @@ self.onmessage = async ({ data }) => {
         return answer(id, rgba, [rgba.buffer]);
       }
       case 'chooseColour': page.chooseColour(args.rgb); return answer(id, null);
+      case 'viewKeys': return answer(id, self.module.Page.viewKeys());
+      case 'frameKey': return answer(id, page.frameKey(args.name, args.control));
       case 'batchError':
         return answer(id, self.module.batchError(args.key, args.dither, args.fit, args.nearest,
                                                  args.frames, args.tiles));
