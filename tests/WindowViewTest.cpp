@@ -40,7 +40,7 @@ protected:
         Load_Image(Path("cells.png"));
         ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors.front();
     }
-    QString Status() const { return form->StatusBar->text(); }
+    QString Status() const { return form->Status_Text(); }
     // Ctrl and the wheel over the scroll box's view at (x, y).
     void Ctrl_Wheel(int notches, QPoint at)
     {
@@ -271,6 +271,27 @@ TEST_F(WindowViewTest, DoubleClickedSwatchOpensTheColourDialog)
     EXPECT_EQ(Swatch(), expand_rgb565(0xF81F));
     form->ButtSetTransparent->click();
     EXPECT_EQ(TranspColor, 0xF81F);
+}
+
+// A status text wider than the bar: its start shown, cut at the end with an
+// ellipsis (not mid-word at the bar's edge), the whole of it the tooltip.
+TEST_F(WindowViewTest, StatusTooLongForTheBarEndsInAnEllipsis)
+{
+    Load_Cells();
+    EXPECT_EQ(form->StatusBar->text(), Status());
+    EXPECT_TRUE(form->StatusBar->toolTip().isEmpty());
+    // Saved under a long name: "Saved nnn....map: ..." leads the status.
+    const QString longName = Path(std::string(120, 'n') + ".png");
+    Save_Picture(Filled(4, 3, qRgb(255, 0, 0)), longName, "PNG");
+    Load_Image(longName);
+    Save_Map();
+    ASSERT_TRUE(Status().startsWith("Saved nnn")) << Status().toStdString();
+    const QString shown = form->StatusBar->text();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(Status().startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_LE(form->StatusBar->fontMetrics().horizontalAdvance(shown),
+              form->StatusBar->contentsRect().width());
+    EXPECT_EQ(form->StatusBar->toolTip(), Status());
 }
 
 TEST_F(WindowViewTest, DroppedPictureAndMapAreOpened)

@@ -318,6 +318,7 @@ void TForm1::resizeEvent(QResizeEvent* event)
     FitSize->setGeometry(Rect_Of(places.FitSize));
     DitherOnLoad->setGeometry(Rect_Of(places.DitherOnLoad));
     StatusBar->setGeometry(Rect_Of(places.Status));
+    Elide_Status();
 }
 
 FormCommands::ViewPoint TForm1::Display_Scroll() const
@@ -418,8 +419,20 @@ void TForm1::Swatch_Changed()
 
 void TForm1::Show_Status(const std::string& text)
 {
-    if (StatusBar)
-        StatusBar->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    statusText_ = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    Elide_Status();
+}
+
+void TForm1::Elide_Status()
+{
+    if (!StatusBar)
+        return;
+    // Its parts come most wanted first: what does not fit is cut at the end,
+    // with an ellipsis, and the whole text is the tooltip.
+    const QString shown = StatusBar->fontMetrics().elidedText(statusText_, Qt::ElideRight,
+                                                              StatusBar->contentsRect().width());
+    StatusBar->setText(shown);
+    StatusBar->setToolTip(shown == statusText_ ? QString() : statusText_);
 }
 
 void TForm1::Show_Progress(int percent)

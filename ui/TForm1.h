@@ -49,6 +49,8 @@ public:
     QComboBox* FitSize = nullptr;
     QCheckBox* DitherOnLoad = nullptr;
     QLabel* StatusBar = nullptr;
+    // The whole status text, of which StatusBar shows what fits.
+    const QString& Status_Text() const { return statusText_; }
 
     // The pointer at (x, y) over the display, in its screen pixels.
     void Pointer_Over_Display(int x, int y) { Commands.Pointer_At(x, y); }
@@ -72,6 +74,8 @@ private:
     void Build_Layout();
     void Connect_Handlers();
     void Place_On_Screen();
+    // The status text shown in the status bar's width.
+    void Elide_Status();
     // A key on the focused display: the keyboard's frame moved or its cell
     // picked, and the frame kept in view.
     void Display_Key(const QString& name, bool control, bool* handled);
@@ -88,5 +92,6 @@ private:
 
     std::function<void(int)> pause_;
     bool busyCursor_ = false;
+    QString statusText_;
     QElapsedTimer sinceEvents_;  // since the window last took its events during a load
 };

@@ -190,9 +190,11 @@ void Win32Form::Build_Layout()
     SetWindowTextW(FitSize,
                    Text_Setting(L"FitSize", Wide(FormCommands::Offered_Fit_Sizes()[0])).c_str());
     Take_Load_Choices();
-    StatusBar =
-        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                        0, 0, 0, 0, form_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // The status's parts come most wanted first: what does not fit is cut at
+    // the end, with an ellipsis.
+    StatusBar = CreateWindowExW(
+        0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS,
+        0, 0, 0, 0, form_, nullptr, GetModuleHandleW(nullptr), nullptr);
     Place_Controls();
     Set_Font();
 }

@@ -68,7 +68,7 @@ worker.onmessage = ({ data }) => {
   const { id, events, state, result } = data;
   for (const [kind, text] of events) {
     if (kind === 'caption') { $('caption').textContent = text.replace(/^\/work\//, ''); document.title = $('caption').textContent; }
-    else if (kind === 'status') $('StatusBar').textContent = text;
+    else if (kind === 'status') { $('StatusBar').textContent = text; $('StatusBar').title = text; }
     else if (kind === 'message' || kind === 'error') show(text.replaceAll('/work/', ''));
   }
   if (state) {
