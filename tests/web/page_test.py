@@ -933,6 +933,13 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.element('batchFit').get_attribute('value'), '24x16')
         self.assertTrue(self.element('batchDither').is_selected())
         self.assertEqual(self.element('batchFilter').get_attribute('value'), 'nearest')
+        # Typed just before a reload, the field not left: kept too.
+        self.element('batchTiles').send_keys('16x16')
+        self.element('FitSize').clear()
+        self.element('FitSize').send_keys('320 x 240')
+        self.browser.refresh()
+        self.wait_for(lambda: self.element('batchTiles').get_attribute('value') == '16x16')
+        self.assertEqual(self.element('FitSize').get_attribute('value'), '320 x 240')
 
     def test_a_pasted_picture_is_loaded(self):
         with open(os.path.join(CORPUS, 'png-rgb8.png'), 'rb') as f:

@@ -278,7 +278,6 @@ $('ShowTransparent').onchange = () => request('showTransparent');
 // Load Image's choices below the display, as the user left them last time,
 // kept in this browser. A fit size that is not one is marked, and fits nothing.
 const formChoices = ['TransparentFromPicture', 'FitOnLoad', 'FitSize', 'DitherOnLoad'];
-const choiceValue = (name) => ($(name).type === 'checkbox' ? $(name).checked : $(name).value);
 async function takeLoadChoices() {
   const sizeIsOne = await request('loadChoices', {
     fromPicture: $('TransparentFromPicture').checked, fit: $('FitOnLoad').checked,
@@ -286,18 +285,25 @@ async function takeLoadChoices() {
   });
   $('FitSize').setAttribute('aria-invalid', String(!sizeIsOne));
 }
-try {
-  const saved = JSON.parse(localStorage.getItem('gridmosa-form') || '{}');
-  for (const name of formChoices)
-    if (name in saved) $(name)[$(name).type === 'checkbox' ? 'checked' : 'value'] = saved[name];
-} catch { /* storage refused or spoiled: the choices as the page gives them */ }
+// Fields kept in this browser as the user leaves them: read back as the page
+// opens, written at every change, a key typed just before a reload included.
+function keepFields(storageKey, names, changed = () => {}) {
+  const value = (name) => ($(name).type === 'checkbox' ? $(name).checked : $(name).value);
+  try {
+    const saved = JSON.parse(localStorage.getItem(storageKey) || '{}');
+    for (const name of names)
+      if (name in saved) $(name)[$(name).type === 'checkbox' ? 'checked' : 'value'] = saved[name];
+  } catch { /* storage refused or spoiled: the fields as the page gives them */ }
+  const write = () => {
+    changed();
+    const fields = Object.fromEntries(names.map((name) => [name, value(name)]));
+    try { localStorage.setItem(storageKey, JSON.stringify(fields)); } catch { /* not kept */ }
+  };
+  for (const name of names)
+    for (const kind of ['input', 'change']) $(name).addEventListener(kind, write);
+}
+keepFields('gridmosa-form', formChoices, takeLoadChoices);
 takeLoadChoices();
-for (const name of formChoices)
-  $(name).addEventListener(name === 'FitSize' ? 'input' : 'change', () => {
-    takeLoadChoices();
-    const choices = Object.fromEntries(formChoices.map((n) => [n, choiceValue(n)]));
-    try { localStorage.setItem('gridmosa-form', JSON.stringify(choices)); } catch { /* not kept */ }
-  });
 $('ImgTransparent').ondblclick = () => $('colour').click();
 $('ImgTransparent').onkeydown = (event) => {
   if (event.key === 'Enter' || event.key === ' ') { event.preventDefault(); $('colour').click(); }
@@ -451,17 +457,7 @@ $('batchConvert').onclick = () => convertAll([
   ...picturesOfFolder([...$('batchFolder').files].map((file) => ({ file, name: file.webkitRelativePath || file.name }))),
 ]);
 // The batch's fields as the user left them last time, kept in this browser.
-const kept = ['batchKey', 'batchDither', 'batchFit', 'batchFilter', 'batchFrames', 'batchTiles'];
-try {
-  const saved = JSON.parse(localStorage.getItem('gridmosa-batch') || '{}');
-  for (const name of kept)
-    if (name in saved) $(name)[$(name).type === 'checkbox' ? 'checked' : 'value'] = saved[name];
-} catch { /* storage refused or spoiled: the fields as the page gives them */ }
-for (const name of kept)
-  $(name).addEventListener('change', () => {
-    const fields = Object.fromEntries(kept.map((n) => [n, $(n).type === 'checkbox' ? $(n).checked : $(n).value]));
-    try { localStorage.setItem('gridmosa-batch', JSON.stringify(fields)); } catch { /* not kept */ }
-  });
+keepFields('gridmosa-batch', ['batchKey', 'batchDither', 'batchFit', 'batchFilter', 'batchFrames', 'batchTiles']);
 
 // A picture pasted (from an editor, a screenshot): Load Image's steps.
 document.addEventListener('paste', (event) => {
