@@ -9,7 +9,7 @@ root=$PWD
 start=$SECONDS
 
 # Wine runs the programs, on a virtual X server where they open windows.
-bash scripts/install-packages.sh wine64 xvfb xauth
+bash scripts/install-packages.sh wine64 xvfb xauth xdotool python3-pil
 bash scripts/windows-build.sh >/dev/null
 windows=$root/build-windows
 echo "Windows build ready after $((SECONDS - start)) s"
@@ -204,6 +204,12 @@ for dpi in 144 192; do
         run_tests "$wine" "$windows/tests/win32_tests.exe" --gtest_color=no \
             --gtest_filter="*CaptionsFit*:*ZoomTheKey*:*DoubleClicked*"'
     echo "at $dpi dpi: the captions fit their buttons"
+    # Clicks and keys through the X server's own input path (XTEST), as
+    # under the Linux window: the cell shown under the pointer is picked.
+    xvfb-run -a -s "-screen 0 1920x1440x24" \
+        /usr/bin/python3 tests/input/window_picks_test.py "$windows/gridmosa-under-wine" given=wine
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
 done
 set_dpi 96
 trap - EXIT

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Picks in the real Linux window through the X server's own input path.
+"""Picks in a real window through the X server's own input path: the Linux
+window, or the Windows window under Wine.
 
-The program runs on a virtual X server at a scaling (QT_SCALE_FACTOR, or the
-desktop's Xft.dpi); xdotool moves the pointer through XTEST to device pixels
+The program runs on a virtual X server at a scaling (QT_SCALE_FACTOR, the
+desktop's Xft.dpi, or one set outside, such as Wine's LogPixels); xdotool moves the pointer through XTEST to device pixels
 and clicks, as a mouse does. The picture's cells all differ in colour, so the
 cell that a click must pick is read from the screen at the clicked device
 pixel, and the cell picked from the swatch, which shows the picked colour.
 Clicks at 1:1, zoomed with Ctrl and the wheel, and scrolled with the wheel;
 then the arrow keys and Enter from the cell last clicked.
 
-    xvfb-run -s '-screen 0 1920x1080x24' window_picks_test.py GRIDMOSA scale=1.25|dpi=144
+    xvfb-run -s '-screen 0 1920x1080x24' window_picks_test.py PROGRAM scale=1.25|dpi=144|given=wine
 """
 import os
 import random
@@ -22,10 +23,6 @@ import time
 from PIL import ImageGrab
 
 WIDTH, HEIGHT = 64, 48
-# The swatch's middle in the form's logical pixels: the panel's corner and the
-# swatch's place on it (commands/FormLayout.h).
-SWATCH = (8 + 528 + 14, 8 + 8 + 14)
-CLIENT_WIDTH = 799
 # Waits only catch a hang.
 HANG = 120
 
@@ -49,6 +46,22 @@ def write_bmp(path):
         out.write(header + rows)
 
 
+def find_swatch(shown, left, top):
+    """The middle of the swatch: as a window opens, the one small solid black
+    square near its top (the panel around it is grey, its border one line)."""
+    black = {(x, y) for y in range(top, min(top + 200, shown.height))
+             for x in range(left, min(left + 1800, shown.width)) if shown.getpixel((x, y)) == (0, 0, 0)}
+    # Black round the point, and not 40 pixels off each way (the view's
+    # black margin is larger; the swatch is at most 58 across, at 200 %).
+    solid = [(x, y) for x, y in black
+             if all((x + dx, y + dy) in black for dx in (-6, 0, 6) for dy in (-6, 0, 6))
+             and not any(point in black for point in ((x - 40, y), (x + 40, y), (x, y - 40), (x, y + 40)))]
+    if not solid:
+        sys.exit('FAILED: no swatch in the window')
+    xs, ys = sorted(x for x, _ in solid), sorted(y for _, y in solid)
+    return xs[len(xs) // 2], ys[len(ys) // 2]
+
+
 def screen():
     return ImageGrab.grab(xdisplay=os.environ['DISPLAY'])
 
@@ -63,12 +76,12 @@ def settle():
 
 def main():
     program, scaling = sys.argv[1], sys.argv[2]
-    kind, value = scaling.split('=')
+    kind, value = scaling.split('=')  # scale=F (Qt's), dpi=N (the desktop's), given=NAME (set outside)
     env = dict(os.environ, QT_QPA_PLATFORM='xcb')
     env.pop('QT_SCALE_FACTOR', None)
     if kind == 'scale':
         env['QT_SCALE_FACTOR'] = value
-    else:
+    elif kind == 'dpi':
         subprocess.run(['xrdb', '-merge'], input=f'Xft.dpi: {value}\n', text=True, check=True)
     folder = tempfile.mkdtemp()
     env['HOME'] = env['XDG_CONFIG_HOME'] = folder  # no settings from another run
@@ -82,16 +95,15 @@ def main():
             if time.time() - waited > HANG:
                 sys.exit('FAILED: no window within %d s' % HANG)
             time.sleep(0.5)
-            found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(window_program.pid)],
+            # By its title, the picture's name (a program under Wine runs as another process).
+            found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', 'cells\\.bmp'],
                                    capture_output=True, text=True).stdout.split()
             window = found[0] if found else None
         settle()
         geometry = dict(line.split('=') for line in subprocess.check_output(
             ['xdotool', 'getwindowgeometry', '--shell', window], text=True).split())
         left, top = int(geometry['X']), int(geometry['Y'])
-        # The window opens at its usual size, so many device pixels a logical one.
-        scale = int(geometry['WIDTH']) / CLIENT_WIDTH
-        swatch = (left + int(SWATCH[0] * scale), top + int(SWATCH[1] * scale))
+        swatch = find_swatch(screen(), left, top)
         rng = random.Random(46)
         failures = []
         picks = 0
@@ -131,7 +143,10 @@ def main():
         click_cells(12, 'at 1:1')
         keys_from_last_pick('at 1:1')
         # Zoomed in with Ctrl and the wheel over the picture: three notches.
-        xdotool('mousemove', left + int(60 * scale), top + int(100 * scale))
+        shown = screen()
+        inside = next((x, y) for y in range(top, shown.height) for x in range(left, shown.width)
+                      if CELL_OF.get(shown.getpixel((x, y))) == (8, 8))
+        xdotool('mousemove', *inside)
         xdotool('keydown', 'ctrl')
         for _ in range(3):
             xdotool('click', 4)
