@@ -105,6 +105,11 @@ public:
     // scroll that keeps the picture's point under the pointer (the view clamps
     // it where the display is too small to). Nothing changes while busy.
     ViewPoint Zoom_About(int steps, ViewPoint scroll, ViewPoint pointer);
+    // Ctrl and the wheel, or a trackpad's pinch, about pointer: units of which
+    // 120 make a notch, a step along the zooms. A pinch comes as many
+    // fractions of a notch, which add up (either way) until they make one;
+    // a whole notch is a step, whatever fractions came before it.
+    ViewPoint Zoom_By_Wheel(double units, ViewPoint scroll, ViewPoint pointer);
     // The zoom at which the whole picture fits a view of that size.
     void Zoom_To_Fit(int viewWidth, int viewHeight);
     void Toggle_Show_Transparent();
@@ -169,6 +174,7 @@ private:
     void Pick_Under_Pointer();
 
     bool busy_ = false;
+    double wheelRest_ = 0;                    // wheel units not yet a notch
     Cell frame_;                              // the keyboard's frame
     bool frameShown_ = false;                 // ... drawn
     std::optional<std::string> fitNotASize_;  // Fit is on, with this size that is not one

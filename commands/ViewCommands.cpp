@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -89,6 +90,17 @@ FormCommands::ViewPoint FormCommands::Zoom_About(int steps, ViewPoint scroll, Vi
     Zoom_By(steps);
     return {Scroll_Keeping(scroll.X, pointer.X, from, DisplayZoom),
             Scroll_Keeping(scroll.Y, pointer.Y, from, DisplayZoom)};
+}
+
+FormCommands::ViewPoint FormCommands::Zoom_By_Wheel(double units, ViewPoint scroll,
+                                                    ViewPoint pointer)
+{
+    constexpr double Notch = 120;
+    // A whole notch (a mouse's) is a step, whatever a pinch left before it.
+    wheelRest_ = std::abs(units) >= Notch ? units : wheelRest_ + units;
+    const int steps = int(wheelRest_ / Notch);  // whole notches, toward zero
+    wheelRest_ -= steps * Notch;
+    return steps == 0 ? scroll : Zoom_About(steps, scroll, pointer);
 }
 
 void FormCommands::Zoom_To_Fit(int viewWidth, int viewHeight)

@@ -226,6 +226,26 @@ TEST_F(ViewCommandsTest, StatusTellsTheCellThePictureAndWhatWasSaved)
               "Read COPY.MAP: 3 x 2, 1 transparent pixel    3 x 2, 1 transparent, zoom 100 %");
 }
 
+// Ctrl and the wheel: a notch (120 units) a step; a pinch's fractions of a
+// notch add up, either way, until they make one; a whole notch is a step.
+TEST_F(ViewCommandsTest, WheelUnitsAddUpToNotches)
+{
+    Write("sprite.png", Sprite);
+    commands.Run([&] { commands.Open_File_Given(folder / "sprite.png"); });
+    const struct {
+        double units;
+        const char* zoom;
+    } turns[] = {
+        {120, "200 %"}, {-120, "100 %"}, {30, "100 %"},   {30, "100 %"},
+        {30, "100 %"},  {30, "200 %"},   {60, "200 %"},   {-90, "200 %"},
+        {-90, "100 %"}, {240, "300 %"},  {-9.5, "300 %"},  // a 1.1 x pinch
+    };
+    for (const auto& turn : turns) {
+        commands.Zoom_By_Wheel(turn.units, {0, 0}, {0, 0});
+        EXPECT_EQ(commands.DisplayZoom.Percent(), turn.zoom) << turn.units;
+    }
+}
+
 // The keys every window and the page answer, by name.
 TEST(ViewKeysTest, OneTableForEveryWindow)
 {

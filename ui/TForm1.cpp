@@ -331,10 +331,27 @@ FormCommands::ViewPoint TForm1::Display_Scroll() const
 
 void TForm1::Zoom_About(int steps, QPoint at)
 {
+    Zoom_Keeping(at, [&](FormCommands::ViewPoint scroll, FormCommands::ViewPoint pointer) {
+        return Commands.Zoom_About(steps, scroll, pointer);
+    });
+}
+
+void TForm1::Zoom_By_Wheel(int units, QPoint at)
+{
+    Zoom_Keeping(at, [&](FormCommands::ViewPoint scroll, FormCommands::ViewPoint pointer) {
+        return Commands.Zoom_By_Wheel(units, scroll, pointer);
+    });
+}
+
+void TForm1::Zoom_Keeping(QPoint at, const std::function<FormCommands::ViewPoint(
+                                         FormCommands::ViewPoint, FormCommands::ViewPoint)>& zoom)
+{
     const double ratio = ImgPix->Ratio();
-    const FormCommands::ViewPoint kept =
-        Commands.Zoom_About(steps, Display_Scroll(),
-                            {int(std::lround(at.x() * ratio)), int(std::lround(at.y() * ratio))});
+    const Zoom before = Commands.DisplayZoom;
+    const FormCommands::ViewPoint kept = zoom(
+        Display_Scroll(), {int(std::lround(at.x() * ratio)), int(std::lround(at.y() * ratio))});
+    if (Commands.DisplayZoom == before)
+        return;  // a fraction of a notch: nothing moves yet
     // The scroll bars take the new size at once, then keep the point.
     ScrollBox1->widget()->layout()->activate();
     ScrollBox1->horizontalScrollBar()->setValue(int(std::lround(kept.X / ratio)) + DisplayLeft);
@@ -362,9 +379,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
-            const int notches = wheel->angleDelta().y() / 120;
-            if (notches != 0)
-                Zoom_About(notches, wheel->position().toPoint());
+            // Eighths of a degree, 120 a notch; a trackpad gives fractions of one.
+            Zoom_By_Wheel(wheel->angleDelta().y(), wheel->position().toPoint());
             return true;
         }
     }

@@ -57,6 +57,8 @@ public:
     // Zooms by steps about the point at (x, y) of the scroll box's view
     // (0 steps: 1:1).
     void Zoom_About(int steps, QPoint at);
+    // Ctrl and the wheel (units of 120 a notch) about the point at of the view.
+    void Zoom_By_Wheel(int units, QPoint at);
     // The zoom at which the whole picture fits the scroll box.
     void Zoom_To_Fit();
     // Where the view shows the display from, in the display's device pixels.
@@ -74,6 +76,11 @@ private:
     void Build_Layout();
     void Connect_Handlers();
     void Place_On_Screen();
+    // Zooms as zoom does (given the view's scroll and the point at in device
+    // pixels), then scrolls so that the picture's point stays under at.
+    void Zoom_Keeping(QPoint at,
+                      const std::function<FormCommands::ViewPoint(FormCommands::ViewPoint,
+                                                                  FormCommands::ViewPoint)>& zoom);
     // The status text shown in the status bar's width.
     void Elide_Status();
     // A key on the focused display: the keyboard's frame moved or its cell

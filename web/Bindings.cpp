@@ -272,9 +272,24 @@ public:
         commands_.Run([&] {
             kept = commands_.Zoom_About(steps, {scrollX, scrollY}, {pointerX, pointerY});
         });
+        return Scroll_Of(kept);
+    }
+    // The same for Ctrl and the wheel, or a pinch: units of which 120 make a
+    // notch; null while the units add up to less than one.
+    val Zoom_By_Wheel(double units, int scrollX, int scrollY, int pointerX, int pointerY)
+    {
+        const Zoom before = commands_.DisplayZoom;
+        FormCommands::ViewPoint kept{scrollX, scrollY};
+        commands_.Run([&] {
+            kept = commands_.Zoom_By_Wheel(units, {scrollX, scrollY}, {pointerX, pointerY});
+        });
+        return commands_.DisplayZoom == before ? val::null() : Scroll_Of(kept);
+    }
+    static val Scroll_Of(FormCommands::ViewPoint point)
+    {
         val scroll = val::object();
-        scroll.set("x", kept.X);
-        scroll.set("y", kept.Y);
+        scroll.set("x", point.X);
+        scroll.set("y", point.Y);
         return scroll;
     }
     void Zoom_To_Fit(int viewWidth, int viewHeight)
@@ -490,6 +505,7 @@ EMSCRIPTEN_BINDINGS(gridmosa)
         .function("zoomedWidth", &Page::Zoomed_Width)
         .function("zoomedHeight", &Page::Zoomed_Height)
         .function("zoomAbout", &Page::Zoom_About)
+        .function("zoomByWheel", &Page::Zoom_By_Wheel)
         .function("zoomToFit", &Page::Zoom_To_Fit)
         .function("render", &Page::Render);
     emscripten::function("convertPicture", &Convert_Picture);

@@ -296,6 +296,34 @@ class PageTest(unittest.TestCase):
         self.assertAlmostEqual(chooser[0], swatch[0], delta=1)
         self.assertAlmostEqual(chooser[3], swatch[3], delta=2)
 
+    def test_a_pinch_zooms_in_proportion_and_a_notch_a_step(self):
+        """A trackpad's pinch comes as many small Ctrl+wheel movements: a
+        slight one (about 1.1 x) leaves the zoom, one as large as a notch
+        takes a step, as a mouse's notch does."""
+        self.load_picture(self.bmp('cells.bmp', 16, 4, lambda x, y: (x * 16, y * 64, 200)))
+        self.wait_for(lambda: self.status().startswith('16 x 4'))
+        box = self.browser.execute_script(
+            'const r = document.getElementById("ScrollBox1").getBoundingClientRect();'
+            'return [r.left + 40, r.top + 40]')
+
+        def wheel(delta_y):
+            self.browser.execute_cdp_cmd('Input.dispatchMouseEvent', {
+                'type': 'mouseWheel', 'x': box[0], 'y': box[1], 'deltaX': 0, 'deltaY': delta_y,
+                'modifiers': 2})  # Ctrl
+        for _ in range(8):
+            wheel(-1.2)  # a pinch of about 1.1 x: 8 movements, 9.6 pixels
+        time.sleep(0.5)
+        self.assertTrue(self.status().endswith('zoom 100 %'), self.status())
+        wheel(100)  # a mouse's notch: a step whatever the pinch left
+        self.wait_for(lambda: self.status().endswith('zoom 50 %'))
+        wheel(-100)
+        self.wait_for(lambda: self.status().endswith('zoom 100 %'))
+        for _ in range(12):
+            wheel(-9)  # a wide pinch: more than a notch in all
+        self.wait_for(lambda: self.status().endswith('zoom 200 %'))
+        wheel(-100)
+        self.wait_for(lambda: self.status().endswith('zoom 300 %'))
+
     def test_load_pick_set_save_and_load_the_map_back(self):
         picture = os.path.join(CORPUS, 'png-rgb8.png')
         self.load_picture(picture)

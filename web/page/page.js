@@ -189,14 +189,22 @@ async function zoomToFit() {
                          height: shown.height - Math.round($('display').offsetTop * r) });
   scrollTo({ x: -$('display').offsetLeft * r, y: -$('display').offsetTop * r });
 }
-$('ScrollBox1').addEventListener('wheel', (event) => {
+$('ScrollBox1').addEventListener('wheel', async (event) => {
   if (!(event.ctrlKey || event.metaKey) || event.deltaY === 0)
     return;
   event.preventDefault();  // not the browser's own zoom of the page
-  const box = $('ScrollBox1').getBoundingClientRect();
-  zoomAbout(event.deltaY < 0 ? 1 : -1,
-            Math.round((event.clientX - box.left - $('ScrollBox1').clientLeft) * ratio()),
-            Math.round((event.clientY - box.top - $('ScrollBox1').clientTop) * ratio()));
+  const box = $('ScrollBox1').getBoundingClientRect(), shown = view();
+  // In the commands' units, 120 a notch. A mouse's notch comes as one
+  // movement of 50 pixels or more (browsers differ), or as lines or a page;
+  // a trackpad's pinch as many small ones, which add up.
+  const pixels = event.deltaMode === 0 && Math.abs(event.deltaY) < 50;
+  const units = pixels ? -event.deltaY * 1.2 : -Math.sign(event.deltaY) * 120;
+  const kept = await request('wheelZoom', {
+    units, scrollX: shown.left, scrollY: shown.top,
+    pointerX: Math.round((event.clientX - box.left - $('ScrollBox1').clientLeft) * ratio()),
+    pointerY: Math.round((event.clientY - box.top - $('ScrollBox1').clientTop) * ratio()),
+  });
+  if (kept) { scrollTo(kept); refresh(); }
 }, { passive: false });
 // Ctrl, or Cmd on a Mac, with the keys the tooltips name.
 const modifier = /Mac|iPhone|iPad/.test(navigator.platform) ? 'Cmd' : 'Ctrl';

@@ -49,6 +49,8 @@ self.onmessage = async ({ data }) => {
         return answer(id, page.setLoadChoices(args.fromPicture, args.fit, args.size, args.dither));
       case 'zoom':
         return answer(id, page.zoomAbout(args.steps, args.scrollX, args.scrollY, args.pointerX, args.pointerY));
+      case 'wheelZoom':
+        return answer(id, page.zoomByWheel(args.units, args.scrollX, args.scrollY, args.pointerX, args.pointerY));
       case 'fit': page.zoomToFit(args.width, args.height); return answer(id, null);
       case 'render': {
         const rgba = page.render(args.left, args.top, args.width, args.height);
