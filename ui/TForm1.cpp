@@ -70,6 +70,12 @@ TForm1::TForm1(TDialogs& dialogs, QWidget* parent) : QWidget(parent), Commands(*
     Place_On_Screen();
 }
 
+TForm1::~TForm1()
+{
+    if (ImgPix)
+        ImgPix->disconnect(this);
+}
+
 void TForm1::Build_Layout()
 {
     setObjectName(QStringLiteral("Form1"));

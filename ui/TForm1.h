@@ -26,6 +26,9 @@ class TForm1 : public QWidget, private FormView {
 public:
     // Builds the layout and runs FormCreate. Dialogs and messages go through dialogs.
     explicit TForm1(TDialogs& dialogs, QWidget* parent = nullptr);
+    // The display loses its focus as the widgets go: the commands, which
+    // would redraw through this window, are told nothing by then.
+    ~TForm1() override;
 
     // Replaces the pause before a map is written (tests and benchmarks skip it).
     void Set_Pause(std::function<void(int milliseconds)> pause) { pause_ = std::move(pause); }
