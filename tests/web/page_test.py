@@ -242,9 +242,10 @@ class PageTest(unittest.TestCase):
                     cdp('Input.dispatchMouseEvent', {'type': kind, 'x': css[0], 'y': css[1],
                                                      'button': 'left', 'clickCount': 1})
             picks += 1
-            try:
-                self.wait_for(lambda: swatch() == device[1], seconds=5)
-            except Exception:
+            # Until the pick has landed (the swatch changed, or shows the
+            # cell already); the limit only catches a hang.
+            self.wait_for(lambda: swatch() != before or swatch() == device[1])
+            if swatch() != device[1]:
                 failures.append(f'{what}: CSS ({css[0]:.2f}, {css[1]:.2f}) shows cell {device[1]}, '
                                 f'picked {swatch()} (before: {before})')
 
@@ -274,9 +275,8 @@ class PageTest(unittest.TestCase):
                     self.browser.execute_script('document.getElementById("display").focus()')
                     webdriver.ActionChains(self.browser).send_keys(Keys.ARROW_RIGHT, Keys.ENTER).perform()
                     picks += 1
-                    try:
-                        self.wait_for(lambda: swatch() == (last[0] + 1, last[1]), seconds=5)
-                    except Exception:
+                    self.wait_for(lambda: swatch() != last)  # the limit only catches a hang
+                    if swatch() != (last[0] + 1, last[1]):
                         failures.append(f'Right and Enter after picking {last} at ratio {scale} picked {swatch()}')
         finally:
             cdp('Emulation.setTouchEmulationEnabled', {'enabled': False})
