@@ -209,17 +209,17 @@ int main(int argc, char* argv[])
                                       Frames);
         for (const Zoom zoom : {Zoom{1, 16}, Zoom{1, 8}, Zoom{1, 1}, Zoom{4, 1}, Zoom{32, 1}})
             for (const bool key : {false, true}) {
-                commands.DisplayZoom = zoom;
+                commands.View.DisplayZoom = zoom;
                 commands.ShowTransparent = key;
                 redraws["render " + zoom.Percent() + (key ? " key" : "")].push_back(
                     Seconds([&] {
                         for (int frame = 0; frame < Frames; ++frame)
-                            commands.Render(0, 0, 749, 470, view.data(), 749);
+                            commands.View.Render(0, 0, 749, 470, view.data(), 749);
                     }) /
                     Frames);
             }
     }
-    commands.DisplayZoom = {};
+    commands.View.DisplayZoom = {};
     commands.ShowTransparent = false;
     std::printf("\n%-22s %10s %10s\n", "view redraw (median)", "ms", "ratio");
     const double copy = Median(redraws["copy 1:1"]);

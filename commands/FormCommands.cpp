@@ -7,7 +7,8 @@
 #include <exception>
 #include <new>
 
-FormCommands::FormCommands(FormView& view, TDialogs& dialogs) : view_(view), dialogs_(dialogs)
+FormCommands::FormCommands(FormView& view, TDialogs& dialogs)
+    : View(ImgPix, *this, view), view_(view), dialogs_(dialogs)
 {
     ImgTransparent.Resize(29, 28);
     ImgPix.Resize(740, 460);
@@ -55,11 +56,8 @@ void FormCommands::Reinit()
     view_.Swatch_Changed();
     view_.Show_Caption(AppTitle);
     ShowingPictureOrMap = false;
-    frame_ = {};
     TransparentCells = 0;
-    lastDone_.clear();
-    doneFirst_ = false;
-    Update_Status();
+    View.Clear();
 }
 
 bool FormCommands::Open_File(const char* filter)

@@ -72,7 +72,7 @@ void FormCommands::Convert_to_16bits()
     // into the expansion of its cell, so no second image is needed.
     Pack_Xrgb_Image(picture.Canvas(), picture.Width, picture.Height);
     ImgPix.Adopt(picture);
-    DisplayZoom = Zoom{};  // a new picture opens at 1:1, whatever the last one showed
+    View.DisplayZoom = Zoom{};  // a new picture opens at 1:1, whatever the last one showed
     view_.Display_Changed(true);
     ImgWidth = ImgPix.Width();
     ImgHeight = ImgPix.Height();
@@ -88,10 +88,8 @@ void FormCommands::Convert_to_16bits()
     for (const std::string& step : {fitted, dithered})
         if (!step.empty())
             applied += (applied.empty() ? "" : "; ") + step;
-    lastDone_ = applied;
-    doneFirst_ = !applied.empty();
-    Pick_Under_Pointer();
-    Update_Status();
+    View.Cells_Changed();
+    View.Tell(applied, false);
 }
 
 bool FormCommands::Key_From_Picture(Picture& picture)
@@ -107,15 +105,24 @@ bool FormCommands::Key_From_Picture(Picture& picture)
     return true;
 }
 
-bool FormCommands::Set_Load_Choices(bool fromPicture, bool fit, const std::string& size,
-                                    bool dither)
+bool FormCommands::Set_Load_Choices(const LoadChoices& choices)
 {
-    TransparentFromPicture = fromPicture;
-    DitherOnLoad = dither;
-    const std::optional<FitSize> box = Parse_Fit_Size(size);
-    FitOnLoad = fit ? box : std::nullopt;
-    fitNotASize_ = fit && !box ? std::optional<std::string>(size) : std::nullopt;
+    TransparentFromPicture = choices.FromPicture;
+    DitherOnLoad = choices.Dither;
+    const std::optional<FitSize> box = Parse_Fit_Size(choices.FitSize);
+    FitOnLoad = choices.Fit ? box : std::nullopt;
+    fitNotASize_ = choices.Fit && !box ? std::optional<std::string>(choices.FitSize) : std::nullopt;
+    if (choiceStore_)
+        Keep_Load_Choices(*choiceStore_, choices);
     return box.has_value();
+}
+
+LoadChoices FormCommands::Keep_Choices_In(ChoiceStore& store)
+{
+    const LoadChoices kept = Kept_Load_Choices(store);
+    choiceStore_ = &store;
+    Set_Load_Choices(kept);
+    return kept;
 }
 
 const std::vector<std::string>& FormCommands::Offered_Fit_Sizes()

@@ -29,9 +29,7 @@ void FormCommands::Save_Binary_argb()
     view_.Pause(500);
     Write_Map(MapFileName, static_cast<std::uint16_t>(ImgPix.Width()),
               static_cast<std::uint16_t>(ImgPix.Height()), ImageFileName);
-    lastDone_ = Done_Text("Saved", MapFileName);
-    doneFirst_ = true;
-    Update_Status();
+    View.Tell(Done_Text("Saved", MapFileName), true);
 }
 
 void FormCommands::ButtLoadargbClick()
@@ -55,13 +53,11 @@ void FormCommands::Load_Binary_argb()
             return ImgPix.Canvas();
         });
     // A map read opens at 1:1, as a new picture does.
-    const bool rezoomed = !(DisplayZoom == Zoom{});
-    DisplayZoom = Zoom{};
+    const bool rezoomed = !(View.DisplayZoom == Zoom{});
+    View.DisplayZoom = Zoom{};
     view_.Display_Changed(resized || rezoomed);
     ShowingPictureOrMap = true;
     Count_Transparent_Cells();
-    Pick_Under_Pointer();
-    lastDone_ = Done_Text("Read", MapFileName, transparentInMap);
-    doneFirst_ = true;
-    Update_Status();
+    View.Cells_Changed();
+    View.Tell(Done_Text("Read", MapFileName, transparentInMap), true);
 }

@@ -18,7 +18,7 @@ void FormCommands::ImgPixClick()
     // names no cell: such a click is ignored.
     if (MouseX >= ImgWidth || MouseY >= ImgHeight)
         return;
-    frame_ = {MouseX, MouseY};  // the keyboard goes on from the cell picked
+    View.Frame_To({MouseX, MouseY});  // the keyboard goes on from the cell picked
     ImgTransparent.Fill(expand_rgb565(PixArray[MouseX][MouseY]));
     view_.Swatch_Changed();
 }
@@ -30,7 +30,7 @@ void FormCommands::ButtSetTransparentClick()
     Count_Transparent_Cells();
     if (ShowTransparent)
         view_.Display_Changed(false);
-    Update_Status();
+    View.Status_Changed();
 }
 
 void FormCommands::ButtSelectDirClick()

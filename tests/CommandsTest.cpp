@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,8 +169,9 @@ TEST_F(CommandsTest, TransparentFromPictureMakesTheKeyAndSaysSo)
     EXPECT_EQ(commands.ImgPix.Pixel(0, 0), expand_rgb565(key));
     EXPECT_EQ(commands.ImgPix.Pixel(1, 0), expand_rgb565(0xF81F));
     EXPECT_EQ(commands.ImgTransparent.Pixel(10, 10), expand_rgb565(key));
-    EXPECT_EQ(view.Status.rfind("1 transparent from the picture, key 0xF840 (#F80800)", 0), 0u)
-        << view.Status;
+    EXPECT_EQ(view.Status,
+              "3 x 1, 1 transparent, zoom 100 %    1 transparent from the picture, key 0xF840 "
+              "(#F80800)");
     // Set Transparent keeps it: the swatch shows it.
     commands.Run(&FormCommands::ButtSetTransparentClick);
     EXPECT_EQ(TranspColor, key);
@@ -177,8 +180,9 @@ TEST_F(CommandsTest, TransparentFromPictureMakesTheKeyAndSaysSo)
 
     Load_Image(folder.Path() / "three.png");
     EXPECT_EQ(TranspColor, 0x0000);
-    EXPECT_EQ(view.Status.rfind("No transparency in the picture: key 0x0000 (#000000)", 0), 0u)
-        << view.Status;
+    EXPECT_EQ(view.Status,
+              "3 x 1, 0 transparent, zoom 100 %    No transparency in the picture: key 0x0000 "
+              "(#000000)");
 }
 
 // Transparent from picture with Fit: the status bar counts the transparent
@@ -198,11 +202,8 @@ TEST_F(CommandsTest, TransparentFromPictureCountsTheFittedMapsPixels)
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
     ASSERT_EQ(ImgWidth, 4);
     EXPECT_EQ(commands.TransparentCells, 4u);
-    EXPECT_EQ(view.Status.rfind("4 transparent from the picture, key 0xF81F (#F800F8); fitted from "
-                                "8 x 4    4 x 2, 4 transparent",
-                                0),
-              0u)
-        << view.Status;
+    EXPECT_EQ(view.Status, "4 x 2, 4 transparent, zoom 100 %    4 transparent from the picture, "
+                           "key 0xF81F (#F800F8); fitted from 8 x 4");
 }
 
 // Fit and Dither around the form: applied as a picture loads, the display
@@ -229,24 +230,98 @@ TEST_F(CommandsTest, FitAndDitherOnLoadSayWhatTheyDid)
     EXPECT_EQ(ImgWidth, 4);
     EXPECT_EQ(ImgHeight, 2);
     EXPECT_EQ(commands.ImgPix.Width(), 4);
-    EXPECT_EQ(view.Status.rfind("fitted from 8 x 4    4 x 2, ", 0), 0u) << view.Status;
+    EXPECT_EQ(view.Status, "4 x 2, 0 transparent, zoom 100 %    fitted from 8 x 4");
 
     commands.DitherOnLoad = true;
     Load_Image(folder.Path() / "wide.png");
-    EXPECT_EQ(view.Status.rfind("fitted from 8 x 4; dithered    4 x 2, ", 0), 0u) << view.Status;
+    EXPECT_EQ(view.Status, "4 x 2, 0 transparent, zoom 100 %    fitted from 8 x 4; dithered");
     // Fit on with a size that is not one: the picture keeps its size, and
     // the status bar says why.
     EXPECT_FALSE(commands.Set_Load_Choices(false, true, "4 x", false));
     Load_Image(folder.Path() / "wide.png");
     EXPECT_EQ(ImgWidth, 8);
-    EXPECT_EQ(view.Status.rfind("not fitted: \"4 x\" is not a size", 0), 0u) << view.Status;
+    EXPECT_EQ(view.Status, "8 x 4, 0 transparent, zoom 100 %    not fitted: \"4 x\" is not a size "
+                           "(width x height, 1 to 5000 each)");
     EXPECT_TRUE(commands.Set_Load_Choices(false, true, "4 x 4", true));
     // A picture that fits already keeps its size.
     Load_Image(folder.Path() / "three.png");
-    EXPECT_EQ(view.Status.rfind("dithered    3 x 1, ", 0), 0u) << view.Status;
+    EXPECT_EQ(view.Status, "3 x 1, 0 transparent, zoom 100 %    dithered");
     commands.DitherOnLoad = false;
     Load_Image(folder.Path() / "three.png");
-    EXPECT_EQ(view.Status.rfind("3 x 1, ", 0), 0u) << view.Status;
+    EXPECT_EQ(view.Status, "3 x 1, 0 transparent, zoom 100 %");
 }
 
 }  // namespace
+
+namespace {
+
+// A store as the platforms' are: text by name.
+class MemoryChoiceStore : public ChoiceStore {
+public:
+    std::optional<std::string> Read(const std::string& name) const override
+    {
+        const auto found = Kept.find(name);
+        return found == Kept.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    void Write(const std::string& name, const std::string& text) override { Kept[name] = text; }
+    std::map<std::string, std::string> Kept;
+};
+
+}  // namespace
+
+// Load Image's choices come back as the last run left them, whatever the
+// store held (an older window's numbers, spoiled text), and are kept as
+// they change, a size that is not one included.
+TEST_F(CommandsTest, LoadChoicesAreKeptAsTheyChangeAndReadBack)
+{
+    const struct {
+        std::map<std::string, std::string> stored;
+        bool fromPicture, fit;
+        std::string size;
+        bool dither;
+    } cases[] = {
+        {{}, false, false, "480 x 272", false},
+        {{{"TransparentFromPicture", "true"}, {"FitOnLoad", "true"}, {"FitSize", "64 x 32"}},
+         true,
+         true,
+         "64 x 32",
+         false},
+        {{{"TransparentFromPicture", "1"}, {"DitherOnLoad", "0"}, {"FitOnLoad", "2"}},
+         true,
+         true,
+         "480 x 272",
+         false},
+        {{{"TransparentFromPicture", "yes"}, {"DitherOnLoad", ""}, {"FitSize", "4 x"}},
+         false,
+         false,
+         "4 x",
+         false},
+        {{{"DitherOnLoad", "true"}, {"FitOnLoad", "-1"}}, false, false, "480 x 272", true},
+    };
+    for (const auto& c : cases) {
+        MemoryChoiceStore store;
+        store.Kept = c.stored;
+        FormCommands fresh{view, dialogs};
+        const LoadChoices kept = fresh.Keep_Choices_In(store);
+        EXPECT_EQ(kept.FromPicture, c.fromPicture);
+        EXPECT_EQ(kept.Fit, c.fit);
+        EXPECT_EQ(kept.FitSize, c.size);
+        EXPECT_EQ(kept.Dither, c.dither);
+        // Taken at once, as Load Image uses them.
+        EXPECT_EQ(fresh.TransparentFromPicture, c.fromPicture);
+        EXPECT_EQ(fresh.DitherOnLoad, c.dither);
+        EXPECT_EQ(fresh.FitOnLoad.has_value(), c.fit && c.size != "4 x");
+    }
+
+    MemoryChoiceStore store;
+    commands.Keep_Choices_In(store);
+    EXPECT_FALSE(commands.Set_Load_Choices(true, true, "24 x", false));
+    EXPECT_EQ(store.Kept, (std::map<std::string, std::string>{{"TransparentFromPicture", "true"},
+                                                              {"FitOnLoad", "true"},
+                                                              {"FitSize", "24 x"},
+                                                              {"DitherOnLoad", "false"}}));
+    FormCommands next{view, dialogs};
+    const LoadChoices kept = next.Keep_Choices_In(store);
+    EXPECT_TRUE(kept.FromPicture && kept.Fit && !kept.Dither);
+    EXPECT_EQ(kept.FitSize, "24 x");
+}

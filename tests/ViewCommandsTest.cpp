@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -177,17 +178,17 @@ TEST_F(ViewCommandsTest, StatusTellsTheCellThePictureAndWhatWasSaved)
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
     EXPECT_EQ(view.Status, "3 x 2, 3 transparent, zoom 100 %");
 
-    commands.Run([&] { commands.Zoom_By(2); });  // 300 %
-    commands.Pointer_At(3, 2);                   // cell (1, 0): black, the key
+    commands.Run([&] { commands.View.Zoom_By(2); });  // 300 %
+    commands.View.Pointer_At(3, 2);                   // cell (1, 0): black, the key
     EXPECT_EQ(view.Status, "(1, 0)  RGB565 0x0000  shown #000000  map 0x0000 transparent    "
                            "3 x 2, 3 transparent, zoom 300 %");
-    commands.Pointer_At(2, 2);  // cell (0, 0): red
+    commands.View.Pointer_At(2, 2);  // cell (0, 0): red
     EXPECT_EQ(view.Status, "(0, 0)  RGB565 0xF800  shown #F80000  map 0xFC00    "
                            "3 x 2, 3 transparent, zoom 300 %");
     commands.Run(&FormCommands::ImgPixClick);
     commands.Run(&FormCommands::ButtSetTransparentClick);
     EXPECT_EQ(commands.TransparentCells, 1u);
-    commands.Pointer_At(9, 0);  // beyond the picture
+    commands.View.Pointer_At(9, 0);  // beyond the picture
     EXPECT_EQ(view.Status, "3 x 2, 1 transparent, zoom 300 %");
 
     commands.Run(&FormCommands::ButtSaveargbClick);
@@ -195,15 +196,15 @@ TEST_F(ViewCommandsTest, StatusTellsTheCellThePictureAndWhatWasSaved)
     // until the pointer moves over the picture again.
     EXPECT_EQ(view.Status,
               "Saved sprite.map: 3 x 2, 1 transparent pixel    3 x 2, 1 transparent, zoom 300 %");
-    commands.Pointer_At(12, 0);  // still beyond the picture
+    commands.View.Pointer_At(12, 0);  // still beyond the picture
     EXPECT_EQ(view.Status,
               "Saved sprite.map: 3 x 2, 1 transparent pixel    3 x 2, 1 transparent, zoom 300 %");
-    commands.Pointer_At(2, 2);
+    commands.View.Pointer_At(2, 2);
     EXPECT_EQ(view.Status, "(0, 0)  RGB565 0xF800  shown #F80000  map 0x7C00 transparent    "
                            "3 x 2, 1 transparent, zoom 300 %    Saved sprite.map: 3 x 2, 1 "
                            "transparent pixel");
     // Off the display: no cell named.
-    commands.Pointer_Left();
+    commands.View.Pointer_Left();
     EXPECT_EQ(view.Status,
               "3 x 2, 1 transparent, zoom 300 %    Saved sprite.map: 3 x 2, 1 transparent pixel");
     // The count is the map's own.
@@ -241,8 +242,8 @@ TEST_F(ViewCommandsTest, WheelUnitsAddUpToNotches)
         {-90, "100 %"}, {240, "300 %"},  {-9.5, "300 %"},  // a 1.1 x pinch
     };
     for (const auto& turn : turns) {
-        commands.Zoom_By_Wheel(turn.units, {0, 0}, {0, 0});
-        EXPECT_EQ(commands.DisplayZoom.Percent(), turn.zoom) << turn.units;
+        commands.View.Zoom_By_Wheel(turn.units, {0, 0}, {0, 0});
+        EXPECT_EQ(commands.View.DisplayZoom.Percent(), turn.zoom) << turn.units;
     }
 }
 
@@ -276,16 +277,16 @@ TEST(ViewKeysTest, OneTableForEveryWindow)
 // time), names its cell in the status bar, and Enter picks it as a click does.
 TEST_F(ViewCommandsTest, KeyboardFrameFollowsClicksMovesAndPicks)
 {
-    EXPECT_FALSE(commands.Frame_Key(ViewKey::FrameRight));  // no picture yet
+    EXPECT_FALSE(commands.View.Frame_Key(ViewKey::FrameRight));  // no picture yet
     Write("sprite.png", Sprite);
     commands.Run([&] { commands.Open_File_Given(folder / "sprite.png"); });
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
-    using Cell = FormCommands::Cell;
-    EXPECT_EQ(commands.Frame(), (Cell{0, 0}));
+    using Cell = Viewport::Cell;
+    EXPECT_EQ(commands.View.Frame(), (Cell{0, 0}));
 
-    commands.Pointer_At(2, 1);
+    commands.View.Pointer_At(2, 1);
     commands.Run(&FormCommands::ImgPixClick);
-    EXPECT_EQ(commands.Frame(), (Cell{2, 1}));
+    EXPECT_EQ(commands.View.Frame(), (Cell{2, 1}));
     const struct {
         ViewKey key;
         Cell frame;
@@ -294,19 +295,19 @@ TEST_F(ViewCommandsTest, KeyboardFrameFollowsClicksMovesAndPicks)
         {ViewKey::FrameRight, {2, 0}}, {ViewKey::FrameRight, {2, 0}}, {ViewKey::FrameDown, {2, 1}},
     };
     for (const auto& move : moves) {
-        EXPECT_TRUE(commands.Frame_Key(move.key));
-        EXPECT_EQ(commands.Frame(), move.frame);
+        EXPECT_TRUE(commands.View.Frame_Key(move.key));
+        EXPECT_EQ(commands.View.Frame(), move.frame);
     }
     EXPECT_EQ(view.Status.rfind("(2, 1)  RGB565 0x0000", 0), 0u) << view.Status;
-    commands.Frame_Key(ViewKey::FrameUp);  // (2, 0): blue
-    EXPECT_TRUE(commands.Frame_Key(ViewKey::Pick));
+    commands.View.Frame_Key(ViewKey::FrameUp);  // (2, 0): blue
+    EXPECT_TRUE(commands.View.Frame_Key(ViewKey::Pick));
     EXPECT_EQ(commands.ImgTransparent.Pixel(10, 10), expand_rgb565(0x001F));
-    EXPECT_FALSE(commands.Frame_Key(ViewKey::ZoomIn));  // the window's
+    EXPECT_FALSE(commands.View.Frame_Key(ViewKey::ZoomIn));  // the window's
 
     // At 50 % a device pixel shows every other cell: a step of two.
-    commands.Run([&] { commands.Zoom_By(-1); });
-    commands.Frame_Key(ViewKey::FrameLeft);
-    EXPECT_EQ(commands.Frame(), (Cell{0, 0}));
+    commands.Run([&] { commands.View.Zoom_By(-1); });
+    commands.View.Frame_Key(ViewKey::FrameLeft);
+    EXPECT_EQ(commands.View.Frame(), (Cell{0, 0}));
 }
 
 // The frame, while shown, is drawn round its cell's square: white, then
@@ -315,12 +316,12 @@ TEST_F(ViewCommandsTest, KeyboardFrameIsDrawnRoundItsCellWhileShown)
 {
     Write("sprite.png", Sprite);
     commands.Run([&] { commands.Open_File_Given(folder / "sprite.png"); });
-    commands.Run([&] { commands.Zoom_By(3); });  // 400 %: 12 x 8
-    commands.Frame_Key(ViewKey::FrameRight);     // cell (1, 0): device pixels 4 to 7
+    commands.Run([&] { commands.View.Zoom_By(3); });  // 400 %: 12 x 8
+    commands.View.Frame_Key(ViewKey::FrameRight);     // cell (1, 0): device pixels 4 to 7
     std::vector<std::uint32_t> plain(12 * 8), framed(12 * 8);
-    commands.Render(0, 0, 12, 8, plain.data(), 12);
-    commands.Show_Frame(true);
-    commands.Render(0, 0, 12, 8, framed.data(), 12);
+    commands.View.Render(0, 0, 12, 8, plain.data(), 12);
+    commands.View.Show_Frame(true);
+    commands.View.Render(0, 0, 12, 8, framed.data(), 12);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 12; ++x) {
             const bool white = ((x == 3 || x == 8) && y <= 4) || (y == 4 && x >= 3 && x <= 8);
@@ -330,8 +331,8 @@ TEST_F(ViewCommandsTest, KeyboardFrameIsDrawnRoundItsCellWhileShown)
                                                : plain[std::size_t(y * 12 + x)];
             ASSERT_EQ(framed[std::size_t(y * 12 + x)], want) << x << ", " << y;
         }
-    commands.Show_Frame(false);
-    commands.Render(0, 0, 12, 8, framed.data(), 12);
+    commands.View.Show_Frame(false);
+    commands.View.Render(0, 0, 12, 8, framed.data(), 12);
     EXPECT_EQ(framed, plain);
 }
 
@@ -343,7 +344,7 @@ TEST_F(ViewCommandsTest, ShowingTheKeyChangesNeitherCellsNorDisplayNorMap)
     commands.Run(&FormCommands::Toggle_Show_Transparent);
     ASSERT_EQ(commands.Shown_Key(), std::optional<std::uint16_t>(0));
     std::vector<std::uint32_t> shown(3 * 2);
-    commands.Render(0, 0, 3, 2, shown.data(), 3);
+    commands.View.Render(0, 0, 3, 2, shown.data(), 3);
     EXPECT_EQ(shown[0], 0xFFF80000u);
     EXPECT_EQ(shown[1], 0xFFCCCCCCu);  // black: the key
     EXPECT_EQ(std::vector<std::uint32_t>(commands.ImgPix.Row(0), commands.ImgPix.Row(0) + 6),
@@ -354,7 +355,7 @@ TEST_F(ViewCommandsTest, ShowingTheKeyChangesNeitherCellsNorDisplayNorMap)
                                                         0x80, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}));
     // Off again: the colours as they are.
     commands.Run(&FormCommands::Toggle_Show_Transparent);
-    commands.Render(0, 0, 3, 2, shown.data(), 3);
+    commands.View.Render(0, 0, 3, 2, shown.data(), 3);
     EXPECT_EQ(shown[1], 0xFF000000u);
 }
 
@@ -435,12 +436,12 @@ TEST_F(ViewCommandsTest, AScrollOrAZoomWithoutMotionPicksTheCellNowUnderThePoint
     commands.Run([&] { commands.Open_File_Given(folder / "grid.png"); });
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
     auto picked = [] { return std::make_pair(int(MouseX), int(MouseY)); };
-    commands.DisplayZoom = Zoom{32, 1};
-    commands.View_Scrolled(0, 0);
-    commands.Pointer_At(18 * 32 + 5, 15 * 32 + 5);
+    commands.View.DisplayZoom = Zoom{32, 1};
+    commands.View.View_Scrolled(0, 0);
+    commands.View.Pointer_At(18 * 32 + 5, 15 * 32 + 5);
     EXPECT_EQ(picked(), std::make_pair(18, 15));
     // Two wheel notches down, the pointer still: the view shows 64 pixels further.
-    commands.View_Scrolled(0, 64);
+    commands.View.View_Scrolled(0, 64);
     EXPECT_EQ(picked(), std::make_pair(18, 17));
     EXPECT_EQ(view.Status.rfind("(18, 17)", 0), 0u) << view.Status;
     commands.Run(&FormCommands::ImgPixClick);
@@ -448,12 +449,72 @@ TEST_F(ViewCommandsTest, AScrollOrAZoomWithoutMotionPicksTheCellNowUnderThePoint
     EXPECT_EQ(TranspColor, pack_rgb565(18 * 6, 17 * 6, 0));
     // Ctrl+Minus, the pointer still (24 x): at once the cell the new zoom
     // puts under it, then the one under it once the view has scrolled.
-    commands.Run([&] { commands.Zoom_By(-1); });
-    ASSERT_EQ(commands.DisplayZoom, (Zoom{24, 1}));
+    commands.Run([&] { commands.View.Zoom_By(-1); });
+    ASSERT_EQ(commands.View.DisplayZoom, (Zoom{24, 1}));
     EXPECT_EQ(picked(), std::make_pair((18 * 32 + 5) / 24, (15 * 32 + 5 + 64) / 24));
-    commands.View_Scrolled(0, 0);
+    commands.View.View_Scrolled(0, 0);
     EXPECT_EQ(picked(), std::make_pair((18 * 32 + 5) / 24, (15 * 32 + 5) / 24));
     EXPECT_EQ(view.Status.rfind("(24, 20)", 0), 0u) << view.Status;
+}
+
+// The pointer arrives in device pixels with the fraction the platform gives
+// (a logical position times the screen's ratio): the cell picked is the one
+// the display draws at the device pixel that holds the point, at every ratio,
+// zoom and scroll.
+TEST_F(ViewCommandsTest, PointerInDevicePixelsWithTheirFractionPicksTheCellDrawnThere)
+{
+    // 32 x 32, every cell its own colour (in RGB565 too).
+    Bytes rows;
+    for (int y = 0; y < 32; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < 32; ++x)
+            rows.insert(rows.end(), {std::uint8_t(x * 8), std::uint8_t(y * 8), 0});
+    }
+    Write("grid.png", Png_File(32, 32, 8, 2, rows));
+    commands.Run([&] { commands.Open_File_Given(folder / "grid.png"); });
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    const auto shown_cell = [](std::uint32_t colour) {
+        return std::make_pair(int((colour >> 16) & 0xFF) / 8, int((colour >> 8) & 0xFF) / 8);
+    };
+    const Zoom zooms[] = {{1, 1}, {3, 1}, {4, 1}, {1, 2}, {2, 3}};
+    for (const double ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0})
+        for (const Zoom zoom : zooms)
+            for (const int scroll : {0, 7}) {
+                commands.View.DisplayZoom = zoom;
+                commands.View.View_Scrolled(scroll, scroll);
+                // Logical positions a user's pointer may have, fractions
+                // included, over the cells.
+                const int length = Zoomed_Length(32, zoom);
+                for (double logical = 0; logical * ratio + scroll < length; logical += 0.37) {
+                    const double device = logical * ratio + scroll;
+                    commands.View.Pointer_At(device, device);
+                    const int pixel = int(std::floor(device + 1e-6));
+                    std::uint32_t drawn = 0;
+                    commands.View.Render(pixel, pixel, 1, 1, &drawn, 1);
+                    ASSERT_EQ(std::make_pair(int(MouseX), int(MouseY)), shown_cell(drawn))
+                        << "ratio " << ratio << ", zoom " << zoom.Percent() << ", scroll " << scroll
+                        << ", at " << device;
+                }
+            }
+
+    // The rows where a ratio's rounding puts a device pixel's edge a hair
+    // short: 4/7 of a logical pixel at 1.75 is device pixel 1.
+    commands.View.DisplayZoom = Zoom{};
+    commands.View.View_Scrolled(0, 0);
+    const struct {
+        double logical, ratio;
+        int cell;
+    } edges[] = {{0.8, 1.25, 1}, {4.0 / 7, 1.75, 1}, {2.0 / 3, 1.5, 1}, {1.0 / 3, 3.0, 1},
+                 {0.99, 1.0, 0}, {6.0 / 7, 1.75, 1}, {0.5, 1.75, 0}};
+    for (const auto& edge : edges) {
+        commands.View.Pointer_At(edge.logical * edge.ratio, 0.5);
+        EXPECT_EQ(MouseX, edge.cell) << edge.logical << " at " << edge.ratio;
+    }
+    // Before the display's edge by a fraction: no cell, none named.
+    commands.View.Pointer_At(-0.25, 3.5);
+    EXPECT_EQ(view.Status.rfind("32 x 32", 0), 0u) << view.Status;
+    commands.View.Pointer_At(0.25, 3.5);
+    EXPECT_EQ(view.Status.rfind("(0, 3)", 0), 0u) << view.Status;
 }
 
 TEST_F(ViewCommandsTest, LargePictureShowsItsProgressAndTakesNoCommandMeanwhile)
@@ -468,13 +529,13 @@ TEST_F(ViewCommandsTest, LargePictureShowsItsProgressAndTakesNoCommandMeanwhile)
             return;
         triedDuring = true;
         commands.Run(&FormCommands::ButtLoadClick);  // no dialog opens
-        commands.Run([&] { commands.Zoom_By(1); });
+        commands.Run([&] { commands.View.Zoom_By(1); });
     };
     commands.Run([&] { commands.Open_File_Given(folder / "large.bmp"); });
     ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
     EXPECT_TRUE(triedDuring);
     EXPECT_TRUE(dialogs.Opened.empty());
-    EXPECT_EQ(commands.DisplayZoom, Zoom{});
+    EXPECT_EQ(commands.View.DisplayZoom, Zoom{});
     ASSERT_GE(view.Progress.size(), 3u);
     EXPECT_EQ(view.Progress.back(), -1);
     EXPECT_TRUE(std::is_sorted(view.Progress.begin(), view.Progress.end() - 1));

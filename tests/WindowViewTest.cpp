@@ -114,7 +114,7 @@ TEST_F(WindowViewTest, ZoomedByWheelTheClickStillPicksTheCellUnderThePointer)
     EXPECT_EQ(Status(), "4 x 3, 2 transparent, zoom 100 %");
     // Two notches at the view's (9 + 2, 10 + 1): cell (2, 1) stays under the pointer.
     Ctrl_Wheel(2, QPoint(11, 11));
-    EXPECT_EQ(form->Commands.DisplayZoom, (Zoom{3, 1}));
+    EXPECT_EQ(form->Commands.View.DisplayZoom, (Zoom{3, 1}));
     EXPECT_EQ(form->ImgPix->size(), QSize(12, 9));
     // Cell (2, 1) is screen pixels 6-8 across and 3-5 down at 300 %.
     for (const auto& [x, y, cellX, cellY] :
@@ -146,7 +146,7 @@ TEST_F(WindowViewTest, ZoomedByWheelTheClickStillPicksTheCellUnderThePointer)
               form->ImgPix->Bitmap());
     // Ctrl+9: as large as the view holds.
     QTest::keyClick(form.get(), Qt::Key_9, Qt::ControlModifier);
-    EXPECT_EQ(form->Commands.DisplayZoom, (Zoom{32, 1}));
+    EXPECT_EQ(form->Commands.View.DisplayZoom, (Zoom{32, 1}));
 }
 
 // A picture larger than the view, scrolled: zooming in and out by the wheel
@@ -164,16 +164,16 @@ TEST_F(WindowViewTest, ZoomKeepsTheCellUnderThePointerOfAScrolledView)
     const QPoint pointer(200, 150);
     auto cell_under = [&] {
         const QPoint at = form->ImgPix->mapFrom(form->ScrollBox1->viewport(), pointer);
-        return QPoint(Cell_At(at.x(), form->Commands.DisplayZoom),
-                      Cell_At(at.y(), form->Commands.DisplayZoom));
+        return QPoint(Cell_At(at.x(), form->Commands.View.DisplayZoom),
+                      Cell_At(at.y(), form->Commands.View.DisplayZoom));
     };
     const QPoint before = cell_under();
     EXPECT_EQ(before, QPoint(100 - 9 + 200, 80 - 10 + 150));
     for (const int notches : {1, 2, -1, -2}) {
         Ctrl_Wheel(notches, pointer);
-        EXPECT_EQ(cell_under(), before) << form->Commands.DisplayZoom.Percent();
+        EXPECT_EQ(cell_under(), before) << form->Commands.View.DisplayZoom.Percent();
     }
-    EXPECT_EQ(form->Commands.DisplayZoom, Zoom{});
+    EXPECT_EQ(form->Commands.View.DisplayZoom, Zoom{});
 }
 
 // At any screen scaling (the test command runs this at QT_SCALE_FACTOR 1.25,
@@ -188,7 +188,7 @@ TEST_F(WindowViewTest, EveryDevicePixelOfACellPicksItAndShowsIt)
         ASSERT_DOUBLE_EQ(ratio, std::atof(scale));
     }
     for (const Zoom zoom : {Zoom{1, 1}, Zoom{3, 1}}) {
-        form->Commands.DisplayZoom = zoom;
+        form->Commands.View.DisplayZoom = zoom;
         form->ImgPix->Follow_Size();
         const int across = 4 * zoom.In, down = 3 * zoom.In;
         // The window's device pixels, from the one the display starts at.

@@ -22,7 +22,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
 #include <QShortcut>
 #include <QThread>
 #include <QVBoxLayout>
@@ -42,10 +41,6 @@ QRect Rect_Of(const LayoutBox& box)
 }
 
 // Where the window keeps its choices between runs.
-std::unique_ptr<QSettings> Settings()
-{
-    return std::make_unique<QSettings>(QStringLiteral("Gridmosa"), QStringLiteral("Gridmosa"));
-}
 
 QPushButton* Make_Button(QWidget* parent, const char* caption, int left)
 {
@@ -131,7 +126,7 @@ void TForm1::Build_Layout()
     margin->setSizeConstraint(QLayout::SetFixedSize);
     ImgPix = new TImage(Commands.ImgPix, content);
     ImgPix->setObjectName(QStringLiteral("ImgPix"));
-    ImgPix->Show_As_Display(&Commands);
+    ImgPix->Show_As_Display(&Commands.View);
     // The display takes the keyboard in the scroll box's place: the arrow
     // keys move a frame from cell to cell, Enter or Space picks its cell.
     ImgPix->setFocusPolicy(Qt::StrongFocus);
@@ -166,13 +161,11 @@ void TForm1::Build_Layout()
     DitherOnLoad->setToolTip(
         QStringLiteral("Load Image spreads each pixel's rounding error onto its neighbours"));
     DitherOnLoad->setGeometry(Rect_Of(places.DitherOnLoad));
-    const std::unique_ptr<QSettings> kept = Settings();
-    TransparentFromPicture->setChecked(
-        kept->value(QStringLiteral("TransparentFromPicture")).toBool());
-    FitOnLoad->setChecked(kept->value(QStringLiteral("FitOnLoad")).toBool());
-    FitSize->setCurrentText(
-        kept->value(QStringLiteral("FitSize"), FitSize->itemText(0)).toString());
-    DitherOnLoad->setChecked(kept->value(QStringLiteral("DitherOnLoad")).toBool());
+    const LoadChoices kept = Commands.Keep_Choices_In(keptChoices_);
+    TransparentFromPicture->setChecked(kept.FromPicture);
+    FitOnLoad->setChecked(kept.Fit);
+    FitSize->setCurrentText(QString::fromStdString(kept.FitSize));
+    DitherOnLoad->setChecked(kept.Dither);
     Take_Load_Choices();
 
     StatusBar = new QLabel(this);
@@ -206,13 +199,13 @@ void TForm1::Connect_Handlers()
     on(ButtSetTransparent, &FormCommands::ButtSetTransparentClick);
     connect(ImgPix, &TImage::Clicked, this, [this] { Commands.Run(&FormCommands::ImgPixClick); });
     connect(ImgPix, &TImage::MouseMoved, this, &TForm1::Pointer_Over_Display);
-    connect(ImgPix, &TImage::MouseLeft, this, [this] { Commands.Pointer_Left(); });
+    connect(ImgPix, &TImage::MouseLeft, this, [this] { Commands.View.Pointer_Left(); });
     // The commands keep the pointer's place in the view: a scroll (by the
     // bars, the wheel, the keys or a zoom) moves the cell under it, and the
     // pick, without any motion of the pointer.
     auto scrolled = [this] {
-        const FormCommands::ViewPoint scroll = Display_Scroll();
-        Commands.View_Scrolled(scroll.X, scroll.Y);
+        const Viewport::Point scroll = Display_Scroll();
+        Commands.View.View_Scrolled(scroll.X, scroll.Y);
     };
     connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
     connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
@@ -227,7 +220,7 @@ void TForm1::Connect_Handlers()
                 Commands.Run(&FormCommands::Choose_Swatch_Colour);
             });
     connect(ImgPix, &TImage::FocusChanged, this,
-            [this](bool focused) { Commands.Show_Frame(focused); });
+            [this](bool focused) { Commands.View.Show_Frame(focused); });
     connect(ImgPix, &TImage::KeyPressed, this, &TForm1::Display_Key);
     connect(ShowTransparent, &QCheckBox::toggled, this,
             [this] { Commands.Run(&FormCommands::Toggle_Show_Transparent); });
@@ -254,11 +247,11 @@ void TForm1::Display_Key(const QString& name, bool control, bool* handled)
     const std::optional<ViewKey> key = View_Key(name.toStdString(), control);
     if (!key)
         return;
-    Commands.Run([&] { *handled = Commands.Frame_Key(*key); });
+    Commands.Run([&] { *handled = Commands.View.Frame_Key(*key); });
     if (!*handled)
         return;
     // The frame kept in view.
-    const FormCommands::Square frame = Commands.Frame_Square();
+    const Viewport::Square frame = Commands.View.Frame_Square();
     const double ratio = ImgPix->Ratio();
     ScrollBox1->ensureVisible(int(DisplayLeft + (frame.Left + frame.Side / 2.0) / ratio),
                               int(DisplayTop + (frame.Top + frame.Side / 2.0) / ratio),
@@ -304,11 +297,6 @@ void TForm1::Take_Load_Choices()
     FitSize->setStyleSheet(size ? QString() : QStringLiteral("color: red"));
     FitSize->setToolTip(size ? QStringLiteral("The size Fit scales a larger picture down to")
                              : QStringLiteral("Not a size: width x height, 1 to 5000 each"));
-    const std::unique_ptr<QSettings> kept = Settings();
-    kept->setValue(QStringLiteral("TransparentFromPicture"), TransparentFromPicture->isChecked());
-    kept->setValue(QStringLiteral("FitOnLoad"), FitOnLoad->isChecked());
-    kept->setValue(QStringLiteral("FitSize"), FitSize->currentText());
-    kept->setValue(QStringLiteral("DitherOnLoad"), DitherOnLoad->isChecked());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -327,7 +315,7 @@ void TForm1::resizeEvent(QResizeEvent* event)
     Elide_Status();
 }
 
-FormCommands::ViewPoint TForm1::Display_Scroll() const
+Viewport::Point TForm1::Display_Scroll() const
 {
     // The display's device pixels, as the commands count them.
     const double ratio = ImgPix->Ratio();
@@ -337,26 +325,26 @@ FormCommands::ViewPoint TForm1::Display_Scroll() const
 
 void TForm1::Zoom_About(int steps, QPoint at)
 {
-    Zoom_Keeping(at, [&](FormCommands::ViewPoint scroll, FormCommands::ViewPoint pointer) {
-        return Commands.Zoom_About(steps, scroll, pointer);
+    Zoom_Keeping(at, [&](Viewport::Point scroll, Viewport::Point pointer) {
+        return Commands.View.Zoom_About(steps, scroll, pointer);
     });
 }
 
 void TForm1::Zoom_By_Wheel(int units, QPoint at)
 {
-    Zoom_Keeping(at, [&](FormCommands::ViewPoint scroll, FormCommands::ViewPoint pointer) {
-        return Commands.Zoom_By_Wheel(units, scroll, pointer);
+    Zoom_Keeping(at, [&](Viewport::Point scroll, Viewport::Point pointer) {
+        return Commands.View.Zoom_By_Wheel(units, scroll, pointer);
     });
 }
 
-void TForm1::Zoom_Keeping(QPoint at, const std::function<FormCommands::ViewPoint(
-                                         FormCommands::ViewPoint, FormCommands::ViewPoint)>& zoom)
+void TForm1::Zoom_Keeping(
+    QPoint at, const std::function<Viewport::Point(Viewport::Point, Viewport::Point)>& zoom)
 {
     const double ratio = ImgPix->Ratio();
-    const Zoom before = Commands.DisplayZoom;
-    const FormCommands::ViewPoint kept = zoom(
+    const Zoom before = Commands.View.DisplayZoom;
+    const Viewport::Point kept = zoom(
         Display_Scroll(), {int(std::lround(at.x() * ratio)), int(std::lround(at.y() * ratio))});
-    if (Commands.DisplayZoom == before)
+    if (Commands.View.DisplayZoom == before)
         return;  // a fraction of a notch: nothing moves yet
     // The scroll bars take the new size at once, then keep the point.
     ScrollBox1->widget()->layout()->activate();
@@ -369,8 +357,8 @@ void TForm1::Zoom_To_Fit()
     const QSize room = ScrollBox1->viewport()->size();
     const double ratio = ImgPix->Ratio();
     Commands.Run([&] {
-        Commands.Zoom_To_Fit(int((room.width() - DisplayLeft) * ratio),
-                             int((room.height() - DisplayTop) * ratio));
+        Commands.View.Zoom_To_Fit(int((room.width() - DisplayLeft) * ratio),
+                                  int((room.height() - DisplayTop) * ratio));
     });
     ScrollBox1->widget()->layout()->activate();
 }

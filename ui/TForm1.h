@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "FormCommands.h"
 #include "FormView.h"
+#include "SettingsChoiceStore.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -33,6 +34,10 @@ public:
     // Replaces the pause before a map is written (tests and benchmarks skip it).
     void Set_Pause(std::function<void(int milliseconds)> pause) { pause_ = std::move(pause); }
 
+private:
+    SettingsChoiceStore keptChoices_;  // before the commands that keep choices in it
+
+public:
     FormCommands Commands;
     TOpenDialog& F_Open = Commands.F_Open;
 
@@ -55,8 +60,8 @@ public:
     // The whole status text, of which StatusBar shows what fits.
     const QString& Status_Text() const { return statusText_; }
 
-    // The pointer at (x, y) over the display, in its screen pixels.
-    void Pointer_Over_Display(int x, int y) { Commands.Pointer_At(x, y); }
+    // The pointer at (x, y) over the display, in its device pixels.
+    void Pointer_Over_Display(double x, double y) { Commands.View.Pointer_At(x, y); }
     // Zooms by steps about the point at (x, y) of the scroll box's view
     // (0 steps: 1:1).
     void Zoom_About(int steps, QPoint at);
@@ -65,7 +70,7 @@ public:
     // The zoom at which the whole picture fits the scroll box.
     void Zoom_To_Fit();
     // Where the view shows the display from, in the display's device pixels.
-    FormCommands::ViewPoint Display_Scroll() const;
+    Viewport::Point Display_Scroll() const;
     // A picture or map dropped or named on the command line.
     void Open_File(const QString& file);
 
@@ -82,8 +87,7 @@ private:
     // Zooms as zoom does (given the view's scroll and the point at in device
     // pixels), then scrolls so that the picture's point stays under at.
     void Zoom_Keeping(QPoint at,
-                      const std::function<FormCommands::ViewPoint(FormCommands::ViewPoint,
-                                                                  FormCommands::ViewPoint)>& zoom);
+                      const std::function<Viewport::Point(Viewport::Point, Viewport::Point)>& zoom);
     // The status text shown in the status bar's width.
     void Elide_Status();
     // A key on the focused display: the keyboard's frame moved or its cell

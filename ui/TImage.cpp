@@ -1,6 +1,6 @@
 #include "TImage.h"
 
-#include "FormCommands.h"
+#include "Viewport.h"
 #include "WindowPointer.h"
 
 #include <QKeyEvent>
@@ -24,9 +24,9 @@ void TImage::SetSize(int width, int height)
     update();
 }
 
-void TImage::Show_As_Display(const FormCommands* commands)
+void TImage::Show_As_Display(const Viewport* view)
 {
-    display_ = commands;
+    display_ = view;
     Follow_Size();
 }
 
@@ -71,8 +71,7 @@ void TImage::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRect area = event->rect();
     const double ratio = Ratio();
-    if (display_ && (display_->DisplayZoom != Zoom{} || display_->Shown_Key() ||
-                     display_->FrameShown() || ratio != 1.0)) {
+    if (display_ && (!display_->Drawn_As_Is() || ratio != 1.0)) {
         // Zoomed, with the key or the keyboard's frame drawn, or on a scaled screen: the
         // device pixels of the exposed area, painted one for one from the
         // whole device pixel where the pointer's positions are counted from.
@@ -114,14 +113,12 @@ void TImage::leaveEvent(QEvent* event)
 
 void TImage::mouseMoveEvent(QMouseEvent* event)
 {
-    // The pixel whose area holds the position (a device pixel for the
-    // display): rounding would name the next pixel over its right or lower
-    // half. The window system's own device pixel where it tells it: Qt
-    // rounds the position it gives a widget to a whole logical pixel.
+    // The window system's own device pixel where it tells it: Qt rounds the
+    // position it gives a widget to a whole logical pixel.
     const std::optional<QPoint> device = display_ ? Pointer_In_Window(*window()) : std::nullopt;
     const QPointF at = (device ? QPointF(*device) : mapTo(window(), event->position()) * Ratio()) -
                        QPointF(Device_Origin());
-    emit MouseMoved(int(std::floor(at.x() + 1e-6)), int(std::floor(at.y() + 1e-6)));
+    emit MouseMoved(at.x(), at.y());
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)

@@ -2,7 +2,7 @@
 
 #include "PixelBuffer.h"
 
-class FormCommands;
+class Viewport;
 
 #include <QImage>
 #include <QWidget>
@@ -23,7 +23,7 @@ public:
     // Shows the buffer as the commands show the display: at their zoom, with
     // the key made visible when they say so. Pointer positions stay screen
     // pixels then; the commands turn them into cells.
-    void Show_As_Display(const FormCommands* commands);
+    void Show_As_Display(const Viewport* view);
 
     // Device pixels a logical pixel, for the display (1 for any other control).
     double Ratio() const;
@@ -51,8 +51,9 @@ signals:
     // A press and release of the left button inside the control.
     void Clicked();
     // The pointer moved over the control (or while captured by it), in its
-    // own pixels (buffer pixels unless shown as the display at a zoom).
-    void MouseMoved(int x, int y);
+    // own pixels with their fraction: for the display, device pixels from
+    // the one it is painted from.
+    void MouseMoved(double x, double y);
     // The pointer left the control.
     void MouseLeft();
     void DoubleClicked();
@@ -75,6 +76,6 @@ protected:
 
 private:
     PixelBuffer& pixels_;
-    const FormCommands* display_ = nullptr;
+    const Viewport* display_ = nullptr;
     bool pressed_ = false;
 };

@@ -188,13 +188,14 @@ public:
         return saved;
     }
 
-    void Pointer(int x, int y) { commands_.Pointer_At(x, y); }
+    // The pointer over the display, in its device pixels with their fraction.
+    void Pointer(double x, double y) { commands_.View.Pointer_At(x, y); }
     // The view now shows the display from (x, y); the pointer left the display.
-    void Scrolled(int x, int y) { commands_.View_Scrolled(x, y); }
-    void Pointer_Left() { commands_.Pointer_Left(); }
-    void Click(int x, int y)
+    void Scrolled(int x, int y) { commands_.View.View_Scrolled(x, y); }
+    void Pointer_Left() { commands_.View.Pointer_Left(); }
+    void Click(double x, double y)
     {
-        commands_.Pointer_At(x, y);
+        commands_.View.Pointer_At(x, y);
         commands_.Run(&FormCommands::ImgPixClick);
     }
     // The view's keys, by name: [{name, control, action}], the action one of
@@ -219,16 +220,16 @@ public:
         const std::optional<ViewKey> key = View_Key(name, control);
         bool handled = false;
         if (key)
-            commands_.Run([&] { handled = commands_.Frame_Key(*key); });
+            commands_.Run([&] { handled = commands_.View.Frame_Key(*key); });
         return handled ? Frame() : val::null();
     }
     // The keyboard's frame: its cell and its square in device pixels.
     val Frame() const
     {
-        const FormCommands::Square square = commands_.Frame_Square();
+        const Viewport::Square square = commands_.View.Frame_Square();
         val frame = val::object();
-        frame.set("x", commands_.Frame().X);
-        frame.set("y", commands_.Frame().Y);
+        frame.set("x", commands_.View.Frame().X);
+        frame.set("y", commands_.View.Frame().Y);
         frame.set("left", square.Left);
         frame.set("top", square.Top);
         frame.set("side", square.Side);
@@ -260,17 +261,17 @@ public:
         return int(GetRvalue(colour)) << 16 | int(GetGvalue(colour)) << 8 | GetBvalue(colour);
     }
     // The display's length across and down at the zoom, in device pixels.
-    int Zoomed_Width() const { return Zoomed_Length(Width(), commands_.DisplayZoom); }
-    int Zoomed_Height() const { return Zoomed_Length(Height(), commands_.DisplayZoom); }
+    int Zoomed_Width() const { return Zoomed_Length(Width(), commands_.View.DisplayZoom); }
+    int Zoomed_Height() const { return Zoomed_Length(Height(), commands_.View.DisplayZoom); }
 
     // Zooms by steps (0: 1:1) about pointer, a point of the view whose
     // top-left shows the display's point scroll: {x, y}, the scroll that
     // keeps the picture's point under the pointer.
     val Zoom_About(int steps, int scrollX, int scrollY, int pointerX, int pointerY)
     {
-        FormCommands::ViewPoint kept{scrollX, scrollY};
+        Viewport::Point kept{scrollX, scrollY};
         commands_.Run([&] {
-            kept = commands_.Zoom_About(steps, {scrollX, scrollY}, {pointerX, pointerY});
+            kept = commands_.View.Zoom_About(steps, {scrollX, scrollY}, {pointerX, pointerY});
         });
         return Scroll_Of(kept);
     }
@@ -278,14 +279,14 @@ public:
     // notch; null while the units add up to less than one.
     val Zoom_By_Wheel(double units, int scrollX, int scrollY, int pointerX, int pointerY)
     {
-        const Zoom before = commands_.DisplayZoom;
-        FormCommands::ViewPoint kept{scrollX, scrollY};
+        const Zoom before = commands_.View.DisplayZoom;
+        Viewport::Point kept{scrollX, scrollY};
         commands_.Run([&] {
-            kept = commands_.Zoom_By_Wheel(units, {scrollX, scrollY}, {pointerX, pointerY});
+            kept = commands_.View.Zoom_By_Wheel(units, {scrollX, scrollY}, {pointerX, pointerY});
         });
-        return commands_.DisplayZoom == before ? val::null() : Scroll_Of(kept);
+        return commands_.View.DisplayZoom == before ? val::null() : Scroll_Of(kept);
     }
-    static val Scroll_Of(FormCommands::ViewPoint point)
+    static val Scroll_Of(Viewport::Point point)
     {
         val scroll = val::object();
         scroll.set("x", point.X);
@@ -294,7 +295,7 @@ public:
     }
     void Zoom_To_Fit(int viewWidth, int viewHeight)
     {
-        commands_.Run([&] { commands_.Zoom_To_Fit(viewWidth, viewHeight); });
+        commands_.Run([&] { commands_.View.Zoom_To_Fit(viewWidth, viewHeight); });
     }
 
     // The screen pixels [left, left + width) x [top, top + height) of the
@@ -306,7 +307,7 @@ public:
         std::vector<std::uint32_t> words(std::size_t(std::max(width, 0)) *
                                          std::size_t(std::max(height, 0)));
         if (!words.empty())
-            commands_.Render(left, top, width, height, words.data(), width);
+            commands_.View.Render(left, top, width, height, words.data(), width);
         // Each word becomes its RGBA bytes in place.
         auto* rgba = reinterpret_cast<std::uint8_t*>(words.data());
         for (std::size_t i = 0; i < words.size(); ++i) {

@@ -1,6 +1,6 @@
 #include "ImageControl.h"
 
-#include "FormCommands.h"
+#include "Viewport.h"
 #include "WindowClass.h"
 
 #include <windowsx.h>
@@ -63,9 +63,9 @@ ImageControl::~ImageControl()
     Detach_And_Destroy(window_);
 }
 
-void ImageControl::Show_As_Display(const FormCommands* commands)
+void ImageControl::Show_As_Display(const Viewport* view)
 {
-    display_ = commands;
+    display_ = view;
     Follow_Size();
 }
 
@@ -185,8 +185,7 @@ void ImageControl::Paint(HDC dc, const RECT& area) const
                       pixels_.Row(0), &info, DIB_RGB_COLORS, SRCCOPY);
         return;
     }
-    if (display_ &&
-        (display_->DisplayZoom != Zoom{} || display_->Shown_Key() || display_->FrameShown())) {
+    if (display_ && !display_->Drawn_As_Is()) {
         // Zoomed, with the key or the keyboard's frame drawn: the screen pixels of the
         // area, painted one for one.
         const int width = area.right - area.left, height = area.bottom - area.top;

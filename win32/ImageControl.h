@@ -5,7 +5,7 @@
 
 #include "PixelBuffer.h"
 
-class FormCommands;
+class Viewport;
 
 #include <functional>
 
@@ -34,7 +34,7 @@ public:
     // Shows the buffer as the commands show the display: at their zoom, with
     // the key made visible when they say so. Pointer positions stay device
     // pixels then; the commands turn them into cells.
-    void Show_As_Display(const FormCommands* commands);
+    void Show_As_Display(const Viewport* view);
     // Takes the buffer's size, after the commands changed it.
     void Follow_Size();
     // Shows the buffer stretched to width x height (the swatch: one colour,
@@ -51,7 +51,7 @@ private:
 
     HWND window_ = nullptr;
     PixelBuffer& pixels_;
-    const FormCommands* display_ = nullptr;
+    const Viewport* display_ = nullptr;
     bool stretched_ = false;
     ImageEvents events_;
     bool pressed_ = false;

@@ -150,16 +150,15 @@ LRESULT ScrollBox::Handle_Message(UINT message, WPARAM w, LPARAM l)
         UINT lines = 3;
         SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
         const bool sideways = message == WM_MOUSEHWHEEL || (GET_KEYSTATE_WPARAM(w) & MK_SHIFT);
-        wheelRest_ += GET_WHEEL_DELTA_WPARAM(w) * (message == WM_MOUSEHWHEEL ? -1 : 1);
-        const int notches = wheelRest_ / WHEEL_DELTA;
-        wheelRest_ -= notches * WHEEL_DELTA;
         if (message == WM_MOUSEWHEEL && (GET_KEYSTATE_WPARAM(w) & MK_CONTROL) && Ctrl_Wheel) {
             POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};  // on the screen
             ScreenToClient(window_, &at);
-            if (notches != 0)
-                Ctrl_Wheel(notches, at);
+            Ctrl_Wheel(GET_WHEEL_DELTA_WPARAM(w), at);  // the commands add up fractions
             return 0;
         }
+        wheelRest_ += GET_WHEEL_DELTA_WPARAM(w) * (message == WM_MOUSEHWHEEL ? -1 : 1);
+        const int notches = wheelRest_ / WHEEL_DELTA;
+        wheelRest_ -= notches * WHEEL_DELTA;
         const int step =
             lines == WHEEL_PAGESCROLL ? (sideways ? pageX_ : pageY_) : int(lines) * LineStep;
         if (sideways)

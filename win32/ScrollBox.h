@@ -28,9 +28,9 @@ public:
     // Scrolls as little as brings the square of the child's pixels at (x, y)
     // (from the child's margin) with sides side into view.
     void Show_Square(int x, int y, int side);
-    // The wheel turned with Ctrl held: notches (positive away from the user)
-    // at a point of the box's client area. Plain turns scroll.
-    std::function<void(int notches, POINT at)> Ctrl_Wheel;
+    // The wheel turned with Ctrl held: units, 120 a notch (positive away
+    // from the user), at a point of the box's client area. Plain turns scroll.
+    std::function<void(int units, POINT at)> Ctrl_Wheel;
     // The position changed, whatever moved it: the bars, the wheel, the keys,
     // a zoom or the child's new size.
     std::function<void(int x, int y)> Scrolled;

@@ -51,38 +51,26 @@ UINT Window_Dpi(HWND window)
     return dpi ? dpi : 96;
 }
 
-// Where the window keeps its choices between runs: the user's own registry.
-constexpr wchar_t SettingsKey[] = L"Software\\Gridmosa";
-
-bool Setting(const wchar_t* name)
+// A zoom key as the web names it, for the commands' table; null for others.
+const char* Zoom_Key_Name(WPARAM key)
 {
-    DWORD value = 0, size = sizeof value;
-    return RegGetValueW(HKEY_CURRENT_USER, SettingsKey, name, RRF_RT_REG_DWORD, nullptr, &value,
-                        &size) == ERROR_SUCCESS &&
-           value != 0;
-}
-
-std::wstring Text_Setting(const wchar_t* name, const std::wstring& otherwise)
-{
-    wchar_t text[64];
-    DWORD size = sizeof text;
-    return RegGetValueW(HKEY_CURRENT_USER, SettingsKey, name, RRF_RT_REG_SZ, nullptr, text,
-                        &size) == ERROR_SUCCESS
-               ? std::wstring(text)
-               : otherwise;
-}
-
-// Not kept (a registry that refuses it) is no reason to stop the command.
-void Keep_Setting(const wchar_t* name, bool on)
-{
-    const DWORD value = on;
-    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, name, REG_DWORD, &value, sizeof value);
-}
-
-void Keep_Text_Setting(const wchar_t* name, const std::wstring& text)
-{
-    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, name, REG_SZ, text.c_str(),
-                    DWORD((text.size() + 1) * sizeof(wchar_t)));
+    switch (key) {
+    case VK_OEM_PLUS:
+        return "=";  // the plus key unshifted
+    case VK_ADD:
+        return "+";
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT:
+        return "-";
+    case '0':
+    case VK_NUMPAD0:
+        return "0";
+    case '9':
+    case VK_NUMPAD9:
+        return "9";
+    default:
+        return nullptr;
+    }
 }
 
 // A push button or a check box (style), placed later.
@@ -159,21 +147,25 @@ void Win32Form::Build_Layout()
         std::make_unique<ImageControl>(Panel1, Commands.ImgTransparent, 0, 0, std::move(swatch));
 
     ScrollBox1 = std::make_unique<ScrollBox>(form_, 0, 0, 0, 0, 749, 470);
-    ScrollBox1->Ctrl_Wheel = [this](int notches, POINT at) { Zoom_About(notches, at); };
+    ScrollBox1->Ctrl_Wheel = [this](int units, POINT at) {
+        Zoom_Keeping(at, [&](Viewport::Point scroll, Viewport::Point pointer) {
+            return Commands.View.Zoom_By_Wheel(units, scroll, pointer);
+        });
+    };
     // The commands keep the pointer's place in the view: a scroll moves the
     // cell under it, and the pick, without any motion of the pointer.
     ScrollBox1->Scrolled = [this](int x, int y) {
-        Commands.View_Scrolled(x - Scaled(DisplayLeft), y - Scaled(DisplayTop));
+        Commands.View.View_Scrolled(x - Scaled(DisplayLeft), y - Scaled(DisplayTop));
     };
     ImageEvents display;
-    display.Moved = [this](int x, int y) { Commands.Pointer_At(x, y); };
-    display.Left = [this] { Commands.Pointer_Left(); };
+    display.Moved = [this](int x, int y) { Commands.View.Pointer_At(x, y); };
+    display.Left = [this] { Commands.View.Pointer_Left(); };
     display.Clicked = [this] { Commands.Run(&FormCommands::ImgPixClick); };
     display.Key = [this](const char* name, bool control) { return Display_Key(name, control); };
-    display.Focus = [this](bool focused) { Commands.Show_Frame(focused); };
+    display.Focus = [this](bool focused) { Commands.View.Show_Frame(focused); };
     ImgPix = std::make_unique<ImageControl>(ScrollBox1->Handle(), Commands.ImgPix, 0, 0,
                                             std::move(display));
-    ImgPix->Show_As_Display(&Commands);
+    ImgPix->Show_As_Display(&Commands.View);
     // Choices that change what Load Image makes of a picture, kept between runs.
     TransparentFromPicture =
         Make_Button(form_, L"Transparent from picture", TransparentFromPictureId, BS_AUTOCHECKBOX);
@@ -184,11 +176,11 @@ void Win32Form::Build_Layout()
     for (const std::string& size : FormCommands::Offered_Fit_Sizes())
         SendMessageW(FitSize, CB_ADDSTRING, 0, LPARAM(Wide(size).c_str()));
     DitherOnLoad = Make_Button(form_, L"Dither", DitherOnLoadId, BS_AUTOCHECKBOX);
-    Set_Checked(TransparentFromPicture, Setting(L"TransparentFromPicture"));
-    Set_Checked(FitOnLoad, Setting(L"FitOnLoad"));
-    Set_Checked(DitherOnLoad, Setting(L"DitherOnLoad"));
-    SetWindowTextW(FitSize,
-                   Text_Setting(L"FitSize", Wide(FormCommands::Offered_Fit_Sizes()[0])).c_str());
+    const LoadChoices kept = Commands.Keep_Choices_In(keptChoices_);
+    Set_Checked(TransparentFromPicture, kept.FromPicture);
+    Set_Checked(FitOnLoad, kept.Fit);
+    Set_Checked(DitherOnLoad, kept.Dither);
+    SetWindowTextW(FitSize, Wide(kept.FitSize).c_str());
     Take_Load_Choices();
     // The status's parts come most wanted first: what does not fit is cut at
     // the end, with an ellipsis.
@@ -278,10 +270,6 @@ void Win32Form::Take_Load_Choices()
         InvalidateRect(FitSize, nullptr, TRUE);
         RedrawWindow(FitSize, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     }
-    Keep_Setting(L"TransparentFromPicture", Commands.TransparentFromPicture);
-    Keep_Setting(L"FitOnLoad", Checked(FitOnLoad));
-    Keep_Text_Setting(L"FitSize", size);
-    Keep_Setting(L"DitherOnLoad", Commands.DitherOnLoad);
 }
 
 void Win32Form::Set_Font()
@@ -444,11 +432,20 @@ void Win32Form::Swatch_Changed()
 
 void Win32Form::Zoom_About(int steps, POINT at)
 {
-    const FormCommands::ViewPoint kept =
-        Commands.Zoom_About(steps,
-                            {ScrollBox1->Position_X() - Scaled(DisplayLeft),
-                             ScrollBox1->Position_Y() - Scaled(DisplayTop)},
-                            {at.x, at.y});
+    Zoom_Keeping(at, [&](Viewport::Point scroll, Viewport::Point pointer) {
+        return Commands.View.Zoom_About(steps, scroll, pointer);
+    });
+}
+
+void Win32Form::Zoom_Keeping(
+    POINT at, const std::function<Viewport::Point(Viewport::Point, Viewport::Point)>& zoom)
+{
+    const Zoom before = Commands.View.DisplayZoom;
+    const Viewport::Point kept = zoom({ScrollBox1->Position_X() - Scaled(DisplayLeft),
+                                       ScrollBox1->Position_Y() - Scaled(DisplayTop)},
+                                      {at.x, at.y});
+    if (Commands.View.DisplayZoom == before)
+        return;  // a fraction of a notch: nothing moves yet
     ScrollBox1->Scroll_To(kept.X + Scaled(DisplayLeft), kept.Y + Scaled(DisplayTop));
 }
 
@@ -457,7 +454,8 @@ void Win32Form::Zoom_To_Fit()
     RECT room;
     GetClientRect(ScrollBox1->Handle(), &room);
     Commands.Run([&] {
-        Commands.Zoom_To_Fit(room.right - Scaled(DisplayLeft), room.bottom - Scaled(DisplayTop));
+        Commands.View.Zoom_To_Fit(room.right - Scaled(DisplayLeft),
+                                  room.bottom - Scaled(DisplayTop));
     });
 }
 
@@ -469,21 +467,21 @@ bool Win32Form::Handle_Key(const MSG& message)
     RECT box;
     GetClientRect(ScrollBox1->Handle(), &box);
     const POINT middle{box.right / 2, box.bottom / 2};
-    switch (message.wParam) {
-    case VK_OEM_PLUS:
-    case VK_ADD:
+    const char* name = Zoom_Key_Name(message.wParam);
+    const std::optional<ViewKey> key = name ? View_Key(name, true) : std::nullopt;
+    if (!key)
+        return false;
+    switch (*key) {
+    case ViewKey::ZoomIn:
         Zoom_About(1, middle);
         return true;
-    case VK_OEM_MINUS:
-    case VK_SUBTRACT:
+    case ViewKey::ZoomOut:
         Zoom_About(-1, middle);
         return true;
-    case '0':
-    case VK_NUMPAD0:
+    case ViewKey::ZoomActual:
         Zoom_About(0, middle);
         return true;
-    case '9':
-    case VK_NUMPAD9:
+    case ViewKey::ZoomFit:
         Zoom_To_Fit();
         return true;
     default:
@@ -496,10 +494,10 @@ bool Win32Form::Display_Key(const char* name, bool control)
     const std::optional<ViewKey> key = View_Key(name, control);
     bool handled = false;
     if (key)
-        Commands.Run([&] { handled = Commands.Frame_Key(*key); });
+        Commands.Run([&] { handled = Commands.View.Frame_Key(*key); });
     if (handled) {
         // The frame kept in view.
-        const FormCommands::Square frame = Commands.Frame_Square();
+        const Viewport::Square frame = Commands.View.Frame_Square();
         ScrollBox1->Show_Square(frame.Left + Scaled(DisplayLeft), frame.Top + Scaled(DisplayTop),
                                 frame.Side);
     }

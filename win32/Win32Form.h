@@ -10,6 +10,7 @@
 #include "FormView.h"
 #include "ImageControl.h"
 #include "Panel.h"
+#include "RegistryChoiceStore.h"
 #include "ScrollBox.h"
 
 #include <functional>
@@ -29,6 +30,10 @@ public:
     // Replaces the pause before a map is written (tests skip it).
     void Set_Pause(std::function<void(int milliseconds)> pause) { pause_ = std::move(pause); }
 
+private:
+    RegistryChoiceStore keptChoices_;  // before the commands that keep choices in it
+
+public:
     FormCommands Commands;
     HWND Panel1 = nullptr;  // the toolbar panel
     HWND ButtSelectDir = nullptr;
@@ -51,6 +56,10 @@ public:
 
     // Zooms by steps (0: 1:1) about a point of the scroll box's client area.
     void Zoom_About(int steps, POINT at);
+    // A zoom about the point at of the view: the scroll follows where the
+    // zoom changed (a fraction of a wheel's notch changes nothing yet).
+    void Zoom_Keeping(POINT at,
+                      const std::function<Viewport::Point(Viewport::Point, Viewport::Point)>& zoom);
     // The zoom at which the whole picture fits the scroll box.
     void Zoom_To_Fit();
     // The window's keys: Ctrl+Plus, Ctrl+Minus, Ctrl+0 and Ctrl+9. True when

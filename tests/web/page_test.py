@@ -193,9 +193,9 @@ class PageTest(unittest.TestCase):
 
     def test_picks_through_devtools_input_at_fractional_positions_and_scales(self):
         """Mouse clicks and taps dispatched as the browser's own input
-        (DevTools) at fractional CSS positions, at device pixel ratios 1.5
-        and 2 (Retina screens, Chromebooks; a browser zoom of 150 % gives the
-        page the same ratio as 1.5): each picks the cell that the screen
+        (DevTools) at fractional CSS positions, at device pixel ratios 1.5,
+        2 and 3 (Retina screens, Chromebooks, phones; a browser zoom of 150 %
+        gives the page the same ratio as 1.5): each picks the cell that the screen
         shows at the device pixel under it. The cells all differ, so the cell
         wanted is read from a screenshot, the cell picked from the swatch."""
         width, height = 64, 48
@@ -250,7 +250,7 @@ class PageTest(unittest.TestCase):
                                 f'picked {swatch()} (before: {before})')
 
         try:
-            for scale in (1.5, 2):
+            for scale in (1.5, 2, 3):
                 cdp('Emulation.setDeviceMetricsOverride',
                     {'width': 1200, 'height': 900, 'deviceScaleFactor': scale, 'mobile': False})
                 self.browser.get(self.url)
@@ -259,8 +259,9 @@ class PageTest(unittest.TestCase):
                 for zoom_steps in (0, 2):
                     for _ in range(zoom_steps):
                         self.element('zoomIn').click()
-                    self.wait_for(lambda: self.browser.execute_script(
-                        'return document.getElementById("ImgPix").width') == width * (zoom_steps + 1))
+                    # The canvas covers the zoomed picture, on a run of whole CSS pixels.
+                    self.wait_for(lambda: 0 <= self.browser.execute_script(
+                        'return document.getElementById("ImgPix").width') - width * (zoom_steps + 1) < 16)
                     time.sleep(0.3)  # painted
                     cells = shown_cells(scale)
                     for device in rng.sample(cells, 6):

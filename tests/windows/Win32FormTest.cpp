@@ -313,8 +313,8 @@ TEST_F(Win32FormTest, LargeDisplayScrollsAndClicksPickThePixelUnderThePointer)
     const std::uint16_t next = xrgb32_to_rgb565(picture.xrgb[600 * 1600 + 301]);
     EXPECT_EQ(On_Screen(form->ImgTransparent->Handle(), 29, 28),
               std::vector<std::uint32_t>(29 * 28, rgb565_to_xrgb32(next) & 0xFFFFFF));
-    EXPECT_EQ(form->Commands.Frame().X, 301);
-    EXPECT_TRUE(form->Commands.FrameShown());
+    EXPECT_EQ(form->Commands.View.Frame().X, 301);
+    EXPECT_TRUE(form->Commands.View.FrameShown());
 }
 
 // A dialog that cannot be shown is no cancel: the command stops with the
@@ -438,7 +438,7 @@ TEST_F(Win32FormTest, ZoomTheKeyMadeVisibleAndTheStatusBar)
     SendMessageW(form->ScrollBox1->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 2 * WHEEL_DELTA),
                  MAKELPARAM(at.x, at.y));
     Settle();
-    EXPECT_EQ(form->Commands.DisplayZoom, (Zoom{3, 1}));
+    EXPECT_EQ(form->Commands.View.DisplayZoom, (Zoom{3, 1}));
     EXPECT_EQ(In_Parent(form->ImgPix->Handle()).width, 18);
     std::vector<std::uint32_t> expected;
     for (int y = 0; y < 12; ++y)
@@ -516,11 +516,10 @@ TEST_F(Win32FormTest, LoadChoicesAreTakenAndKeptBetweenRuns)
     // The count is the fitted map's, not the picture's 24.
     const std::wstring status = Text_Of(form->StatusBar);
     EXPECT_LT(form->Commands.TransparentCells, 24u);
-    EXPECT_EQ(status.rfind(std::to_wstring(form->Commands.TransparentCells) +
-                               L" transparent from the picture, key 0xF840 (#F80800); fitted "
-                               L"from 8 x 4; dithered",
-                           0),
-              0u)
+    const std::wstring count = std::to_wstring(form->Commands.TransparentCells);
+    EXPECT_EQ(status, L"4 x 2, " + count + L" transparent, zoom 100 %    " + count +
+                          L" transparent from the picture, key 0xF840 (#F80800); fitted from "
+                          L"8 x 4; dithered")
         << std::string(status.begin(), status.end());
     // A size that is not one: shown in red, and the picture is not fitted.
     auto sizeColour = [this] {

@@ -119,11 +119,23 @@ function scrollTo(point) {
   $('ScrollBox1').scrollTop = point.y / ratio() + $('display').offsetTop;
 }
 
+// The fewest device pixels that make a whole number of CSS pixels (3 at a
+// ratio of 1.5 or 3, 5 at 1.25); 1 where no small number does. The canvas
+// starts and ends on such a run: a browser that draws a layer on whole CSS
+// pixels then draws each canvas pixel on one device pixel.
+function wholeRun(r) {
+  for (let run = 1; run <= 16; run++)
+    if (Math.abs(run / r - Math.round(run / r)) < 1e-6) return run;
+  return 1;
+}
+
 const refresh = latest(async () => {
-  const shown = view(), r = ratio();
-  const left = Math.max(shown.left, 0), top = Math.max(shown.top, 0);
-  const width = Math.max(0, Math.min(shown.left + shown.width, zoomed.width) - left);
-  const height = Math.max(0, Math.min(shown.top + shown.height, zoomed.height) - top);
+  const shown = view(), r = ratio(), run = wholeRun(r);
+  const start = (at) => Math.floor(Math.max(at, 0) / run) * run;
+  const end = (at, length) => (at > 0 ? Math.ceil(Math.min(at, length) / run) * run : 0);
+  const left = start(shown.left), top = start(shown.top);
+  const width = Math.max(0, end(shown.left + shown.width, zoomed.width) - left);
+  const height = Math.max(0, end(shown.top + shown.height, zoomed.height) - top);
   const rgba = await request('render', { left, top, width, height });
   const canvas = $('ImgPix');
   painted = { left, top };
@@ -131,8 +143,13 @@ const refresh = latest(async () => {
   canvas.height = height;
   canvas.style.width = width / r + 'px';
   canvas.style.height = height / r + 'px';
-  canvas.style.left = left / r + 'px';
-  canvas.style.top = top / r + 'px';
+  // The canvas's corner on the page on a run too: the display may lie at a
+  // fraction of a CSS pixel (the text above it), and the browser then draws
+  // the canvas up to a device pixel from where its box says.
+  const page = $('display').getBoundingClientRect(), unit = run / r;
+  const onRun = (at) => Math.round(at / unit) * unit - at;
+  canvas.style.left = left / r + onRun(page.left + left / r) + 'px';
+  canvas.style.top = top / r + onRun(page.top + top / r) + 'px';
   if (width > 0 && height > 0)
     canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
 });
@@ -151,24 +168,26 @@ function followRatio() {
 }
 followRatio();
 
-// The device pixel under the pointer, in the display's device pixels. A
+// The pointer's place in the display's device pixels, with its fraction. A
 // pointer event's position keeps its fraction of a CSS pixel (a click's is
-// rounded to a whole one). Over the canvas, the canvas pixel that the
-// browser shows at the middle of that device pixel: the canvas's box may lie
-// a fraction of a device pixel off, or be a fraction larger or smaller than
-// its pixels where a CSS pixel holds a ratio such as 3 device pixels.
+// rounded to a whole one). Over the canvas, the place in the canvas's pixels
+// of the middle of the device pixel under the pointer, where the browser
+// shows the canvas: the canvas's box may lie a fraction of a device pixel
+// off, or be a fraction larger or smaller than its pixels where a CSS pixel
+// holds a ratio such as 3 device pixels. The commands take the pixel that
+// holds the place.
 function pointAt(event) {
   const r = ratio(), deviceX = Math.floor(event.clientX * r + 1e-6), deviceY = Math.floor(event.clientY * r + 1e-6);
   const canvas = $('ImgPix'), box = canvas.getBoundingClientRect();
   const across = (device, start, length, pixels, from) => {
-    const at = Math.floor((device + 0.5 - start * r) * pixels / (length * r));
+    const at = (device + 0.5 - start * r) * pixels / (length * r);
     return at >= 0 && at < pixels ? from + at : null;
   };
   const x = canvas.width ? across(deviceX, box.left, box.width, canvas.width, painted.left) : null;
   const y = canvas.height ? across(deviceY, box.top, box.height, canvas.height, painted.top) : null;
   if (x !== null && y !== null) return { x, y };
   const display = $('display').getBoundingClientRect();
-  return { x: deviceX - Math.round(display.left * r), y: deviceY - Math.round(display.top * r) };
+  return { x: event.clientX * r - Math.round(display.left * r), y: event.clientY * r - Math.round(display.top * r) };
 }
 
 // Zoom by steps (0: 1:1) about a point of the view: the point of the picture

@@ -1,10 +1,7 @@
 // The keyboard's frame on the display: the arrow keys move it, Enter or
 // Space picks its cell, as a click does.
 
-#include "FormCommands.h"
-
-#include "FormState.h"
-#include "WorkingImage.h"
+#include "Viewport.h"
 
 #include <algorithm>
 
@@ -31,15 +28,15 @@ void Outline(int left, int top, int right, int bottom, std::uint32_t colour, int
 
 }  // namespace
 
-void FormCommands::Show_Frame(bool shown)
+void Viewport::Show_Frame(bool shown)
 {
     frameShown_ = shown;
     view_.Display_Changed(false);
 }
 
-bool FormCommands::Frame_Key(ViewKey key)
+bool Viewport::Frame_Key(ViewKey key)
 {
-    if (!ShowingPictureOrMap)
+    if (!form_.Showing_Cells())
         return false;
     // Zoomed out, a device pixel shows one cell of every few: a step moves
     // to the next one shown.
@@ -63,19 +60,21 @@ bool FormCommands::Frame_Key(ViewKey key)
     default:
         return false;
     }
-    frame_ = {std::clamp(moved.X, 0, ImgWidth - 1), std::clamp(moved.Y, 0, ImgHeight - 1)};
-    // The status bar names the framed cell as it names the one under the pointer.
-    ImgPixMouseMove(frame_.X, frame_.Y);
+    frame_ = {std::clamp(moved.X, 0, display_.Width() - 1),
+              std::clamp(moved.Y, 0, display_.Height() - 1)};
+    // The status line names the framed cell as it names the one under the pointer.
+    over_ = frame_;
+    form_.Pointer_Over(frame_.X, frame_.Y);
     pointerOver_ = true;
-    doneFirst_ = false;
+    messageFirst_ = false;
     if (key == ViewKey::Pick)
-        ImgPixClick();
+        form_.Pick();
     view_.Display_Changed(false);
-    Update_Status();
+    Status_Changed();
     return true;
 }
 
-FormCommands::Square FormCommands::Frame_Square() const
+Viewport::Square Viewport::Frame_Square() const
 {
     // The first device pixel that shows the cell, and as many as show it.
     const auto first = [this](int cell) {
@@ -84,11 +83,11 @@ FormCommands::Square FormCommands::Frame_Square() const
     return {first(frame_.X), first(frame_.Y), DisplayZoom.Out == 1 ? DisplayZoom.In : 1};
 }
 
-void FormCommands::Render(int left, int top, int width, int height, std::uint32_t* out,
-                          std::ptrdiff_t stride) const
+void Viewport::Render(int left, int top, int width, int height, std::uint32_t* out,
+                      std::ptrdiff_t stride) const
 {
-    Render_Display(ImgPix, DisplayZoom, Shown_Key(), left, top, width, height, out, stride);
-    if (!frameShown_ || !ShowingPictureOrMap)
+    Render_Display(display_, DisplayZoom, form_.Shown_Key(), left, top, width, height, out, stride);
+    if (!frameShown_ || !form_.Showing_Cells())
         return;
     // White round the cell, black round that: seen on any colour.
     const Square square = Frame_Square();
@@ -97,4 +96,9 @@ void FormCommands::Render(int left, int top, int width, int height, std::uint32_
             out, stride);
     Outline(square.Left - 2, square.Top - 2, right + 1, bottom + 1, 0xFF000000u, left, top, width,
             height, out, stride);
+}
+
+bool Viewport::Drawn_As_Is() const
+{
+    return DisplayZoom == Zoom{} && !form_.Shown_Key() && !(frameShown_ && form_.Showing_Cells());
 }
