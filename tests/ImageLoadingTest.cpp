@@ -99,6 +99,13 @@ std::vector<PictureCase> Picture_Cases()
         {"RGB PNG", "rgb.png", Png_Encoded(3, 2, 2, 8, rgb), cells},
         {"palette PNG", "palette.png", Png_Encoded(3, 2, 3, 8, {0, 1, 2, 3, 4, 5}, palette), cells},
         {"16-bit PNG", "deep.png", Png_Encoded(3, 2, 2, 16, deep), cells},
+        // Each 16-bit sample rounded to 8 bits, not cut: 0x07FF is 8, not 7
+        // (cut, the pixel would be black, which the default key makes
+        // transparent).
+        {"16-bit PNG rounds its samples",
+         "rounded.png",
+         Png_Encoded(1, 1, 2, 16, {0x07, 0xFF, 0x03, 0xFF, 0x07, 0xFF}),
+         {{0x0821}}},
         {"PNG with alpha keeps the colour of see-through pixels",
          "alpha.png",
          Png_Encoded(2, 1, 6, 8, {255, 255, 255, 0, 255, 0, 0, 128}),

@@ -34,6 +34,13 @@ std::vector<TransparencyCase> Cases()
         {"PngRgbTrnsColourKey",
          Png_File(3, 1, 8, 2, Cat({{0}, rgb}), {{"tRNS", {0, 0, 0, 255, 0, 0}}}),
          std::vector<std::uint32_t>{255, 0, 255}},
+        // A 16-bit key is matched on all 16 bits: the second pixel differs
+        // from it only in a low byte, and both round to the same 8 bits.
+        {"PngRgb16TrnsColourKeyOnEveryBit",
+         Png_File(2, 1, 16, 2,
+                  {0, 0x07, 0xFF, 0x03, 0xFF, 0x07, 0xFF, 0x07, 0xFE, 0x03, 0xFF, 0x07, 0xFF},
+                  {{"tRNS", {0x07, 0xFF, 0x03, 0xFF, 0x07, 0xFF}}}),
+         std::vector<std::uint32_t>{0, 255}},
         {"PngGreyTrnsColourKey", Png_File(3, 1, 8, 0, {0, 7, 8, 7}, {{"tRNS", {0, 7}}}),
          std::vector<std::uint32_t>{0, 255, 0}},
         {"PngRgbWithout", Png_Encoded(3, 1, 2, 8, rgb), std::nullopt},

@@ -748,7 +748,9 @@ class PageTest(unittest.TestCase):
         picture = self.png_rgba('sprite.png', 8, 6, pixel)
         self.element('TransparentFromPicture').click()
         self.load_picture(picture)
-        self.wait_for(lambda: self.status().startswith('24 transparent from the picture, key 0xF840 (#F80800)'))
+        # What Load Image did comes last in the status, after the picture's size and count.
+        self.wait_for(lambda: self.status().startswith('8 x 6, 24 transparent, zoom 100 %') and self.status().endswith(
+            '    24 transparent from the picture, key 0xF840 (#F80800)'))
         self.element('ButtSaveargb').click()
         page_map = self.downloaded('sprite.map')
         run = converter(self.scratch, '-k', 'alpha', 'sprite.png')
@@ -769,7 +771,7 @@ class PageTest(unittest.TestCase):
         self.wait_for(lambda: self.status() == '')
         self.assertTrue(self.element('TransparentFromPicture').is_selected())
         self.load_picture(picture)
-        self.wait_for(lambda: self.status().startswith('24 transparent from the picture'))
+        self.wait_for(lambda: self.status().endswith('    24 transparent from the picture, key 0xF840 (#F80800)'))
 
     def test_frames_and_tiles_in_a_batch_give_the_converters_maps(self):
         """A batch with Frames makes a map of each frame of an animated GIF,
@@ -830,7 +832,7 @@ class PageTest(unittest.TestCase):
         self.wait_for(lambda: size.get_attribute('aria-invalid') == 'false')
         self.element('DitherOnLoad').click()
         self.load_picture(picture)
-        self.wait_for(lambda: self.status().startswith('fitted from 60 x 40; dithered') and '24 x 16, ' in self.status())
+        self.wait_for(lambda: self.status().startswith('24 x 16, ') and self.status().endswith('    fitted from 60 x 40; dithered'))
         self.element('ButtSaveargb').click()
         page_map = self.downloaded('photo.map')
         run = converter(self.scratch, '--fit', '24x16', '--dither', 'photo.png')
