@@ -29,9 +29,16 @@ fuzz() {
     rm -rf "$scratch" && mkdir -p "$scratch"
     case $mode in
     check)
-        "$fuzzer" -artifact_prefix=build-fuzz/ "$corpus"/*
-        "$fuzzer" -artifact_prefix=build-fuzz/ -seed=1 -runs="$runs" \
-            -max_len=4096 -print_final_stats=1 "$scratch" "$corpus"
+        # libFuzzer's progress goes to a log, shown where a run fails.
+        local log=build-fuzz/$1.log
+        if ! { "$fuzzer" -artifact_prefix=build-fuzz/ "$corpus"/* &&
+            "$fuzzer" -artifact_prefix=build-fuzz/ -seed=1 -runs="$runs" \
+                -max_len=4096 -print_final_stats=1 "$scratch" "$corpus"; } >"$log" 2>&1; then
+            tail -n 80 "$log"
+            echo "$1: failed; its whole output is $log"
+            return 1
+        fi
+        echo "$1: $(ls "$corpus" | wc -l) inputs replayed, then $runs runs from seed 1: no finding"
         ;;
     explore)
         "$fuzzer" -artifact_prefix=build-fuzz/ -max_total_time="${FUZZ_SECONDS:-600}" \

@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make qt6-base-dev qt6-qpa-plugins libxcb1-dev libpng-dev libjpeg62-turbo-dev libgif-dev)
+# file and dpkg-dev: what `cpack -G DEB` asks of the machine after set-up.
+packages=(cmake g++ make qt6-base-dev qt6-qpa-plugins libxcb1-dev libpng-dev libjpeg62-turbo-dev libgif-dev
+    file dpkg-dev)
 bash scripts/install-packages.sh "${packages[@]}"
 
 # Warnings stop the build in CI (CI=true) or when GRIDMOSA_WERROR=ON is set.

@@ -85,10 +85,12 @@ native() {
     cmake -S . -B build -DBUILD_TESTING=ON -DGRIDMOSA_BENCH=ON -DGRIDMOSA_REQUIRE_TEST_TOOLS="$ci" \
         -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" >/dev/null
     cmake --build build -j"$jobs"
-    ctest --test-dir build --no-tests=error --output-on-failure -j"$jobs"
+    # ctest pads each line to its longest test name: squeezed to one space.
+    ctest --test-dir build --no-tests=error --output-on-failure -j"$jobs" | sed -E 's/ \.{3,}/ /'
     # The converter alone, configured and built with Qt hidden from CMake, as
     # on a machine without it; it converts as the whole build's does.
-    cmake -S . -B build-noqt -DGRIDMOSA_WINDOW=OFF -DBUILD_TESTING=OFF -DGRIDMOSA_BENCH=OFF \
+    # (Unused where nothing asks for Qt, which is the point: no warning.)
+    cmake --no-warn-unused-cli -S . -B build-noqt -DGRIDMOSA_WINDOW=OFF -DBUILD_TESTING=OFF -DGRIDMOSA_BENCH=OFF \
         -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=TRUE -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" >/dev/null
     cmake --build build-noqt -j"$jobs"
     local picture
@@ -103,7 +105,13 @@ native() {
 
 layout() {
     # Every C++ file laid out as .clang-format says (Debian 12's clang-format).
-    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+    # The repository's files; from a tree without one (a release's
+    # tarball), the sources' folders.
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files '*.cpp' '*.h'
+    else
+        find app bench commands convert core picture tests ui web win32 -name '*.cpp' -o -name '*.h'
+    fi | xargs clang-format --dry-run -Werror
     echo "every C++ file is laid out as .clang-format says"
 }
 
@@ -136,7 +144,7 @@ address_sanitizer() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-        ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$jobs"
+        ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$jobs" | sed -E 's/ \.{3,}/ /'
 }
 
 thread_sanitizer() {

@@ -919,13 +919,19 @@ class PageTest(unittest.TestCase):
                         narrowest: Math.min(...buttons.map(id => box(id).width)),
                         swatch: [box('ImgTransparent').width, box('ImgTransparent').height],
                         picture: [picture.left - inside.left - view.clientLeft, picture.top - inside.top - view.clientTop],
+                        onPage: [picture.left, picture.top],
                         view: inside.height};''')
         finally:
             self.browser.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
         self.assertEqual(measured['heights'], [23] * 5)
         self.assertGreaterEqual(measured['narrowest'], 101)
         self.assertEqual(measured['swatch'], [29, 28])
-        self.assertEqual(measured['picture'], [9, 10])
+        # Where they put it, moved by less than a pixel onto a whole pixel of
+        # the page (the text above may end at a fraction of one), where the
+        # browser draws it as its box says.
+        for got, place in zip(measured['picture'], [9, 10]):
+            self.assertLess(abs(got - place), 1, measured['picture'])
+        self.assertEqual(measured['onPage'], [round(at) for at in measured['onPage']])
         self.assertEqual(measured['view'], 500)
 
     def test_a_phone_shows_the_page_without_sideways_scrolling(self):
