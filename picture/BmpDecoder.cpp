@@ -17,6 +17,7 @@
 #include "PictureDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ constexpr std::uint32_t CoreHeaderBytes = 12;  // OS/2 1.x: 16-bit sides, 3-byte
 
 constexpr char RleLeavesPixelsUnset[] = "its run-length codes leave pixels unset";
 constexpr char EmptyBitField[] = "its bit fields give red, green or blue no bits";
+constexpr char BitFieldNotOneRun[] =
+    "its bit fields are not each one run of bits inside the pixel, which is not supported";
 
 enum Compression : std::uint32_t {
     Plain = 0,
@@ -46,34 +49,48 @@ std::uint32_t Le32(const std::uint8_t* p)
     return Le16(p) | (Le16(p + 2) << 16);
 }
 
-// One colour channel of a 16- or 32-bit pixel, selected by its bit mask. A
-// field of up to 8 bits is scaled by 256 / 2^bits (5 bits give v * 8, their
-// low bits zero, as the window has always shown them); a wider one keeps its
-// top 8 bits.
+// One colour channel of a 16- or 32-bit pixel, selected by its bit mask (one
+// run of bits, see One_Run_Inside). A field of 5 or 6 bits is widened with
+// its low bits zero: exactly its RGB565 cell, as the display shows it, so
+// that Fit and Dither find it exact. Any other field narrower than 8 bits is
+// scaled to 0-255 with rounding, as browsers and netpbm read it (4 bits: 15
+// is 255, 8 is 136), so that its white is white. An 8-bit field is as it is;
+// a wider one keeps its top 8 bits.
 struct Channel {
     std::uint32_t mask = 0;
     int shift = 0;
-    std::uint32_t scale = 0;
-    int drop = 0;
+    int drop = 0;                            // low bits of a field wider than 8
+    std::array<std::uint8_t, 256> levels{};  // the field's value, at most 8 bits: 0-255
 
     explicit Channel(std::uint32_t fieldMask = 0) : mask(fieldMask)
     {
         while (mask && !((mask >> shift) & 1))
             ++shift;
         std::uint32_t top = mask >> shift;
-        if (top < 256) {
-            scale = 256 / (top + 1);
-            return;
-        }
-        scale = 1;
         for (; top >= 256; top >>= 1)
             ++drop;
+        const bool cellWide = top == 31 || top == 63;
+        for (std::uint32_t value = 0; top != 0 && value <= top; ++value)
+            levels[value] =
+                std::uint8_t(cellWide ? value * (256 / (top + 1)) : (value * 255 + top / 2) / top);
     }
     std::uint32_t operator()(std::uint32_t pixel) const
     {
-        return ((((pixel & mask) >> shift) >> drop) * scale) & 0xFF;
+        return levels[((pixel & mask) >> shift) >> drop];
     }
 };
+
+// Whether a bit field is one run of bits lying wholly inside a pixel of bits
+// (an empty one, for alpha, is none). Any other mask would lose or halve a
+// channel's bits, or read bits that no pixel has.
+bool One_Run_Inside(std::uint32_t mask, std::uint32_t bits)
+{
+    if (bits < 32 && (mask >> bits) != 0)
+        return false;
+    while (mask && !(mask & 1))
+        mask >>= 1;
+    return (mask & (mask + 1)) == 0;
+}
 
 struct BmpHeader {
     long long width = 0, height = 0;
@@ -248,8 +265,12 @@ private:
             for (int i = 0; i < 3; ++i) {
                 if (masks[i] == 0)
                     throw Failure(EmptyBitField);  // every pixel would be black
+                if (!One_Run_Inside(masks[i], h.bits))
+                    throw Failure(BitFieldNotOneRun);
                 channels_[i] = Channel(masks[i]);
             }
+            if (!One_Run_Inside(h.alphaMask, h.bits))
+                throw Failure(BitFieldNotOneRun);
             keepAlpha_ = wantTransparency_ && h.alphaMask != 0;
             alpha_ = Channel(h.alphaMask);
             return;

@@ -147,8 +147,10 @@ private:
                     Fail(gif_->Error);
                 dataAt_ = file_.Position();
                 Read_Minimum_Code_Size();
+                // A frame of no pixels (0 wide or high) is one that draws
+                // nothing, as browsers and giftopnm play it.
                 const GifImageDesc& frame = gif_->Image;
-                if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0)
+                if (frame.Left < 0 || frame.Top < 0 || frame.Width < 0 || frame.Height < 0)
                     throw Failure(Damaged);
                 return true;
             }
@@ -214,6 +216,7 @@ private:
         clears_ += walk.clears;
         if (clears_ > MaxClears + framePixels_ / 64)
             throw Failure("its data restarts its code table more often than any picture needs");
+        dataEnd_ = file_.Position();
         file_.Seek(dataAt_);  // giflib reads them from here
         if (transparentIndex_ >= 0)
             transparencySeen_ = true;
@@ -226,6 +229,11 @@ private:
     void Draw_Frame(PixelRows& rows, bool overEarlier)
     {
         const GifImageDesc& frame = gif_->Image;
+        if (frame.Width == 0 || frame.Height == 0) {
+            // No pixel to read: giflib would leave the data blocks unread.
+            file_.Seek(dataEnd_);
+            return;
+        }
         std::uint32_t colours[256];
         const int count = std::min(table_->ColorCount, 256);
         for (int i = 0; i < count; ++i)
@@ -341,7 +349,8 @@ private:
     PictureSource& file_;
     GifFileType* gif_ = nullptr;
     long long width_ = 0, height_ = 0;
-    std::uint64_t dataAt_ = 0;  // the frame's first data block
+    std::uint64_t dataAt_ = 0;   // the frame's first data block
+    std::uint64_t dataEnd_ = 0;  // just past its blocks' terminator
     int minimumCodeSize_ = 0;
     // The frame in hand: its colour table, and from its graphic control its
     // transparent index (if any) and its disposal.

@@ -155,6 +155,9 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
     for (std::uint32_t field : {3u, 1u, 1u, 1u})
         Put_Le16(os2Core, field);
 
+    const std::string NotOneRun =
+        "its bit fields are not each one run of bits inside the pixel, which is not supported";
+
     return {
         {"PngTwoColourKeysKeepStoredGreys", grey, "", 2, 1, {0x404040, 0x808080}},
         {"Png16BitRgbWithKeysKeepsStoredColour", rgb16, "", 1, 1, {0x1280FF}},
@@ -305,12 +308,43 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          1,
          2,
          {0x030201, 0x060504}},
+        // 5- and 6-bit fields as their RGB565 cells, low bits zero; other
+        // fields narrower than 8 bits scaled to 0-255, white to white.
         {"Bmp16Bit565Fields",
-         Bmp_File(Bmp_Info(1, 1, 16, 3), fields565, {0xFF, 0xFF, 0, 0}),
+         Bmp_File(Bmp_Info(2, 1, 16, 3), fields565, {0xFF, 0xFF, 0x10, 0x84}),
          "",
+         2,
          1,
+         {0xF8FCF8, 0x808080}},
+        {"Bmp16BitArgb4444InAVersion5Header",
+         Bmp_With_Fields(6, 1, 16, {0x0F00, 0x00F0, 0x000F, 0xF000},
+                         {0xFF, 0xFF, 0x00, 0xFF, 0xF0, 0xF0, 0x0F, 0xF0, 0x88, 0xF8, 0x77, 0xF7},
+                         true),
+         "",
+         6,
          1,
-         {0xF8FCF8}},
+         {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x888888, 0x777777}},
+        {"Bmp16BitX4r4g4b4After40Bytes",
+         Bmp_With_Fields(2, 1, 16, {0x0F00, 0x00F0, 0x000F, 0}, {0xFF, 0x0F, 0x84, 0x0F}, false),
+         "",
+         2,
+         1,
+         {0xFFFFFF, 0xFF8844}},
+        {"Bmp16BitRedFieldOutsideThePixel",
+         Bmp_With_Fields(1, 1, 16, {0x000F0000, 0x07E0, 0x001F, 0}, {0x00, 0xF8, 0, 0}, false),
+         NotOneRun},
+        {"Bmp16BitRedFieldHalfOutsideThePixel",
+         Bmp_With_Fields(1, 1, 16, {0x0001F800, 0x07E0, 0x001F, 0}, {0x00, 0xF8, 0, 0}, false),
+         NotOneRun},
+        {"Bmp32BitGreenFieldWithAHole",
+         Bmp_With_Fields(1, 1, 32, {0xFF0000, 0x0100FF00, 0xFF, 0}, {1, 2, 3, 0}, false),
+         NotOneRun},
+        {"Bmp16BitGreenFieldWithAHole",
+         Bmp_With_Fields(1, 1, 16, {0xF800, 0x06E0, 0x001F, 0}, {0xE0, 0x07, 0, 0}, false),
+         NotOneRun},
+        {"Bmp16BitAlphaFieldOutsideThePixel",
+         Bmp_With_Fields(1, 1, 16, {0x0F00, 0x00F0, 0x000F, 0x000F0000}, {0xFF, 0xFF, 0, 0}, true),
+         NotOneRun},
         {"Bmp32BitTenBitFieldsKeepTheirTopBits",
          Bmp_File(Bmp_Info(1, 1, 32, 3), fields10, wide10),
          "",

@@ -37,6 +37,41 @@ INSTANTIATE_TEST_SUITE_P(HandWritten, PictureDecodingTest,
                          testing::ValuesIn(Hand_Written_Pictures()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// A GIF frame of 0 x 0 pixels (its data a clear code and an end code) draws
+// nothing: with the frames, its own is the screen as the frame before left
+// it, after that one's disposal; as the first frame, the screen shows the
+// background colour the file names, as a first frame that covers nothing.
+TEST(PictureDecoding, EmptyGifFramesDrawNothing)
+{
+    const Bytes table = {0, 0, 0, 255, 0, 0, 0, 0, 255};  // black, red, blue
+    const std::uint32_t black = 0xFF000000u, red = 0xFFFF0000u, blue = 0xFF0000FFu;
+    const auto frames = [](const Bytes& gif) {
+        PictureSource source(gif.data(), gif.size());
+        const PictureFrames decoded = Decode_Picture_Frames(source);
+        std::vector<std::vector<std::uint32_t>> shown;
+        for (int i = 0; i < decoded.Count; ++i) {
+            const std::uint32_t* first = decoded.Frame(i).pixels;
+            shown.emplace_back(first, first + decoded.Width * decoded.Height);
+        }
+        return shown;
+    };
+    // Red over the whole screen, cleared to the background where disposed of.
+    EXPECT_EQ(frames(Gif_Animation(2, 1, table, {{0, 0, 2, 1, 1}, {0, 0, 0, 0, 2}, {1, 0, 1, 1, 2}})),
+              (std::vector<std::vector<std::uint32_t>>{{red, red}, {red, red}, {red, blue}}));
+    EXPECT_EQ(frames(Gif_Animation(2, 1, table,
+                                   {{0, 0, 2, 1, 1, 2}, {1, 0, 0, 0, 2}, {1, 0, 1, 1, 2}})),
+              (std::vector<std::vector<std::uint32_t>>{{red, red}, {black, black}, {black, blue}}));
+    EXPECT_EQ(frames(Gif_Animation(2, 1, table, {{0, 0, 0, 0, 1}, {1, 0, 1, 1, 2}})),
+              (std::vector<std::vector<std::uint32_t>>{{black, black}, {black, blue}}));
+    // The picture alone: its first frame, an empty one over the background.
+    const Bytes first = Gif_Animation(2, 1, table, {{0, 0, 0, 0, 1}, {0, 0, 2, 1, 2}});
+    PictureSource source(first.data(), first.size());
+    const Picture picture = Decode_Picture(source);
+    ASSERT_TRUE(picture.Pixels);
+    EXPECT_EQ(std::vector<std::uint32_t>(picture.Canvas().pixels, picture.Canvas().pixels + 2),
+              (std::vector<std::uint32_t>{black, black}));
+}
+
 TEST(PictureDecoding, OversizedPicturesAreNotDecoded)
 {
     for (const Bytes& file : {Bmp_File(Bmp_Info(5001, 1, 24), {}, {}), Png_File(1, 5001, 8, 0, {}),

@@ -120,6 +120,21 @@ Bytes Bmp32_With_Alpha(const std::vector<std::uint8_t>& alphas, bool fields)
     return Bmp_File(Bmp_Info(int(alphas.size()), 1, 32, fields ? 6 : 0), masks, pixels);
 }
 
+Bytes Bmp_With_Fields(int width, int height, int bits, const std::array<std::uint32_t, 4>& masks,
+                      const Bytes& pixels, bool version5)
+{
+    Bytes fields;
+    for (int i = 0; i < (version5 || masks[3] != 0 ? 4 : 3); ++i)
+        Put_Le32(fields, masks[std::size_t(i)]);
+    if (!version5)
+        return Bmp_File(Bmp_Info(width, height, bits, masks[3] != 0 ? 6 : 3), fields, pixels);
+    Bytes info = Bmp_Info(width, height, bits, 3);
+    info[0] = 124;
+    info.insert(info.end(), fields.begin(), fields.end());
+    info.resize(124, 0);
+    return Bmp_File(info, {}, pixels);
+}
+
 Bytes Bmp_File(const Bytes& info, const Bytes& palette, const Bytes& pixels, std::int64_t pixelsAt)
 {
     const std::size_t offset = 14 + info.size() + palette.size();

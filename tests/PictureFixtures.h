@@ -3,6 +3,7 @@
 // hold exactly the fault it shows; and JPEGs of every coding process from
 // libjpeg-turbo's own encoder.
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -19,6 +20,11 @@ void Put_Le32(Bytes& out, std::uint32_t value);
 // of the given bytes, palette entries (B, G, R, 0 each) and the pixel data.
 Bytes Bmp_File(const Bytes& info, const Bytes& palette, const Bytes& pixels,
                std::int64_t pixelsAt = -1);
+// A BMP of 16- or 32-bit pixels read through bit fields (red, green, blue,
+// alpha; alpha 0 for none): in a version 5 header (124 bytes), or after a
+// 40-byte one. Rows as given (each padded to 4 bytes by the caller).
+Bytes Bmp_With_Fields(int width, int height, int bits, const std::array<std::uint32_t, 4>& masks,
+                      const Bytes& pixels, bool version5);
 // A 40-byte BMP info header.
 Bytes Bmp_Info(int width, int height, int bits, std::uint32_t compression = 0,
                std::uint32_t colours = 0);

@@ -50,6 +50,11 @@ std::vector<TransparencyCase> Cases()
          std::vector<std::uint32_t>{0, 255, 128, 10}},
         {"Bmp32BitFieldsAlpha", Bmp32_With_Alpha({255, 0, 0, 99}, true),
          std::vector<std::uint32_t>{255, 0, 0, 99}},
+        // A 4-bit alpha scaled as its colours are: 15 is 255, 8 is 136.
+        {"Bmp16BitArgb4444AlphaScaled",
+         Bmp_With_Fields(3, 1, 16, {0x0F00, 0x00F0, 0x000F, 0xF000},
+                         {0x12, 0xF3, 0x12, 0x83, 0x12, 0x03, 0, 0}, true),
+         std::vector<std::uint32_t>{255, 136, 0}},
         // Writers with no alpha leave those bits zero: opaque, not invisible.
         {"Bmp32AllZeroIsNoAlpha", Bmp32_With_Alpha({0, 0, 0, 0}, false), std::nullopt},
         {"Bmp24", Bmp_Encoded(3, 1, rgb), std::nullopt},
