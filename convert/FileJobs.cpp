@@ -281,7 +281,8 @@ std::string Finish_Map(const StagedMap& staged, bool check)
     }
     return Path_Text(staged.Picture) + " -> " + Path_Text(staged.Map) + " (" +
            std::to_string(staged.Width) + " x " + std::to_string(staged.Height) + ", " +
-           Grouped_Number(staged.Transparent) + " transparent" + staged.KeyNote + ")";
+           Grouped_Number(staged.Transparent) + " transparent" + staged.KeyNote +
+           staged.FramesNote + ")";
 }
 
 std::string Show_Map(const fs::path& map)

@@ -45,6 +45,7 @@ struct StagedMap {
     int Width = 0, Height = 0;
     std::size_t Transparent = 0;  // pixels the map makes transparent
     std::string KeyNote;          // for -k alpha: where the key came from
+    std::string FramesNote;       // for --frames: frames of the file not converted
     // The pixel bytes meant: kept for --check, or for a map made in memory
     // the bytes it is to hold.
     std::vector<std::uint8_t> Expected;

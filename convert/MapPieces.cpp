@@ -142,6 +142,8 @@ std::vector<StagedMap> Stage_Pieces(const fs::path& picture, const fs::path& map
             map.Width = fitted.Width;
             map.Height = fitted.Height;
             map.KeyNote = keyNote;
+            if (pieces.FramesNotRead)
+                map.FramesNote = "; the other frames of this animated PNG were not converted";
             map.Expected = Map_Pixel_Bytes(pixels, std::uint16_t(map.Width),
                                            std::uint16_t(map.Height), colour);
             // Each pixel two bytes, little-endian: the high byte's top bit is alpha.

@@ -311,6 +311,11 @@ private:
             if (errors.msg_code == JERR_SOF_UNSUPPORTED)
                 throw Failure(std::string("it is a ") + Unsupported_Process(errors.msg_parm.i[0]) +
                               " JPEG, which is not supported");
+            // A height of 0 in the frame's header: the height comes in a DNL
+            // marker after the first scan, which libjpeg does not read.
+            if (errors.msg_code == JERR_EMPTY_IMAGE && state_.info.image_height == 0 &&
+                state_.info.image_width > 0)
+                throw Failure("its height is given by a DNL marker, which is not supported");
         }
         Refuse(*state_.file, errors.msg_code == JERR_OUT_OF_MEMORY, state_.hitEnd);
     }

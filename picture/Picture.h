@@ -42,6 +42,9 @@ struct PictureFrames {
     int Count = 0;
     PixelBlock Pixels;
     bool HasAlpha = false;  // as Picture's, for every frame
+    // The file holds more frames than these, which are not read (an
+    // animated PNG's: only its still image is).
+    bool FramesNotRead = false;
 
     // Every frame as one canvas, Count * Height rows high.
     XrgbCanvas Canvas() const { return XrgbCanvas{Pixels.get(), Width}; }

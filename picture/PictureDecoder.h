@@ -51,6 +51,9 @@ public:
     // replaces as a viewer shows it (what is left of the frame before, the
     // new frame's pixels over it). Its pixels' alphas as Decode gives them.
     virtual void Decode_Frame(PixelRows& rows) { Decode(rows); }
+    // After Read_Size: whether the file holds frames that Next_Frame does
+    // not give (an animated PNG's, of which only the still image is read).
+    virtual bool Frames_Not_Read() const { return false; }
 
 protected:
     bool wantTransparency_ = false;

@@ -134,6 +134,7 @@ PictureFrames Decoded_Frames(PictureDecoder& decoder, int width, int height)
         ++frames.Count;
     }
     frames.HasAlpha = decoder.Transparency_Decoded();
+    frames.FramesNotRead = decoder.Frames_Not_Read();
     return frames;
 }
 

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include <png.h>
 
@@ -45,6 +47,10 @@ struct PngState {
     std::uint32_t lastDataChunk = 0;  // the length of the last IDAT chunk met
     bool badIndex = false;            // a palette index past the palette's end
     bool wantTransparency = false;
+    // The name of a critical chunk libpng does not know, as libpng writes it
+    // (odd bytes as [hex]); a fixed array, as it is set on libpng's way out.
+    char unknownCritical[32] = {};
+    bool animated = false;  // an acTL chunk: an animated PNG, whose frames are not read
 };
 
 constexpr png_uint_32 ImageDataChunk = 0x49444154;  // "IDAT"
@@ -66,8 +72,17 @@ bool Rows_Done(png_structp png, png_infop info)
     return png_get_current_row_number(png) >= png_get_image_height(png, info);
 }
 
-void On_Error(png_structp png, png_const_charp)
+void On_Error(png_structp png, png_const_charp message)
 {
+    // libpng names the chunk before its words: "PRVT: unhandled critical chunk".
+    constexpr std::string_view Unknown = ": unhandled critical chunk";
+    const std::string_view text = message ? message : "";
+    if (text.size() > Unknown.size() && text.substr(text.size() - Unknown.size()) == Unknown) {
+        char(&name)[32] = static_cast<PngState*>(png_get_error_ptr(png))->unknownCritical;
+        const std::size_t length = std::min(text.size() - Unknown.size(), sizeof name - 1);
+        std::memcpy(name, text.data(), length);
+        name[length] = '\0';
+    }
     png_longjmp(png, 1);
 }
 
@@ -75,6 +90,15 @@ void On_Warning(png_structp, png_const_charp)
 {
     // Warnings left after the header concern nothing that is shown; nothing is
     // ever printed.
+}
+
+// Chunks libpng does not know, before it passes them over (or refuses a
+// critical one): an animated PNG's acTL is noted.
+int On_Unknown_Chunk(png_structp png, png_unknown_chunkp chunk)
+{
+    if (std::memcmp(chunk->name, "acTL", 4) == 0)
+        static_cast<PngState*>(png_get_user_chunk_ptr(png))->animated = true;
+    return 0;  // not handled here: libpng's own handling follows
 }
 
 void Read_Bytes(png_structp png, png_bytep out, png_size_t count)
@@ -241,6 +265,7 @@ public:
             throw std::bad_alloc();
         }
         png_set_read_fn(state_.png, &state_, Read_Bytes);
+        png_set_read_user_chunk_fn(state_.png, &state_, On_Unknown_Chunk);
     }
 
     ~PngDecoder() override { png_destroy_read_struct(&state_.png, &state_.info, nullptr); }
@@ -263,6 +288,7 @@ public:
     {
         return wantTransparency_ && Has_Transparency(state_.png, state_.info);
     }
+    bool Frames_Not_Read() const override { return state_.animated; }
     // The header holds all that makes a pixel transparent.
     std::optional<bool> Alphas_Before_Decoding() const override { return Transparency_Decoded(); }
 
@@ -294,7 +320,14 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail() { Refuse(*state_.file, state_.outOfMemory); }
+    [[noreturn]] void Fail()
+    {
+        // A critical chunk may change what every pixel means: not guessed at.
+        if (!state_.file->Failed() && state_.unknownCritical[0] != '\0')
+            throw Failure("it uses a PNG feature that this reader does not support (its " +
+                          std::string(state_.unknownCritical) + " chunk)");
+        Refuse(*state_.file, state_.outOfMemory);
+    }
 
     PngState state_;
 };

@@ -226,6 +226,13 @@ TEST_F(ConvertPiecesTest, FramesNamedByNumberWhereverTheMapsGo)
             fs::remove(folder / name);
         }
     }
+    // An animated PNG: its still image only, and the line says so.
+    Write_File(folder / "moving.png",
+               Png_File(1, 1, 8, 0, {0, 7}, {{"acTL", {0, 0, 0, 2, 0, 0, 0, 0}}}));
+    const ProcessResult moving = In_Folder({"--frames", "moving.png"});
+    ASSERT_EQ(moving.status, 0) << moving.err.toStdString();
+    EXPECT_EQ(moving.out, "moving.png -> moving_000.map (1 x 1, 0 transparent; the other frames "
+                          "of this animated PNG were not converted)\n");
     // The second frame: red where the first left it, blue at (1, 0).
     Write_File(folder / "anim.gif", Gif_Animation(3, 2, table, {{0, 0, 3, 2, 1}, {1, 0, 1, 1, 2}}));
     ASSERT_EQ(In_Folder({"-q", "-k", "none", "--frames", "anim.gif"}).status, 0);

@@ -155,6 +155,19 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
     for (std::uint32_t field : {3u, 1u, 1u, 1u})
         Put_Le16(os2Core, field);
 
+    // A JPEG whose frame header gives its height as 0 (to come in a DNL
+    // marker), and one whose width is 0.
+    const auto sofPatched = [](std::size_t at, std::uint8_t high, std::uint8_t low) {
+        Bytes jpeg = Jpeg_Encoded(8, 8, 90, Bytes(8 * 8 * 3, 128));
+        for (std::size_t i = 0; i + 9 < jpeg.size(); ++i)
+            if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+                jpeg[i + at] = high;  // after the marker, length and precision
+                jpeg[i + at + 1] = low;
+                break;
+            }
+        return jpeg;
+    };
+    const Bytes jpegHeightLater = sofPatched(5, 0, 0), jpegNoWidth = sofPatched(7, 0, 0);
     const std::string NotOneRun =
         "its bit fields are not each one run of bits inside the pixel, which is not supported";
 
@@ -235,6 +248,19 @@ std::vector<HandWrittenPicture> Hand_Written_Pictures()
          1,
          {0x404040, 0x808080}},
         {"JpegBadHuffmanCodeWithAFullBuffer", Jpeg_With_Bad_Huffman_Code(), Damaged},
+        {"JpegHeightInADnlMarker", jpegHeightLater,
+         "its height is given by a DNL marker, which is not supported"},
+        {"JpegOfNoWidthIsDamaged", jpegNoWidth, Damaged},
+        // A critical chunk (upper-case first letter) no reader knows may change
+        // what every pixel means.
+        {"PngUnknownCriticalChunk", Png_File(1, 1, 8, 0, {0, 7}, {{"PRVT", {1, 2}}}),
+         "it uses a PNG feature that this reader does not support (its PRVT chunk)"},
+        {"PngUnknownAncillaryChunkIsPassedOver",
+         Png_File(1, 1, 8, 0, {0, 7}, {{"pRVT", {1, 2}}}),
+         "",
+         1,
+         1,
+         {0x070707}},
         // Adobe's CMYK, each channel times K / 255, rounded as the field's
         // readers round it: 200 x 130 / 255 = 101.96 gives 102, 100 x 130 /
         // 255 = 50.98 gives 51, 50 x 130 / 255 = 25.49 gives 25.

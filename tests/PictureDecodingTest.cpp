@@ -56,11 +56,12 @@ TEST(PictureDecoding, EmptyGifFramesDrawNothing)
         return shown;
     };
     // Red over the whole screen, cleared to the background where disposed of.
-    EXPECT_EQ(frames(Gif_Animation(2, 1, table, {{0, 0, 2, 1, 1}, {0, 0, 0, 0, 2}, {1, 0, 1, 1, 2}})),
-              (std::vector<std::vector<std::uint32_t>>{{red, red}, {red, red}, {red, blue}}));
-    EXPECT_EQ(frames(Gif_Animation(2, 1, table,
-                                   {{0, 0, 2, 1, 1, 2}, {1, 0, 0, 0, 2}, {1, 0, 1, 1, 2}})),
-              (std::vector<std::vector<std::uint32_t>>{{red, red}, {black, black}, {black, blue}}));
+    EXPECT_EQ(
+        frames(Gif_Animation(2, 1, table, {{0, 0, 2, 1, 1}, {0, 0, 0, 0, 2}, {1, 0, 1, 1, 2}})),
+        (std::vector<std::vector<std::uint32_t>>{{red, red}, {red, red}, {red, blue}}));
+    EXPECT_EQ(
+        frames(Gif_Animation(2, 1, table, {{0, 0, 2, 1, 1, 2}, {1, 0, 0, 0, 2}, {1, 0, 1, 1, 2}})),
+        (std::vector<std::vector<std::uint32_t>>{{red, red}, {black, black}, {black, blue}}));
     EXPECT_EQ(frames(Gif_Animation(2, 1, table, {{0, 0, 0, 0, 1}, {1, 0, 1, 1, 2}})),
               (std::vector<std::vector<std::uint32_t>>{{black, black}, {black, blue}}));
     // The picture alone: its first frame, an empty one over the background.
@@ -70,6 +71,21 @@ TEST(PictureDecoding, EmptyGifFramesDrawNothing)
     ASSERT_TRUE(picture.Pixels);
     EXPECT_EQ(std::vector<std::uint32_t>(picture.Canvas().pixels, picture.Canvas().pixels + 2),
               (std::vector<std::uint32_t>{black, black}));
+}
+
+// An animated PNG's frames are not read: its still image is its only frame,
+// and the frames say that there are others.
+TEST(PictureDecoding, AnAnimatedPngSaysItsOtherFramesAreNotRead)
+{
+    for (const bool animated : {false, true}) {
+        const Bytes png = animated
+                              ? Png_File(1, 1, 8, 0, {0, 7}, {{"acTL", {0, 0, 0, 2, 0, 0, 0, 0}}})
+                              : Png_File(1, 1, 8, 0, {0, 7});
+        PictureSource source(png.data(), png.size());
+        const PictureFrames frames = Decode_Picture_Frames(source);
+        EXPECT_EQ(frames.Count, 1);
+        EXPECT_EQ(frames.FramesNotRead, animated);
+    }
 }
 
 TEST(PictureDecoding, OversizedPicturesAreNotDecoded)
