@@ -144,6 +144,15 @@ TEST_F(WindowViewTest, ZoomedByWheelTheClickStillPicksTheCellUnderThePointer)
     EXPECT_EQ(form->ImgPix->size(), QSize(4, 3));
     EXPECT_EQ(form->ImgPix->grab().toImage().convertToFormat(QImage::Format_RGB32),
               form->ImgPix->Bitmap());
+    // The other zoom keys of the commands' table: Plus, Plus unshifted, Minus.
+    const struct {
+        Qt::Key key;
+        Zoom zoom;
+    } steps[] = {{Qt::Key_Equal, {2, 1}}, {Qt::Key_Plus, {3, 1}}, {Qt::Key_Minus, {2, 1}}};
+    for (const auto& step : steps) {
+        QTest::keyClick(form.get(), step.key, Qt::ControlModifier);
+        EXPECT_EQ(form->Commands.View.DisplayZoom, step.zoom) << step.key;
+    }
     // Ctrl+9: as large as the view holds.
     QTest::keyClick(form.get(), Qt::Key_9, Qt::ControlModifier);
     EXPECT_EQ(form->Commands.View.DisplayZoom, (Zoom{32, 1}));

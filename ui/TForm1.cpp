@@ -233,13 +233,31 @@ void TForm1::Connect_Handlers()
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, action);
     };
+    // The zoom keys of the commands' table, each with Ctrl (Cmd on a Mac).
     const auto middle = [this] { return ScrollBox1->viewport()->rect().center(); };
-    for (const QKeySequence& in :
-         {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
-        key(in, [this, middle] { Zoom_About(1, middle()); });
-    key(QKeySequence(QKeySequence::ZoomOut), [this, middle] { Zoom_About(-1, middle()); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_0), [this, middle] { Zoom_About(0, middle()); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_9), [this] { Zoom_To_Fit(); });
+    for (const ViewKeyName& row : View_Key_Table()) {
+        if (!row.Control)
+            continue;
+        const QKeySequence keys = QKeySequence::fromString(
+            QStringLiteral("Ctrl+") +
+            QString::fromUtf8(row.Name.data(), qsizetype(row.Name.size())));
+        switch (row.Key) {
+        case ViewKey::ZoomIn:
+            key(keys, [this, middle] { Zoom_About(1, middle()); });
+            break;
+        case ViewKey::ZoomOut:
+            key(keys, [this, middle] { Zoom_About(-1, middle()); });
+            break;
+        case ViewKey::ZoomActual:
+            key(keys, [this, middle] { Zoom_About(0, middle()); });
+            break;
+        case ViewKey::ZoomFit:
+            key(keys, [this] { Zoom_To_Fit(); });
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void TForm1::Display_Key(const QString& name, bool control, bool* handled)
