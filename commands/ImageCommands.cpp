@@ -61,7 +61,7 @@ void FormCommands::Convert_to_16bits()
         },
         TransparentFromPicture);
     if (picture.TooLarge) {
-        dialogs_.ShowMessage("Wrong Image size");
+        dialogs_.ShowMessage(Too_Large_Text(picture.StatedWidth, picture.StatedHeight));
         return;
     }
     // What the choices around the form did, for the status bar; each step

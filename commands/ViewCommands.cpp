@@ -69,8 +69,9 @@ void FormCommands::Open_File_Given(const std::filesystem::path& file)
     // is no picture, or too large, is refused before anything changes (Load
     // Image's own steps clear the display first). The reader's error names
     // the file and the reason.
-    if (PictureFile(file).Too_Large()) {
-        dialogs_.ShowMessage("Wrong Image size");
+    if (const PictureFile picture(file); picture.Too_Large()) {
+        dialogs_.ShowMessage(
+            Too_Large_Text(picture.Stated_Size().Width, picture.Stated_Size().Height));
         return;
     }
     ImageFileName = file;

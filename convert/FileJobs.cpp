@@ -106,9 +106,7 @@ void Refuse_Too_Large(const PictureFile& file)
         return;
     // The form's message, with what the form's dialog leaves out.
     const PictureSize size = file.Stated_Size();
-    throw Failure("Wrong Image size: " + std::to_string(size.Width) + " x " +
-                  std::to_string(size.Height) + ", larger than " + std::to_string(MaxImageSide) +
-                  " x " + std::to_string(MaxImageSide));
+    throw Failure(Too_Large_Text(size.Width, size.Height));
 }
 
 std::string Key_From_Picture(const XrgbCanvas& pixels, int width, int height, bool hasAlpha,

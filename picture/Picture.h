@@ -21,6 +21,8 @@ struct Picture {
     // True when the picture is wider or higher than the working image; it is
     // then not decoded and Pixels is empty.
     bool TooLarge = false;
+    // A picture too large: its size as its header gives it.
+    long long StatedWidth = 0, StatedHeight = 0;
     int Width = 0;
     int Height = 0;
     // Row by row from the top, Width words a row; the top byte of each word is

@@ -264,6 +264,12 @@ void PictureFile::Fail(const std::string& reason) const
     throw FileError("load image", file_->path, why);
 }
 
+std::string Too_Large_Text(long long width, long long height)
+{
+    return "Wrong Image size: " + std::to_string(width) + " x " + std::to_string(height) +
+           ", larger than " + std::to_string(MaxImageSide) + " x " + std::to_string(MaxImageSide);
+}
+
 bool Is_Picture_File(const std::filesystem::path& path)
 {
     InputFile file;
@@ -282,6 +288,8 @@ Picture Read_Picture(const std::filesystem::path& path,
     if (file.Too_Large()) {
         Picture picture;
         picture.TooLarge = true;
+        picture.StatedWidth = file.Stated_Size().Width;
+        picture.StatedHeight = file.Stated_Size().Height;
         return picture;
     }
     if (beforeDecode)

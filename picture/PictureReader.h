@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class PictureDecoder;
 
@@ -67,6 +68,11 @@ private:
     struct Opened;
     std::unique_ptr<Opened> file_;
 };
+
+// The refusal of a picture larger than the working image: the form's words,
+// then the size its header gives ("Wrong Image size: 5001 x 10, larger than
+// 5000 x 5000").
+std::string Too_Large_Text(long long width, long long height);
 
 // Whether path is a regular file whose first bytes are those of a BMP, JPEG,
 // PNG or GIF picture (whatever the rest holds).

@@ -122,7 +122,7 @@ TEST_F(CommandsTest, EachRefusalHasItsMessageAndChangesNothing)
     EXPECT_EQ(dialogs.Messages.back(), "Open file was cancelled");
 
     Load_Image(folder.Path() / "wide.png");
-    EXPECT_EQ(dialogs.Messages.back(), "Wrong Image size");
+    EXPECT_EQ(dialogs.Messages.back(), "Wrong Image size: 5001 x 1, larger than 5000 x 5000");
     commands.Run(&FormCommands::ButtSaveargbClick);
     EXPECT_EQ(dialogs.Messages.back(), "No picture is loaded");
 

@@ -229,7 +229,9 @@ TEST_F(ImageLoadingTest, OversizedPicturesAreRefusedWithTheirMessage)
     Write_Bytes(Path("high.png"), Png_Encoded(10, 5001, 0, 8, Bytes(50010, 255)));
     Write_Bytes(Path("huge.png"), Png_Header_Only(20000, 20000));
     Write_Bytes(Path("earlier.png"), Png_Encoded(30, 20, 2, 8, Filled_Rgb(600, 0xFF0000)));
-    for (const char* name : {"wide.png", "high.png", "huge.png"}) {
+    const std::pair<const char*, const char*> sizes[] = {
+        {"wide.png", "5001 x 10"}, {"high.png", "10 x 5001"}, {"huge.png", "20000 x 20000"}};
+    for (const auto& [name, size] : sizes) {
         SCOPED_TRACE(name);
         Load_Image(Path("earlier.png"));
         commands.ImgTransparent.Fill(0xFFFFFF);
@@ -237,7 +239,8 @@ TEST_F(ImageLoadingTest, OversizedPicturesAreRefusedWithTheirMessage)
         dialogs.Messages.clear();
 
         Load_Image(Path(name));
-        EXPECT_EQ(dialogs.Messages, Texts{"Wrong Image size"});
+        EXPECT_EQ(dialogs.Messages,
+                  Texts{"Wrong Image size: " + std::string(size) + ", larger than 5000 x 5000"});
         EXPECT_TRUE(dialogs.Errors.empty());
         EXPECT_EQ(ImageFileName, Path(name));
         EXPECT_EQ(Caption(), Shown_Path(Path(name)));

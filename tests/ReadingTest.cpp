@@ -200,11 +200,14 @@ TEST_F(ReadingTest, OversizedHeadersOfEveryKindGetWrongImageSize)
                 {'G', 'I', 'F', '8', '9', 'a', 0x70, 0x17, 0x0A, 0, 0, 0, 0, ';'});
     Write_Bytes(Path("high.gif"),
                 {'G', 'I', 'F', '8', '9', 'a', 0x0A, 0, 0x89, 0x13, 0, 0, 0, ';'});
-    for (const char* name : {"wide.bmp", "wide.gif", "high.gif"}) {
+    const std::pair<const char*, const char*> sizes[] = {
+        {"wide.bmp", "6000 x 10"}, {"wide.gif", "6000 x 10"}, {"high.gif", "10 x 5001"}};
+    for (const auto& [name, size] : sizes) {
         SCOPED_TRACE(name);
         dialogs.Messages.clear();
         Load_Image(Path(name));
-        EXPECT_EQ(dialogs.Messages, Texts{"Wrong Image size"});
+        EXPECT_EQ(dialogs.Messages,
+                  Texts{"Wrong Image size: " + std::string(size) + ", larger than 5000 x 5000"});
         EXPECT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
         EXPECT_EQ(Caption(), Shown_Path(Path(name)));
     }

@@ -401,7 +401,8 @@ TEST_F(ViewCommandsTest, DroppedFilesRunLoadImageAndLoadArgb)
     // Too large: the form's message, and nothing changes either.
     Write("wide.bmp", Bmp_File(Bmp_Info(5001, 1, 24), {}, Bytes(5001 * 3 + 1, 0)));
     commands.Run([&] { commands.Open_File_Given(folder / "wide.bmp"); });
-    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Wrong Image size"});
+    EXPECT_EQ(dialogs.Messages,
+              std::vector<std::string>{"Wrong Image size: 5001 x 1, larger than 5000 x 5000"});
     EXPECT_EQ(commands.ImgPix.Width(), 3);
     EXPECT_EQ(PixArray[0][0], 0xF800);
 }

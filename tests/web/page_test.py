@@ -414,7 +414,9 @@ class PageTest(unittest.TestCase):
         self.load_picture(path)
         self.wait_for(lambda: self.status().startswith('5000 x 5000'))
         statuses = self.browser.execute_script('return window.statuses')
-        progress = [int(t.split()[1]) for t in statuses if t.startswith('Loading: ')]
+        # The picture's name at once, before the first progress, then its progress.
+        self.assertEqual(statuses[0], 'Loading largest.bmp\u2026', statuses)
+        progress = [int(t.split()[2]) for t in statuses if t.startswith('Loading largest.bmp: ')]
         self.assertGreaterEqual(len(set(progress)), 2, statuses)
         self.assertEqual(progress, sorted(progress))
         # The canvas covers the view, not the picture: what is painted costs
@@ -693,6 +695,40 @@ class PageTest(unittest.TestCase):
             reader.readAsDataURL(Zip(entries, new Date(), limits));''', [[n, b.hex(), zlib.crc32(b)] for n, b in maps], limits)
         return base64.b64decode(encoded)
 
+    def test_pictures_and_a_folder_dropped_through_the_browsers_own_drag_input(self):
+        """Files dragged from the desktop onto "Many pictures at once" (the
+        browser's own drag input, DevTools), on the page opened from a file,
+        where Chromium refuses to read a dropped entry: the pictures become
+        maps all the same; a folder it will not read is named in the log with
+        the way that reads it, never nothing at all."""
+        pictures = []
+        for name in ('png-rgb8.png', 'bmp-24.bmp'):
+            pictures.append(os.path.join(self.scratch, name))
+            shutil.copy(os.path.join(CORPUS, name), pictures[-1])
+        folder = os.path.join(self.scratch, 'sprites')
+        os.makedirs(folder)
+        shutil.copy(os.path.join(CORPUS, 'png-rgb8.png'), os.path.join(folder, 'walk.png'))
+        batch = self.element('batch')
+        self.browser.execute_script('arguments[0].scrollIntoView()', batch)
+        x, y = self.browser.execute_script(
+            'const r = arguments[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + 20]', batch)
+
+        def drop(paths):
+            data = {'items': [], 'files': paths, 'dragOperationsMask': 1}
+            for kind in ('dragEnter', 'dragOver', 'drop'):
+                self.browser.execute_cdp_cmd('Input.dispatchDragEvent', {'type': kind, 'x': x, 'y': y, 'data': data})
+
+        drop(pictures)
+        self.wait_for(lambda: self.element('batchSummary').text == '2 maps, 0 refused')
+        self.assertEqual(self.element('batchLog').text.count(' -> '), 2, self.element('batchLog').text)
+        # The next drop's outcome in place of this one's.
+        self.browser.execute_script('document.getElementById("batchSummary").textContent = ""')
+        drop([folder])
+        self.wait_for(lambda: self.element('batchSummary').text or self.element('message').is_displayed())
+        said = self.element('batchLog').text + self.element('messageText').text
+        read = self.element('batchSummary').text == '1 map, 0 refused' and 'sprites/walk.png' in said
+        self.assertTrue(read or 'choose the folder with "or a folder" instead' in said, said)
+
     def test_a_dropped_folder_is_walked_to_its_last_batch_of_entries(self):
         # A folder hands out its entries a batch at a time, until an empty
         # batch: stand-ins for the browser's entries, as a drop gives them.
@@ -705,7 +741,7 @@ class PageTest(unittest.TestCase):
             const inner = folder('top/in', [[file('top/in/z.gif'), file('top/in/read.me')]]);
             const top = folder('top', [[file('top/b.PNG'), inner], [file('top/a.jpg')]]);
             const items = [top, file('loose.txt')].map((entry) => ({ webkitGetAsEntry: () => entry }));
-            dropped(items).then((files) => done(files.map((f) => f.name)));''')
+            dropped(items).then(({ files }) => done(files.map((f) => f.name)));''')
         self.assertEqual(names, ['loose.txt', 'top/a.jpg', 'top/b.PNG', 'top/in/z.gif'])
 
     def test_first_sight_says_how_to_begin_and_the_batch_is_in_view(self):
@@ -880,6 +916,34 @@ class PageTest(unittest.TestCase):
         with open(os.path.join(self.scratch, 'png-rgb8.map'), 'rb') as f:
             self.assertEqual(page_map, f.read())
 
+    def test_a_screen_reader_hears_what_was_done_not_every_move(self):
+        """The live region says what a load, a pick and Set Transparent did;
+        the pointer crossing cells says nothing; the status bar itself is not
+        live. The form's and the batch's Dither and Fit lie in named groups."""
+        self.load_picture(os.path.join(CORPUS, 'png-rgb8.png'))
+        self.wait_for(lambda: 'transparent, zoom' in self.status())
+        announced = lambda: self.element('announce').get_attribute('textContent')
+        self.wait_for(lambda: announced().startswith('37 x 23, '))
+        self.assertEqual(self.element('announce').get_attribute('role'), 'status')
+        self.assertIsNone(self.element('StatusBar').get_attribute('role'))
+        self.assertIsNone(self.element('StatusBar').get_attribute('aria-live'))
+        box = self.element('ImgPix').rect
+        for step in range(20):
+            self.browser.execute_cdp_cmd('Input.dispatchMouseEvent', {
+                'type': 'mouseMoved', 'x': box['x'] + 1.5 + step, 'y': box['y'] + 2.5})
+        self.wait_for(lambda: self.status().startswith('(20, 2)'))
+        self.assertTrue(announced().startswith('37 x 23, '), announced())
+        for kind in ('mousePressed', 'mouseReleased'):
+            self.browser.execute_cdp_cmd('Input.dispatchMouseEvent', {
+                'type': kind, 'x': box['x'] + 3.5, 'y': box['y'] + 2.5, 'button': 'left', 'clickCount': 1})
+        self.wait_for(lambda: announced().startswith('(3, 2)  RGB565'))
+        self.element('ButtSetTransparent').click()
+        self.wait_for(lambda: announced() == self.status() and ' transparent' in announced())
+        groups = self.browser.execute_script('''
+            return ['DitherOnLoad', 'batchDither'].map((id) =>
+              document.getElementById(id).closest('[role=group]').getAttribute('aria-label'));''')
+        self.assertEqual(groups, ["Load Image's choices", 'Many pictures at once'])
+
     def test_every_control_has_an_accessible_name(self):
         self.load_picture(os.path.join(CORPUS, 'png-rgb8.png'))
         self.wait_for(lambda: 'transparent, zoom' in self.status())
@@ -958,6 +1022,33 @@ class PageTest(unittest.TestCase):
                     self.assertGreater(field.location['y'], label.location['y'], label.text)
         finally:
             self.browser.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    def test_a_touch_screen_gives_every_control_a_fingers_target(self):
+        """On a phone's touch screen every control a user reaches is at least
+        44 x 44 CSS pixels (a check box with its words, which stay on its
+        line), the form's and the batch's alike."""
+        cdp = self.browser.execute_cdp_cmd
+        cdp('Emulation.setDeviceMetricsOverride', {'width': 390, 'height': 844, 'deviceScaleFactor': 3, 'mobile': True})
+        cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+        try:
+            self.browser.get(self.url)
+            self.wait_for(lambda: self.browser.execute_script('return matchMedia("(pointer: coarse)").matches'))
+            small = self.browser.execute_script('''
+                const small = [];
+                for (const control of document.querySelectorAll('button, input, select')) {
+                  if (control.closest('[hidden], dialog') || control.id === 'colour' || control.type === 'hidden') continue;
+                  // A check box is hit through its label, its words beside it.
+                  const target = control.type === 'checkbox' ? control.closest('label') : control;
+                  const box = target.getBoundingClientRect();
+                  const oneLine = control.type !== 'checkbox' || box.height < 2 * 44;
+                  if (box.width < 44 || box.height < 44 || !oneLine)
+                    small.push((control.id || target.textContent.trim()) + ' ' + Math.round(box.width) + ' x ' + Math.round(box.height));
+                }
+                return small;''')
+            self.assertEqual(small, [])
+        finally:
+            cdp('Emulation.setTouchEmulationEnabled', {'enabled': False})
+            cdp('Emulation.clearDeviceMetricsOverride', {})
 
     def test_the_batch_fields_are_kept_for_the_next_visit(self):
         for name, text in (('batchKey', 'magenta'), ('batchFit', '24x16')):

@@ -271,7 +271,7 @@ TEST_F(Win32FormTest, RefusedPictureShowsItsMessageAndChangesNothing)
     Write("wide.png", Png_File(5001, 1, 8, 0, {}));
     dialogs.Answers.push_back(folder / "wide.png");
     Press(form->ButtLoad);
-    EXPECT_EQ(dialogs.Messages.back(), "Wrong Image size");
+    EXPECT_EQ(dialogs.Messages.back(), "Wrong Image size: 5001 x 1, larger than 5000 x 5000");
 }
 
 // A display larger than the box scrolls by the layout's page steps, by the

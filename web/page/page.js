@@ -11,8 +11,16 @@ const pending = new Map();
 let nextId = 1;
 let folder = null;  // a folder the browser lets the page write maps into
 
+// What a screen reader is told: what an action did (a load, a pick, a save,
+// Set Transparent), once it is done; never the cell under a moving pointer.
+const announcedOps = new Set(['loadImage', 'loadMap', 'save', 'click', 'setTransparent', 'chooseColour']);
+const announcing = new Set();  // the requests whose answers are said
+function announce(text) { $('announce').textContent = text; }
+
 function request(op, args = {}, transfer = []) {
   const id = nextId++;
+  const picking = op === 'frameKey' && viewKeys.get(args.name + (args.control ? '+control' : '')) === 'Pick';
+  if (announcedOps.has(op) || picking) announcing.add(id);
   return new Promise((resolve) => {
     pending.set(id, resolve);
     worker.postMessage({ id, op, args }, transfer);
@@ -60,7 +68,7 @@ worker.onerror = (event) => stopped(event.message || 'its converter did not star
 
 worker.onmessage = ({ data }) => {
   if (data.progress !== undefined) {
-    $('StatusBar').textContent = 'Loading: ' + data.progress + ' %';
+    $('StatusBar').textContent = 'Loading ' + loading + ': ' + data.progress + ' %';
     document.body.style.cursor = 'progress';
     return;
   }
@@ -71,6 +79,7 @@ worker.onmessage = ({ data }) => {
     else if (kind === 'status') { $('StatusBar').textContent = text; $('StatusBar').title = text; }
     else if (kind === 'message' || kind === 'error') show(text.replaceAll('/work/', ''));
   }
+  if (announcing.delete(id)) announce($('StatusBar').textContent);
   if (state) {
     const swatch = '#' + state.swatch.toString(16).padStart(6, '0').toUpperCase();
     $('ImgTransparent').style.background = swatch;
@@ -253,7 +262,15 @@ $('zoomFit').onclick = () => zoomToFit();
 
 // The worker reads a chosen file itself, where the browser keeps it, and only
 // as much of it as it needs.
+// A picture's name is said at once, with the page busy, as the windows say
+// it: a large one takes a moment before its first progress.
+let loading = '';
 function open(op, file) {
+  if (op === 'loadImage' && file) {
+    loading = file.name;
+    $('StatusBar').textContent = 'Loading ' + loading + '\u2026';
+    document.body.style.cursor = 'progress';
+  }
   return request(op, file ? { name: file.name, file } : { name: '', file: null });
 }
 
@@ -410,7 +427,7 @@ $('form').ondrop = (event) => {
 // files: [{file, name}], name the path the map takes in the zip (a picture's
 // path inside a folder dropped or chosen, else its own name).
 let nextBatch = 1;
-async function convertAll(files) {
+async function convertAll(files, notes = []) {
   // The fields as the converter's options, checked once by its own code.
   const choices = {
     key: $('batchKey').value.trim(), dither: $('batchDither').checked,
@@ -420,13 +437,14 @@ async function convertAll(files) {
   $('batchSummary').textContent = '';
   const wrong = await request('batchError', choices);
   if (wrong) { show(wrong); return; }
+  $('batchLog').textContent = notes.join('\n');
   if (files.length === 0) {
-    show('No picture given: choose pictures or a folder, or drop them here.');
+    show(notes.length ? notes.join('\n') : 'No picture given: choose pictures or a folder, or drop them here.');
     return;
   }
-  const log = [];
+  const log = [...notes];
   const entries = [];
-  let refused = 0;
+  let refused = notes.length;
   const batch = nextBatch++;
   for (const { file, name } of files) {
     const result = await request('convert', { name, file, ...choices, batch });
@@ -454,10 +472,16 @@ function picturesOfFolder(files) {
     .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
 }
 
-// What was dropped: files as they are, folders walked for their pictures.
-async function dropped(items) {
-  const loose = [], inFolders = [];
+// What was dropped: files as they are, folders walked for their pictures;
+// and what could not be read, for the log. A page opened from a file
+// (file://) may not read a dropped entry (Chromium refuses it): a loose file
+// is then taken from the drop's own files (files, taken while the drop
+// lasts), and a folder is named with the way that reads it.
+async function dropped(items, files = []) {
+  const loose = [], inFolders = [], notes = [];
   const entries = [...items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
+  if (entries.length === 0)
+    return { files: files.map((file) => ({ file, name: file.name })), notes };
   const fileOf = (entry) => new Promise((resolve, reject) => entry.file(resolve, reject));
   const walk = async (folder) => {
     const reader = folder.createReader();
@@ -472,10 +496,20 @@ async function dropped(items) {
     }
   };
   for (const entry of entries) {
-    if (entry.isDirectory) await walk(entry);
-    else loose.push({ file: await fileOf(entry), name: entry.name });
+    if (entry.isDirectory) {
+      try { await walk(entry); } catch {
+        notes.push('refused: ' + entry.name + ': this browser does not let the page read a folder dropped on it ' +
+                   'here; choose the folder with "or a folder" instead');
+      }
+      continue;
+    }
+    try { loose.push({ file: await fileOf(entry), name: entry.name }); } catch {
+      const file = files.find((f) => f.name === entry.name);
+      if (file) loose.push({ file, name: entry.name });
+      else notes.push('refused: ' + entry.name + ': the browser did not hand it over');
+    }
   }
-  return [...loose, ...picturesOfFolder(inFolders)];
+  return { files: [...loose, ...picturesOfFolder(inFolders)], notes };
 }
 
 // The pictures chosen, then the pictures of the folder chosen.
@@ -499,7 +533,9 @@ $('batch').ondragleave = () => $('batch').classList.remove('dropping');
 $('batch').ondrop = async (event) => {
   event.preventDefault();
   $('batch').classList.remove('dropping');
-  convertAll(await dropped(event.dataTransfer.items));
+  // The drop's data lasts only while its event does: taken before any wait.
+  const { files, notes } = await dropped(event.dataTransfer.items, [...event.dataTransfer.files]);
+  convertAll(files, notes);
 };
 
 request('start');
