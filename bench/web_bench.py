@@ -72,7 +72,7 @@ for kind in ('png', 'jpg', 'bmp'):
             const file = document.getElementById('batchFiles').files[0];
             const start = performance.now();
             request('convert', {name: arguments[0], file, key: 'none', dither: false,
-                                fit: '', nearest: false, batch: Math.random()})
+                                fit: '', nearest: false, frames: false, tiles: '', batch: Math.random()})
               .then((result) => done(result.error ? -1 : (performance.now() - start) / 1000));''', 'photo.' + kind)
         if seconds < 0:
             sys.exit('the page refused photo.' + kind)

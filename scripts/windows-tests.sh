@@ -170,6 +170,8 @@ QT_QPA_PLATFORM=offscreen run_tests build/tests/converter_tests --gtest_color=no
 
 echo "== the window on Windows: its commands, its form on a screen, the real program"
 run_tests "$wine" "$windows/tests/commands_tests.exe" --gtest_color=no
+echo "== the decoders as built for Windows, by the decoding tables"
+run_tests "$wine" "$windows/tests/picture_tests.exe" --gtest_color=no
 cat >"$windows/gridmosa-under-wine" <<EOF
 #!/bin/sh
 exec "$wine" "$folder/gridmosa.exe" "\$@"

@@ -12,6 +12,15 @@ set(GRIDMOSA_CORE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MapFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WorkingImageTest.cpp
 )
+# The decoders' tables and checks; the threaded decodes run where threads do
+# (Linux and Windows, not Node).
+set(GRIDMOSA_PICTURE_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PictureDecodingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PictureTransparencyTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/JpegCutTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HandWrittenPictures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PictureFixtures.cpp
+)
 set(GRIDMOSA_COMMANDS_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FormLayoutTest.cpp
