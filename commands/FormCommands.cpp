@@ -52,6 +52,7 @@ void FormCommands::Reinit()
     ImgPix.Fill(0);  // the cleared cells' colour
     view_.Display_Changed(false);
     TranspColor = 0;
+    keyBefore_.reset();
     ImgTransparent.Fill(expand_rgb565(TranspColor));
     view_.Swatch_Changed();
     view_.Show_Caption(AppTitle);

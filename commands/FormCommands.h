@@ -43,6 +43,9 @@ public:
     void ButtSaveargbClick();
     void ButtLoadargbClick();
     void ButtSetTransparentClick();
+    // Ctrl+Z: the key before the last Set Transparent back, one step; the
+    // swatch shows it. Nothing to undo after a new picture or map.
+    void Undo_Set_Transparent();
     void ButtSelectDirClick();
     void ImgPixMouseMove(int x, int y);
     void ImgPixClick();
@@ -134,5 +137,6 @@ private:
 
     bool busy_ = false;
     std::optional<std::string> fitNotASize_;  // Fit is on, with this size that is not one
+    std::optional<std::uint16_t> keyBefore_;  // the key before the last Set Transparent
     ChoiceStore* choiceStore_ = nullptr;      // where Load Image's choices are kept
 };

@@ -26,7 +26,22 @@ void FormCommands::ImgPixClick()
 void FormCommands::ButtSetTransparentClick()
 {
     const std::uint32_t colour = ImgTransparent.Pixel(10, 10);
+    keyBefore_ = TranspColor;
     TranspColor = pack_rgb565(GetRvalue(colour), GetGvalue(colour), GetBvalue(colour));
+    Count_Transparent_Cells();
+    if (ShowTransparent)
+        view_.Display_Changed(false);
+    View.Status_Changed();
+}
+
+void FormCommands::Undo_Set_Transparent()
+{
+    if (!keyBefore_)
+        return;
+    TranspColor = *keyBefore_;
+    keyBefore_.reset();
+    ImgTransparent.Fill(expand_rgb565(TranspColor));
+    view_.Swatch_Changed();
     Count_Transparent_Cells();
     if (ShowTransparent)
         view_.Display_Changed(false);

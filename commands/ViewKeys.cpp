@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<ViewKeyName, 11> Keys = {{
+constexpr std::array<ViewKeyName, 12> Keys = {{
     {"ArrowLeft", false, ViewKey::FrameLeft},
     {"ArrowRight", false, ViewKey::FrameRight},
     {"ArrowUp", false, ViewKey::FrameUp},
@@ -16,6 +16,7 @@ constexpr std::array<ViewKeyName, 11> Keys = {{
     {"-", true, ViewKey::ZoomOut},
     {"0", true, ViewKey::ZoomActual},
     {"9", true, ViewKey::ZoomFit},
+    {"z", true, ViewKey::Undo},
 }};
 
 }  // namespace
@@ -35,8 +36,8 @@ std::span<const ViewKeyName> View_Key_Table()
 
 std::string_view View_Key_Word(ViewKey key)
 {
-    constexpr std::array<std::string_view, 9> Words = {"FrameLeft", "FrameRight", "FrameUp",
-                                                       "FrameDown", "Pick",       "ZoomIn",
-                                                       "ZoomOut",   "ZoomActual", "ZoomFit"};
+    constexpr std::array<std::string_view, 10> Words = {
+        "FrameLeft", "FrameRight", "FrameUp",    "FrameDown", "Pick",
+        "ZoomIn",    "ZoomOut",    "ZoomActual", "ZoomFit",   "Undo"};
     return Words[std::size_t(key)];
 }

@@ -17,6 +17,7 @@ enum class ViewKey {
     ZoomOut,
     ZoomActual,  // back to 1:1
     ZoomFit,     // the whole picture in the view
+    Undo,        // Set Transparent undone: the key before it back
 };
 
 // What key does, pressed with Ctrl (Cmd on a Mac) or without; none for a key

@@ -264,12 +264,43 @@ TEST(ViewKeysTest, OneTableForEveryWindow)
         {"-", true, ViewKey::ZoomOut},
         {"0", true, ViewKey::ZoomActual},
         {"9", true, ViewKey::ZoomFit},
+        {"z", true, ViewKey::Undo},
+        {"z", false, std::nullopt},
         {"+", false, std::nullopt},
         {"ArrowLeft", true, std::nullopt},
         {"Tab", false, std::nullopt},
     };
     for (const auto& row : rows)
         EXPECT_EQ(View_Key(row.name, row.control), row.key) << row.name << " " << row.control;
+}
+
+// Ctrl+Z takes back the last Set Transparent, one step: the key before it,
+// in the swatch and in the count; a new picture leaves nothing to undo.
+TEST_F(ViewCommandsTest, SetTransparentIsUndoneOneStep)
+{
+    Write("sprite.png", Sprite);  // red, black, blue over black, white, black
+    commands.Run([&] { commands.Open_File_Given(folder / "sprite.png"); });
+    ASSERT_TRUE(dialogs.Errors.empty()) << dialogs.Errors[0];
+    const auto pick_and_set = [&](int x, int y) {
+        commands.View.Pointer_At(x + 0.5, y + 0.5);
+        commands.Run(&FormCommands::ImgPixClick);
+        commands.Run(&FormCommands::ButtSetTransparentClick);
+    };
+    pick_and_set(0, 0);  // red
+    pick_and_set(2, 0);  // blue
+    ASSERT_EQ(TranspColor, 0x001F);
+    commands.Run(&FormCommands::Undo_Set_Transparent);
+    EXPECT_EQ(TranspColor, 0xF800);
+    EXPECT_EQ(commands.ImgTransparent.Pixel(10, 10), expand_rgb565(0xF800));
+    EXPECT_EQ(commands.TransparentCells, 1u);
+    EXPECT_NE(view.Status.find("3 x 2, 1 transparent"), std::string::npos) << view.Status;
+    commands.Run(&FormCommands::Undo_Set_Transparent);  // one step only
+    EXPECT_EQ(TranspColor, 0xF800);
+    // A new picture: its key is its own, and nothing to undo.
+    pick_and_set(1, 1);  // white
+    commands.Run([&] { commands.Open_File_Given(folder / "sprite.png"); });
+    commands.Run(&FormCommands::Undo_Set_Transparent);
+    EXPECT_EQ(TranspColor, 0x0000);
 }
 
 // The keyboard's frame: it starts at the top-left cell, follows a click,

@@ -280,6 +280,10 @@ TEST_F(WindowViewTest, DoubleClickedSwatchOpensTheColourDialog)
     EXPECT_EQ(Swatch(), expand_rgb565(0xF81F));
     form->ButtSetTransparent->click();
     EXPECT_EQ(TranspColor, 0xF81F);
+    // Ctrl+Z: the key before it back, and the swatch with it.
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TranspColor, 0x0000);
+    EXPECT_EQ(Swatch(), expand_rgb565(0x0000));
 }
 
 // A status text wider than the bar: its start shown, cut at the end with an

@@ -254,6 +254,9 @@ void TForm1::Connect_Handlers()
         case ViewKey::ZoomFit:
             key(keys, [this] { Zoom_To_Fit(); });
             break;
+        case ViewKey::Undo:
+            key(keys, [this] { Commands.Run(&FormCommands::Undo_Set_Transparent); });
+            break;
         default:
             break;
         }

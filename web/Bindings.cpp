@@ -236,6 +236,7 @@ public:
         return frame;
     }
     void Set_Transparent() { commands_.Run(&FormCommands::ButtSetTransparentClick); }
+    void Undo_Set_Transparent() { commands_.Run(&FormCommands::Undo_Set_Transparent); }
     void Toggle_Show_Transparent() { commands_.Run(&FormCommands::Toggle_Show_Transparent); }
     // Load Image's choices beyond the form's; whether the fit size is one.
     bool Set_Load_Choices(bool fromPicture, bool fit, const std::string& size, bool dither)
@@ -496,6 +497,7 @@ EMSCRIPTEN_BINDINGS(gridmosa)
         .function("frame", &Page::Frame)
         .class_function("viewKeys", &Page::View_Keys)
         .function("setTransparent", &Page::Set_Transparent)
+        .function("undoSetTransparent", &Page::Undo_Set_Transparent)
         .function("toggleShowTransparent", &Page::Toggle_Show_Transparent)
         .function("setLoadChoices", &Page::Set_Load_Choices)
         .function("chooseColour", &Page::Choose_Colour)

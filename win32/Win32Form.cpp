@@ -51,10 +51,13 @@ UINT Window_Dpi(HWND window)
     return dpi ? dpi : 96;
 }
 
-// A zoom key as the web names it, for the commands' table; null for others.
-const char* Zoom_Key_Name(WPARAM key)
+// A key pressed with Ctrl as the web names it, for the commands' table; null
+// for others.
+const char* Control_Key_Name(WPARAM key)
 {
     switch (key) {
+    case 'Z':
+        return "z";
     case VK_OEM_PLUS:
         return "=";  // the plus key unshifted
     case VK_ADD:
@@ -467,7 +470,7 @@ bool Win32Form::Handle_Key(const MSG& message)
     RECT box;
     GetClientRect(ScrollBox1->Handle(), &box);
     const POINT middle{box.right / 2, box.bottom / 2};
-    const char* name = Zoom_Key_Name(message.wParam);
+    const char* name = Control_Key_Name(message.wParam);
     const std::optional<ViewKey> key = name ? View_Key(name, true) : std::nullopt;
     if (!key)
         return false;
@@ -483,6 +486,9 @@ bool Win32Form::Handle_Key(const MSG& message)
         return true;
     case ViewKey::ZoomFit:
         Zoom_To_Fit();
+        return true;
+    case ViewKey::Undo:
+        Commands.Run(&FormCommands::Undo_Set_Transparent);
         return true;
     default:
         return false;

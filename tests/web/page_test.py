@@ -939,6 +939,13 @@ class PageTest(unittest.TestCase):
         self.wait_for(lambda: announced().startswith('(3, 2)  RGB565'))
         self.element('ButtSetTransparent').click()
         self.wait_for(lambda: announced() == self.status() and ' transparent' in announced())
+        swatch = lambda: self.browser.execute_script(
+            'return getComputedStyle(document.getElementById("ImgTransparent")).backgroundColor')
+        self.assertNotEqual(swatch(), 'rgb(0, 0, 0)')
+        # Ctrl+Z takes Set Transparent back: black, the key before it, and it is said.
+        said = announced()
+        webdriver.ActionChains(self.browser).key_down(Keys.CONTROL).send_keys('z').key_up(Keys.CONTROL).perform()
+        self.wait_for(lambda: swatch() == 'rgb(0, 0, 0)' and announced() != said)
         groups = self.browser.execute_script('''
             return ['DitherOnLoad', 'batchDither'].map((id) =>
               document.getElementById(id).closest('[role=group]').getAttribute('aria-label'));''')

@@ -317,6 +317,34 @@ TEST_F(Win32FormTest, LargeDisplayScrollsAndClicksPickThePixelUnderThePointer)
     EXPECT_TRUE(form->Commands.View.FrameShown());
 }
 
+// Keys with Ctrl, by the commands' table, as the message loop hands them to
+// the window: Plus zooms in, Z takes back the last Set Transparent.
+TEST_F(Win32FormTest, ControlKeysZoomAndUndo)
+{
+    ASSERT_TRUE(Load_Picture("noise.png", Noise(6, 4).png)) << dialogs.Errors[0];
+    const std::uint16_t before = TranspColor;
+    Press(form->ButtSetTransparent);         // the swatch's colour, black: the same key
+    dialogs.Colours.push_back(0x00FF00FFu);  // magenta, as a COLORREF
+    form->Commands.Run(&FormCommands::Choose_Swatch_Colour);
+    Press(form->ButtSetTransparent);
+    ASSERT_EQ(TranspColor, 0xF81F);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    const auto press = [this](WPARAM key) {
+        return form->Handle_Key(MSG{form->Handle(), WM_KEYDOWN, key, 0, 0, {}});
+    };
+    EXPECT_TRUE(press(VK_OEM_PLUS));
+    EXPECT_EQ(form->Commands.View.DisplayZoom, (Zoom{2, 1}));
+    EXPECT_TRUE(press('Z'));
+    EXPECT_EQ(TranspColor, before);
+    EXPECT_FALSE(press('Q'));
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_FALSE(press('Z'));  // without Ctrl, a key for the control that has the focus
+}
+
 // A dialog that cannot be shown is no cancel: the command stops with the
 // system's reason. (COM is not started on this test's thread, so the folder
 // dialog cannot be made.)

@@ -13,7 +13,7 @@ let folder = null;  // a folder the browser lets the page write maps into
 
 // What a screen reader is told: what an action did (a load, a pick, a save,
 // Set Transparent), once it is done; never the cell under a moving pointer.
-const announcedOps = new Set(['loadImage', 'loadMap', 'save', 'click', 'setTransparent', 'chooseColour']);
+const announcedOps = new Set(['loadImage', 'loadMap', 'save', 'click', 'setTransparent', 'undo', 'chooseColour']);
 const announcing = new Set();  // the requests whose answers are said
 function announce(text) { $('announce').textContent = text; }
 
@@ -252,8 +252,14 @@ function keyAction(event) {
 const zoomKeys = { ZoomIn: () => zoomAboutMiddle(1), ZoomOut: () => zoomAboutMiddle(-1),
                    ZoomActual: () => zoomAboutMiddle(0), ZoomFit: () => zoomToFit() };
 document.addEventListener('keydown', (event) => {
-  const zoom = zoomKeys[keyAction(event)];
+  const action = keyAction(event);
+  const zoom = zoomKeys[action];
   if (zoom) { event.preventDefault(); zoom(); }
+  // Ctrl+Z (Cmd+Z) undoes Set Transparent, except in a text field, whose own it is.
+  if (action === 'Undo' && !event.target.matches('input:not([type=checkbox]), select, textarea')) {
+    event.preventDefault();
+    request('undo');
+  }
 });
 $('zoomIn').onclick = () => zoomAboutMiddle(1);
 $('zoomOut').onclick = () => zoomAboutMiddle(-1);

@@ -44,6 +44,7 @@ self.onmessage = async ({ data }) => {
       case 'pointerLeft': page.pointerLeft(); return answer(id, null);
       case 'click': page.click(args.x, args.y); return answer(id, null);
       case 'setTransparent': page.setTransparent(); return answer(id, null);
+      case 'undo': page.undoSetTransparent(); return answer(id, null);
       case 'showTransparent': page.toggleShowTransparent(); return answer(id, null);
       case 'loadChoices':
         return answer(id, page.setLoadChoices(args.fromPicture, args.fit, args.size, args.dither));
