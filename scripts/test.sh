@@ -31,10 +31,10 @@ done
 ((${#chosen[@]})) || chosen=("${all_parts[@]}")
 wanted() { [[ " ${chosen[*]} " == *" $1 "* ]]; }
 
-# The test tools: GoogleTest, a virtual X server, a window manager and XTEST's xdotool for the real window, clang
+# The test tools: GoogleTest, a virtual X server, a window manager, XTEST's xdotool and xrdb for the real window, clang
 # for the fuzzers, clang-format for the code's layout, strace, script(1) for a terminal, Pillow to
 # compare animations with, the package's and the desktop files' checkers. The Windows part installs its own (MinGW-w64, Wine).
-packages=(libgtest-dev xvfb xauth openbox xdotool libxcb1-dev clang clang-format libclang-rt-14-dev strace bsdutils python3-pil
+packages=(libgtest-dev xvfb xauth openbox xdotool x11-xserver-utils libxcb1-dev clang clang-format libclang-rt-14-dev strace bsdutils python3-pil
           desktop-file-utils appstream dpkg-dev file man-db)
 bash scripts/install-packages.sh "${packages[@]}"
 

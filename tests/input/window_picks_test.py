@@ -82,7 +82,7 @@ def main():
     if kind == 'scale':
         env['QT_SCALE_FACTOR'] = value
     elif kind == 'dpi':
-        subprocess.run(['xrdb', '-merge'], input=f'Xft.dpi: {value}\n', text=True, check=True)
+        subprocess.run(['xrdb', '-nocpp', '-merge'], input=f'Xft.dpi: {value}\n', text=True, check=True)
     folder = tempfile.mkdtemp()
     env['HOME'] = env['XDG_CONFIG_HOME'] = folder  # no settings from another run
     picture = os.path.join(folder, 'cells.bmp')
@@ -103,6 +103,10 @@ def main():
         geometry = dict(line.split('=') for line in subprocess.check_output(
             ['xdotool', 'getwindowgeometry', '--shell', window], text=True).split())
         left, top = int(geometry['X']), int(geometry['Y'])
+        # The form is about 800 pixels wide at 96 dpi: a desktop's Xft.dpi that
+        # did not reach the window would test nothing it meant to.
+        if kind == 'dpi' and int(geometry['WIDTH']) < 760 * int(value) / 96:
+            sys.exit('FAILED: Xft.dpi %s did not scale the window (%s pixels wide)' % (value, geometry['WIDTH']))
         swatch = find_swatch(screen(), left, top)
         rng = random.Random(46)
         failures = []
