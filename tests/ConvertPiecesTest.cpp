@@ -226,6 +226,14 @@ TEST_F(ConvertPiecesTest, FramesNamedByNumberWhereverTheMapsGo)
             fs::remove(folder / name);
         }
     }
+    // A middle frame of 0 x 0 pixels draws nothing: its map is the screen as
+    // the frame before left it.
+    Write_File(folder / "blink.gif",
+               Gif_Animation(2, 1, table, {{0, 0, 2, 1, 1}, {0, 0, 0, 0, 2}, {1, 0, 1, 1, 2}}));
+    const ProcessResult blink = In_Folder({"-q", "-k", "none", "--frames", "blink.gif"});
+    ASSERT_EQ(blink.status, 0) << blink.err.toStdString();
+    EXPECT_EQ(Read_File(folder / "blink_001.map"), (Bytes{2, 0, 1, 0, 0x00, 0xFC, 0x00, 0xFC}));
+    EXPECT_EQ(Read_File(folder / "blink_002.map"), (Bytes{2, 0, 1, 0, 0x00, 0xFC, 0x1F, 0x80}));
     // An animated PNG: its still image only, and the line says so.
     Write_File(folder / "moving.png",
                Png_File(1, 1, 8, 0, {0, 7}, {{"acTL", {0, 0, 0, 2, 0, 0, 0, 0}}}));
