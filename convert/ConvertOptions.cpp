@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -58,6 +60,31 @@ std::string Written(const std::vector<char*>& argv, int index, int shortOption, 
     if (shortOption > 0 && shortOption < 128 && !(missingValue && longOne))
         return std::string("-") + char(shortOption);
     return last.substr(0, last.find('='));
+}
+
+// Whether the option getopt_long stopped at is a long one that takes no value,
+// written with one ("--check=yes", or a prefix that names it alone).
+bool Value_Given_To_Switch(const std::vector<char*>& argv, int index)
+{
+    const std::string last = index > 0 ? argv[std::size_t(index) - 1] : "";
+    const std::size_t equals = last.find('=');
+    if (last.compare(0, 2, "--") != 0 || equals == std::string::npos)
+        return false;
+    const std::string name = last.substr(2, equals - 2);
+    const option* named = nullptr;
+    int prefixed = 0;
+    for (const option* known = LongOptions; known->name; ++known) {
+        if (name == known->name) {
+            named = known;
+            prefixed = 1;
+            break;
+        }
+        if (std::string_view(known->name).substr(0, name.size()) == name) {
+            named = known;
+            ++prefixed;
+        }
+    }
+    return prefixed == 1 && named->has_arg == no_argument;
 }
 
 // Options that would be ignored in the mode given are usage errors.
@@ -192,6 +219,12 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
             png = true;
             break;
         case ':':
+            // MinGW-w64's getopt_long (BSD's) gives ':' also for a value
+            // given to a long option that takes none (--check=yes).
+            if (Value_Given_To_Switch(argv, optind)) {
+                error = "option " + Written(argv, optind, 0, false) + " takes no value";
+                return std::nullopt;
+            }
             error = "option " + Written(argv, optind, optopt, true) + " needs a value";
             return std::nullopt;
         default:  // '?': unknown, or a value given to an option that takes none

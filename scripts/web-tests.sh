@@ -14,9 +14,9 @@ bash scripts/install-packages.sh chromium chromium-driver python3-selenium unzip
 bash scripts/web-build.sh
 export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 emcmake cmake -S web -B build-web -DGRIDMOSA_NODE_TESTS=ON >/dev/null
-cmake --build build-web -j"$(nproc)" --target core_tests commands_tests picture_tests
+cmake --build build-web -j"$(nproc)" --target core_tests commands_tests picture_tests convert_tests
 failed=0
-for test in core_tests commands_tests picture_tests; do
+for test in core_tests commands_tests picture_tests convert_tests; do
     node "build-web/tests/$test.js" --gtest_color=no || failed=1
 done
 corpus=build-web/corpus

@@ -170,8 +170,9 @@ QT_QPA_PLATFORM=offscreen run_tests build/tests/converter_tests --gtest_color=no
 
 echo "== the window on Windows: its commands, its form on a screen, the real program"
 run_tests "$wine" "$windows/tests/commands_tests.exe" --gtest_color=no
-echo "== the decoders as built for Windows, by the decoding tables"
+echo "== the decoders as built for Windows, by the decoding tables; the converter's options"
 run_tests "$wine" "$windows/tests/picture_tests.exe" --gtest_color=no
+run_tests "$wine" "$windows/tests/convert_tests.exe" --gtest_color=no
 cat >"$windows/gridmosa-under-wine" <<EOF
 #!/bin/sh
 exec "$wine" "$folder/gridmosa.exe" "\$@"

@@ -21,6 +21,15 @@ set(GRIDMOSA_PICTURE_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HandWrittenPictures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PictureFixtures.cpp
 )
+# The converter's options and its preview, with no program run.
+set(GRIDMOSA_CONVERT_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ConvertOptionsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PreviewPngTest.cpp
+)
+# The test replaces operator new and delete with malloc and free, which the
+# compiler takes for a mismatch once it inlines them.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/PreviewPngTest.cpp PROPERTIES
+    COMPILE_OPTIONS -Wno-mismatched-new-delete)
 set(GRIDMOSA_COMMANDS_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FormLayoutTest.cpp
