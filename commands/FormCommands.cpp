@@ -61,7 +61,7 @@ void FormCommands::Reinit()
     View.Clear();
 }
 
-bool FormCommands::Open_File(const char* filter)
+bool FormCommands::Ask_For_File(const char* filter)
 {
     F_Open.InitialDir = WorkDir;
     F_Open.Filter = filter;

@@ -1,7 +1,13 @@
 #pragma once
 // What each button and click of the window does, in what order and with which
-// message, written once for every window: the Qt window and the Win32 window
-// each supply only widgets, dialogs and painting (FormView, TDialogs).
+// message, written once for every window: the Qt window, the Win32 window and
+// the page each supply only widgets, dialogs and painting (FormView, TDialogs).
+//
+// The names in the form's own words stay as the form has them: its controls
+// (ImgPix, the display's pixels; ImgTransparent, the swatch's; F_Open,
+// SelectDir), its handlers (ButtLoadClick, ..., ImgPixClick) and its steps
+// (Reinit, Convert_to_16bits, Redraw_Image, Save_Binary_argb,
+// Load_Binary_argb). The rest are named for what they do.
 
 #include "Dialogs.h"
 #include "Fitting.h"
@@ -47,7 +53,9 @@ public:
     // swatch shows it. Nothing to undo after a new picture or map.
     void Undo_Set_Transparent();
     void ButtSelectDirClick();
-    void ImgPixMouseMove(int x, int y);
+    // The cell (x, y) is under the pointer or the keyboard's frame (it may lie
+    // outside the picture): MouseX and MouseY, the cell a click picks.
+    void Cell_Under_Pointer(int x, int y);
     void ImgPixClick();
 
     void Convert_to_16bits();
@@ -119,7 +127,7 @@ private:
     std::string Dither_On_Load(Picture& picture);
     // What the view asks of the form.
     bool Showing_Cells() const override { return ShowingPictureOrMap; }
-    void Pointer_Over(int x, int y) override { ImgPixMouseMove(x, y); }
+    void Pointer_Over(int x, int y) override { Cell_Under_Pointer(x, y); }
     void Pick() override { ImgPixClick(); }
     std::string Cell_Text(int x, int y) const override;
     std::string Size_Text() const override;
@@ -130,7 +138,7 @@ private:
 
     // Shows F_Open in WorkDir with filter, its first entry chosen; false, after
     // the cancel message, when the user cancels.
-    bool Open_File(const char* filter);
+    bool Ask_For_File(const char* filter);
 
     FormView& view_;
     TDialogs& dialogs_;

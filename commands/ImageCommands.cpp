@@ -17,7 +17,7 @@
 
 void FormCommands::ButtLoadClick()
 {
-    if (!Open_File("Bitmap|*.bmp|Jpeg|*.jpg|Portable Network Graphic|*.png|GIF|*.gif"))
+    if (!Ask_For_File("Bitmap|*.bmp|Jpeg|*.jpg|Portable Network Graphic|*.png|GIF|*.gif"))
         return;
     ImageFileName = F_Open.FileName;
     // Convert_to_16bits leaves the display showing the cells' expansion on every

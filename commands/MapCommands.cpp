@@ -34,7 +34,7 @@ void FormCommands::Save_Binary_argb()
 
 void FormCommands::ButtLoadargbClick()
 {
-    if (!Open_File("Map File|*.map"))
+    if (!Ask_For_File("Map File|*.map"))
         return;
     MapFileName = F_Open.FileName;
     Load_Binary_argb();  // paints the display as it stores the cells; all or nothing

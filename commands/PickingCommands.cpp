@@ -6,7 +6,7 @@
 #include "FormState.h"
 #include "WorkingImage.h"
 
-void FormCommands::ImgPixMouseMove(int x, int y)
+void FormCommands::Cell_Under_Pointer(int x, int y)
 {
     MouseX = static_cast<std::uint16_t>(x);
     MouseY = static_cast<std::uint16_t>(y);

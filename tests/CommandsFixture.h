@@ -51,7 +51,7 @@ protected:
     void Save_Map() { commands.Run(&FormCommands::ButtSaveargbClick); }
     void Set_Transparent() { commands.Run(&FormCommands::ButtSetTransparentClick); }
     // The pointer over display pixel (x, y), then a click there.
-    void Point_At(int x, int y) { commands.ImgPixMouseMove(x, y); }
+    void Point_At(int x, int y) { commands.Cell_Under_Pointer(x, y); }
     void Click() { commands.Run(&FormCommands::ImgPixClick); }
     void Click_At(int x, int y)
     {

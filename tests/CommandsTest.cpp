@@ -47,7 +47,7 @@ protected:
     }
     void Click_At(int x, int y)
     {
-        commands.ImgPixMouseMove(x, y);
+        commands.Cell_Under_Pointer(x, y);
         commands.Run(&FormCommands::ImgPixClick);
     }
 
