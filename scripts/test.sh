@@ -88,11 +88,13 @@ native() {
     # ctest pads each line to its longest test name: squeezed to one space.
     ctest --test-dir build --no-tests=error --output-on-failure -j"$jobs" | sed -E 's/ \.{3,}/ /'
     # The converter alone, configured and built with Qt hidden from CMake, as
-    # on a machine without it; it converts as the whole build's does.
+    # on a machine without it; it converts as the whole build's does. The
+    # tests that need no window configure there too, and the converter's run.
     # (Unused where nothing asks for Qt, which is the point: no warning.)
-    cmake --no-warn-unused-cli -S . -B build-noqt -DGRIDMOSA_WINDOW=OFF -DBUILD_TESTING=OFF -DGRIDMOSA_BENCH=OFF \
+    cmake --no-warn-unused-cli -S . -B build-noqt -DGRIDMOSA_WINDOW=OFF -DBUILD_TESTING=ON -DGRIDMOSA_BENCH=OFF \
         -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=TRUE -DGRIDMOSA_WERROR="$GRIDMOSA_WERROR" >/dev/null
-    cmake --build build-noqt -j"$jobs"
+    cmake --build build-noqt -j"$jobs" --target gridmosa-convert convert_tests
+    build-noqt/tests/convert_tests --gtest_brief=1
     local picture
     picture=$(mktemp -d)
     build/tests/picture_corpus "$picture" >/dev/null
@@ -100,7 +102,7 @@ native() {
     build/convert/gridmosa-convert -q -o "$picture/whole.map" "$picture/png-rgb8.png"
     cmp "$picture/alone.map" "$picture/whole.map"
     rm -rf "$picture"
-    echo "the converter builds without Qt and converts as the whole build's does"
+    echo "the converter and its tests build without Qt, and it converts as the whole build's does"
 }
 
 layout() {
