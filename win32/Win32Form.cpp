@@ -487,9 +487,15 @@ bool Win32Form::Handle_Key(const MSG& message)
     case ViewKey::ZoomFit:
         Zoom_To_Fit();
         return true;
-    case ViewKey::Undo:
+    case ViewKey::Undo: {
+        // In a text field (the fit size's), Ctrl+Z is the field's own.
+        wchar_t kind[16] = {};
+        GetClassNameW(message.hwnd, kind, 16);
+        if (lstrcmpiW(kind, L"Edit") == 0)
+            return false;
         Commands.Run(&FormCommands::Undo_Set_Transparent);
         return true;
+    }
     default:
         return false;
     }

@@ -337,6 +337,11 @@ TEST_F(Win32FormTest, ControlKeysZoomAndUndo)
     };
     EXPECT_TRUE(press(VK_OEM_PLUS));
     EXPECT_EQ(form->Commands.View.DisplayZoom, (Zoom{2, 1}));
+    // In the fit size's text field, Ctrl+Z is the field's own.
+    const HWND sizeField = FindWindowExW(form->FitSize, nullptr, L"Edit", nullptr);
+    ASSERT_NE(sizeField, nullptr);
+    EXPECT_FALSE(form->Handle_Key(MSG{sizeField, WM_KEYDOWN, 'Z', 0, 0, {}}));
+    EXPECT_EQ(TranspColor, 0xF81F);
     EXPECT_TRUE(press('Z'));
     EXPECT_EQ(TranspColor, before);
     EXPECT_FALSE(press('Q'));
