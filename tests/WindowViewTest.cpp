@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -280,7 +281,12 @@ TEST_F(WindowViewTest, DoubleClickedSwatchOpensTheColourDialog)
     EXPECT_EQ(Swatch(), expand_rgb565(0xF81F));
     form->ButtSetTransparent->click();
     EXPECT_EQ(TranspColor, 0xF81F);
-    // Ctrl+Z: the key before it back, and the swatch with it.
+    // In the fit size's text field Ctrl+Z is the field's own.
+    form->FitSize->setFocus();
+    QTest::keyClick(form->FitSize->lineEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TranspColor, 0xF81F);
+    // Elsewhere, Ctrl+Z: the key before it back, and the swatch with it.
+    form->ButtSetTransparent->setFocus();
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(TranspColor, 0x0000);
     EXPECT_EQ(Swatch(), expand_rgb565(0x0000));
