@@ -39,6 +39,8 @@ long long Floor_Div(long long a, long long b)
 }
 
 constexpr std::uint32_t CheckLight = 0xFFCCCCCC, CheckDark = 0xFF999999;
+// Key cells whose pixel had another colour than the key's.
+constexpr std::uint32_t OtherLight = 0xFFF4C2D7, OtherDark = 0xFFD9739F;
 
 }  // namespace
 
@@ -105,9 +107,8 @@ int Scroll_Keeping(int scroll, int pointer, Zoom from, Zoom to)
     return int(std::max(0LL, moved - pointer));
 }
 
-void Render_Display(const PixelBuffer& display, Zoom zoom, std::optional<std::uint16_t> key,
-                    int left, int top, int width, int height, std::uint32_t* out,
-                    std::ptrdiff_t stride)
+void Render_Display(const PixelBuffer& display, Zoom zoom, std::optional<ShownKey> key, int left,
+                    int top, int width, int height, std::uint32_t* out, std::ptrdiff_t stride)
 {
     // The cell column under each screen column, once for every row.
     std::vector<int> columns(static_cast<std::size_t>(std::max(width, 0)));
@@ -123,6 +124,10 @@ void Render_Display(const PixelBuffer& display, Zoom zoom, std::optional<std::ui
             continue;
         }
         const std::uint32_t* row = display.Row(cellRow);
+        const std::uint8_t* dropped =
+            key && key->DroppedBits
+                ? key->DroppedBits + std::ptrdiff_t(cellRow) * std::ptrdiff_t(display.Width())
+                : nullptr;
         const int screenY = top + y;
         for (int x = 0; x < width; ++x) {
             const int cell = columns[std::size_t(x)];
@@ -131,9 +136,13 @@ void Render_Display(const PixelBuffer& display, Zoom zoom, std::optional<std::ui
                 continue;
             }
             const std::uint32_t pixel = row[cell];
-            if (key && xrgb32_to_rgb565(pixel) == *key)
-                target[x] = ((left + x) / 8 + screenY / 8) % 2 ? CheckDark : CheckLight;
-            else
+            if (key && xrgb32_to_rgb565(pixel) == key->Cell) {
+                const bool dark = ((left + x) / 8 + screenY / 8) % 2;
+                if (dropped && dropped[cell] != key->KeyDroppedBits)
+                    target[x] = dark ? OtherDark : OtherLight;
+                else
+                    target[x] = dark ? CheckDark : CheckLight;
+            } else
                 target[x] = 0xFF000000u | pixel;
         }
     }

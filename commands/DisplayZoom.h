@@ -41,10 +41,22 @@ int Cell_At(int at, Zoom zoom);
 // edge) the point of the picture it showed at scroll when the zoom was from.
 int Scroll_Keeping(int scroll, int pointer, Zoom from, Zoom to);
 
+// The key as the display shows it: its cell, and where the picture's colours
+// are known (the bits each cell's pixel lost to reduction, a byte a cell, row
+// by row), the key's own, so that cells of other colours show apart.
+struct ShownKey {
+    std::uint16_t Cell = 0;
+    const std::uint8_t* DroppedBits = nullptr;
+    std::uint8_t KeyDroppedBits = 0;
+
+    bool operator==(const ShownKey&) const = default;
+};
+
 // Paints the screen pixels [left, left + width) x [top, top + height) of the
 // display at zoom into out (rows of stride words). With key, the cells equal
-// to it show as a grey checkerboard of 8-pixel squares (fixed to the screen
-// pixels), for the display only. Screen pixels beyond the cells are black.
-void Render_Display(const PixelBuffer& display, Zoom zoom, std::optional<std::uint16_t> key,
-                    int left, int top, int width, int height, std::uint32_t* out,
-                    std::ptrdiff_t stride);
+// to it show as a checkerboard of 8-pixel squares (fixed to the screen
+// pixels), for the display only: grey where the picture had the key's own
+// colour, pink where it had another that reduces to the same cell. Screen
+// pixels beyond the cells are black.
+void Render_Display(const PixelBuffer& display, Zoom zoom, std::optional<ShownKey> key, int left,
+                    int top, int width, int height, std::uint32_t* out, std::ptrdiff_t stride);

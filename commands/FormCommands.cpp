@@ -53,6 +53,8 @@ void FormCommands::Reinit()
     view_.Display_Changed(false);
     TranspColor = 0;
     keyBefore_.reset();
+    droppedBits_.clear();
+    keyDropped_ = swatchDropped_ = std::nullopt;  // the usual black, which no one picked
     ImgTransparent.Fill(expand_rgb565(TranspColor));
     view_.Swatch_Changed();
     view_.Show_Caption(AppTitle);

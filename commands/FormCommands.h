@@ -98,8 +98,11 @@ public:
     LoadChoices Keep_Choices_In(ChoiceStore& store);
     // The sizes the window offers: the board's screen first.
     static const std::vector<std::string>& Offered_Fit_Sizes();
-    // The cells equal to the key: the map's transparent pixels.
+    // The cells equal to the key: the map's transparent pixels; of them,
+    // those whose pixel in the picture had another colour than the one the
+    // key was picked from (reduction merges colours).
     std::size_t TransparentCells = 0;
+    std::size_t OtherColourCells = 0;
     // A picture or a map is shown (not the blank display of a new window or
     // of a refused picture): what the status bar and a pick look at. Save
     // ARGB looks at PictureLoaded instead, which a map read leaves as it was.
@@ -113,7 +116,7 @@ public:
     // Load ARGB's steps on it, anything else Load Image's.
     void Open_File_Given(const std::filesystem::path& file);
     // The key to show as a checkerboard, if it is shown.
-    std::optional<std::uint16_t> Shown_Key() const override;
+    std::optional<ShownKey> Shown_Key() const override;
     // Whether a long load is under way: the window takes no command meanwhile.
     bool Busy() const override { return busy_; }
 
@@ -146,5 +149,12 @@ private:
     bool busy_ = false;
     std::optional<std::string> fitNotASize_;  // Fit is on, with this size that is not one
     std::optional<std::uint16_t> keyBefore_;  // the key before the last Set Transparent
-    ChoiceStore* choiceStore_ = nullptr;      // where Load Image's choices are kept
+    // The colours behind the cells: the bits each cell's pixel lost to
+    // reduction, a byte a cell, row by row; empty where no picture's colours
+    // are known (a blank display, a map read). With them, the lost bits of
+    // the colour the key, the swatch and the key before stand for (none: not
+    // known, as for a key that the picture's transparency chose).
+    std::vector<std::uint8_t> droppedBits_;
+    std::optional<std::uint8_t> keyDropped_, swatchDropped_, keyDroppedBefore_;
+    ChoiceStore* choiceStore_ = nullptr;  // where Load Image's choices are kept
 };

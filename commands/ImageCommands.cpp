@@ -8,6 +8,7 @@
 #include "Dither.h"
 #include "FormState.h"
 #include "ImageTransfer.h"
+#include "KeyColour.h"
 #include "NumberText.h"
 #include "PictureReader.h"
 #include "WorkingImage.h"
@@ -70,6 +71,11 @@ void FormCommands::Convert_to_16bits()
     const std::string fitted = Fit_On_Load(picture), dithered = Dither_On_Load(picture);
     // The decoded buffer becomes the display: packing turns each of its pixels
     // into the expansion of its cell, so no second image is needed.
+    droppedBits_.resize(std::size_t(picture.Width) * std::size_t(picture.Height));
+    for (int y = 0; y < picture.Height; ++y)
+        Keep_Dropped_Bits(
+            picture.Canvas().pixels + std::ptrdiff_t(y) * picture.Canvas().wordsPerLine,
+            picture.Width, droppedBits_.data() + std::size_t(y) * std::size_t(picture.Width));
     Pack_Xrgb_Image(picture.Canvas(), picture.Width, picture.Height);
     ImgPix.Adopt(picture);
     View.DisplayZoom = Zoom{};  // a new picture opens at 1:1, whatever the last one showed
@@ -100,6 +106,7 @@ bool FormCommands::Key_From_Picture(Picture& picture)
     if (keying.Transparent == 0)
         return false;
     TranspColor = keying.Key;
+    keyDropped_ = swatchDropped_ = std::nullopt;  // keyed for the picture's alpha, not a colour
     ImgTransparent.Fill(expand_rgb565(keying.Key));
     view_.Swatch_Changed();
     return true;

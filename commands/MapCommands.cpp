@@ -52,6 +52,7 @@ void FormCommands::Load_Binary_argb()
             ImgHeight = height;
             return ImgPix.Canvas();
         });
+    droppedBits_.clear();  // the cells are the map's: no picture's colours behind them
     // A map read opens at 1:1, as a new picture does.
     const bool rezoomed = !(View.DisplayZoom == Zoom{});
     View.DisplayZoom = Zoom{};

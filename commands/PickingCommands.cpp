@@ -4,6 +4,7 @@
 
 #include "ColourCodecs.h"
 #include "FormState.h"
+#include "KeyColour.h"
 #include "WorkingImage.h"
 
 void FormCommands::Cell_Under_Pointer(int x, int y)
@@ -20,6 +21,10 @@ void FormCommands::ImgPixClick()
         return;
     View.Frame_To({MouseX, MouseY});  // the keyboard goes on from the cell picked
     ImgTransparent.Fill(expand_rgb565(PixArray[MouseX][MouseY]));
+    swatchDropped_ = droppedBits_.empty()
+                         ? std::nullopt
+                         : std::optional<std::uint8_t>(
+                               droppedBits_[std::size_t(MouseY) * std::size_t(ImgWidth) + MouseX]);
     view_.Swatch_Changed();
 }
 
@@ -27,7 +32,9 @@ void FormCommands::ButtSetTransparentClick()
 {
     const std::uint32_t colour = ImgTransparent.Pixel(10, 10);
     keyBefore_ = TranspColor;
+    keyDroppedBefore_ = keyDropped_;
     TranspColor = pack_rgb565(GetRvalue(colour), GetGvalue(colour), GetBvalue(colour));
+    keyDropped_ = swatchDropped_;
     Count_Transparent_Cells();
     if (ShowTransparent)
         view_.Display_Changed(false);
@@ -39,6 +46,7 @@ void FormCommands::Undo_Set_Transparent()
     if (!keyBefore_)
         return;
     TranspColor = *keyBefore_;
+    keyDropped_ = swatchDropped_ = keyDroppedBefore_;
     keyBefore_.reset();
     ImgTransparent.Fill(expand_rgb565(TranspColor));
     view_.Swatch_Changed();

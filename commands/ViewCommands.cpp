@@ -6,6 +6,7 @@
 
 #include "ColourCodecs.h"
 #include "FormState.h"
+#include "KeyColour.h"
 #include "NumberText.h"
 #include "PictureReader.h"
 #include "WorkingImage.h"
@@ -40,11 +41,13 @@ void FormCommands::Toggle_Show_Transparent()
     view_.Display_Changed(false);
 }
 
-std::optional<std::uint16_t> FormCommands::Shown_Key() const
+std::optional<ShownKey> FormCommands::Shown_Key() const
 {
     if (!ShowTransparent || !ShowingPictureOrMap)
         return std::nullopt;
-    return TranspColor;
+    if (droppedBits_.empty() || !keyDropped_)
+        return ShownKey{TranspColor};
+    return ShownKey{TranspColor, droppedBits_.data(), *keyDropped_};
 }
 
 void FormCommands::Choose_Swatch_Colour()
@@ -54,6 +57,8 @@ void FormCommands::Choose_Swatch_Colour()
         return;
     const std::uint16_t cell = pack_rgb565(GetRvalue(colour), GetGvalue(colour), GetBvalue(colour));
     ImgTransparent.Fill(expand_rgb565(cell));
+    swatchDropped_ = dropped_bits(std::uint32_t(GetRvalue(colour)) << 16 |
+                                  std::uint32_t(GetGvalue(colour)) << 8 | GetBvalue(colour));
     view_.Swatch_Changed();
 }
 
@@ -86,6 +91,12 @@ void FormCommands::Count_Transparent_Cells()
         for (int x = 0; x < ImgWidth; ++x)
             count += std::size_t(std::count(PixArray[x], PixArray[x] + ImgHeight, TranspColor));
     TransparentCells = count;
+    OtherColourCells = 0;
+    if (ShowingPictureOrMap && keyDropped_ && !droppedBits_.empty())
+        for (int y = 0; y < ImgHeight; ++y)
+            OtherColourCells += Count_Other_Colours_On_Key(
+                ImgPix.Row(y), droppedBits_.data() + std::size_t(y) * std::size_t(ImgWidth),
+                ImgWidth, TranspColor, *keyDropped_);
 }
 
 std::string FormCommands::Cell_Text(int x, int y) const
@@ -107,7 +118,8 @@ std::string FormCommands::Size_Text() const
 
 std::string FormCommands::Transparent_Text() const
 {
-    return Grouped_Number(TransparentCells) + " transparent";
+    return Grouped_Number(TransparentCells) + " transparent" +
+           (OtherColourCells ? "; " + Other_Colours_Text(OtherColourCells) : "");
 }
 
 std::string FormCommands::Done_Text(const char* verb, const std::filesystem::path& map,

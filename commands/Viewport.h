@@ -31,7 +31,7 @@ public:
     // The cell last given to Pointer_Over picked, as a click picks it.
     virtual void Pick() = 0;
     // The cells equal to the key shown as a checkerboard, if they are.
-    virtual std::optional<std::uint16_t> Shown_Key() const = 0;
+    virtual std::optional<ShownKey> Shown_Key() const = 0;
     // The status line's words for a cell of the picture, for the picture's
     // size, and for its transparent pixels.
     virtual std::string Cell_Text(int x, int y) const = 0;

@@ -12,6 +12,8 @@ std::optional<MapChoices> Choices_From_Options(const ConvertOptions& options, st
     }
     MapChoices choices;
     choices.Key = *key;
+    if (!options.KeyGiven)
+        choices.Key.Rgb.reset();  // black as no one picked it
     choices.Dither = options.Dither;
     choices.Check = options.Check;
     choices.Fit = options.Fit;

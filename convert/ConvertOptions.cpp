@@ -88,7 +88,7 @@ bool Value_Given_To_Switch(const std::vector<char*>& argv, int index)
 }
 
 // Options that would be ignored in the mode given are usage errors.
-std::string Conflict(const ConvertOptions& options, bool keyGiven, bool filterGiven)
+std::string Conflict(const ConvertOptions& options, bool filterGiven)
 {
     const bool converting = options.Mode == ConvertMode::Convert;
     if (!converting && options.Fit)
@@ -104,7 +104,7 @@ std::string Conflict(const ConvertOptions& options, bool keyGiven, bool filterGi
                " makes maps of pictures; it does not apply to --show or --png";
     if (options.Frames && options.Tiles)
         return "--frames and --tiles cannot be used together";
-    if (!converting && keyGiven)
+    if (!converting && options.KeyGiven)
         return "-k chooses the key of the maps it writes; it does not apply to --show or --png";
     if (options.Mode == ConvertMode::Show && options.Output)
         return "--show writes no file; -o does not apply";
@@ -142,7 +142,7 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
     const int argc = int(words.size());
 
     ConvertOptions options;
-    bool keyGiven = false, filterGiven = false, show = false, png = false;
+    bool filterGiven = false, show = false, png = false;
     opterr = 0;  // its own messages never reach standard error
     optind = 0;  // a fresh start, as for a new process
     for (;;) {
@@ -152,7 +152,7 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
         switch (option) {
         case 'k':
             options.Key = optarg;
-            keyGiven = true;
+            options.KeyGiven = true;
             break;
         case 'o':
             options.Output = Path_From_Argument(optarg);
@@ -241,7 +241,7 @@ std::optional<ConvertOptions> Parse_Options(const std::vector<std::string>& argu
         return std::nullopt;
     }
     options.Mode = show ? ConvertMode::Show : png ? ConvertMode::Preview : ConvertMode::Convert;
-    error = Conflict(options, keyGiven, filterGiven);
+    error = Conflict(options, filterGiven);
     if (!error.empty())
         return std::nullopt;
     if (options.Files.empty() && options.FilesFrom.empty()) {
@@ -418,8 +418,11 @@ const char* Usage_Text()
             "  gridmosa-convert -k alpha --tiles 16x16 sheet.png  a map for each sprite\n"
 #endif
             "\n"
-            "Each map's line gives its size and its transparent pixels:\n"
+            "Each map's line gives its size and its transparent pixels, and how many of\n"
+            "them had another colour than the key given, which merely reduces to it:\n"
             "  photo.jpg -> photo.map (480 x 360, 9,950 transparent)\n"
+            "  edge.png -> edge.map (32 x 32, 412 transparent; 37 of them were other\n"
+            "  colours in the picture)\n"
             "Results go to standard output, errors to standard error, in the order the\n"
             "files were given. Exit status: 0 when every file succeeded, 1 when any failed\n"
 #ifdef _WIN32

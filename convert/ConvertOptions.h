@@ -14,6 +14,7 @@ enum class ConvertMode { Convert, Show, Preview, Help, Version };
 struct ConvertOptions {
     ConvertMode Mode = ConvertMode::Convert;
     std::string Key = "#000000";                  // as given to -k/--key
+    bool KeyGiven = false;                        // the usual black otherwise
     std::optional<std::filesystem::path> Output;  // -o/--output
     bool Check = false;
     bool Dither = false;         // error diffusion instead of plain reduction

@@ -5,6 +5,7 @@
 #include "ColourText.h"
 #include "Dither.h"
 #include "FileIdentity.h"
+#include "KeyColour.h"
 #include "MapFile.h"
 #include "NumberText.h"
 #include "PathText.h"
@@ -179,11 +180,15 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
                 std::optional<MapDitherer> ditherer;
                 if (dither)
                     ditherer.emplace(staged.Width, mapKey);
+                const std::optional<KeyColour> keyColour = Key_Colour(key, {}, mapKey);
                 auto put = [&](long long y, std::uint32_t* row) {
                     if (keyer)
                         keyer->Key_Row(row, staged.Width);
                     if (ditherer)
                         ditherer->Dither_Row(row);
+                    if (keyColour)
+                        staged.OtherColours +=
+                            Count_Other_Colours_On_Key(row, staged.Width, *keyColour);
                     writer.Put_Row(int(y), row);
                 };
                 if (dither) {
@@ -218,6 +223,7 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         // @X,Y names a pixel of the picture as given, before any fitting.
         if (!Resolve_Key(key, pixels, staged.Width, staged.Height, colour, reason))
             throw Failure(reason);
+        const std::optional<KeyColour> keyColour = Key_Colour(key, pixels, colour);
         if (key.FromAlpha)
             staged.KeyNote = Key_From_Picture(pixels, staged.Width, staged.Height, decoded.HasAlpha,
                                               key, colour);
@@ -239,8 +245,13 @@ StagedMap Stage_Picture(const fs::path& picture, const fs::path& mapPath, const 
         const auto width = std::uint16_t(staged.Width), height = std::uint16_t(staged.Height);
         try {
             MapRowWriter writer(mapPath, width, height, colour, picture);
-            for (int y = 0; y < staged.Height; ++y)
-                writer.Put_Row(y, pixels.pixels + y * pixels.wordsPerLine);
+            for (int y = 0; y < staged.Height; ++y) {
+                const std::uint32_t* row = pixels.pixels + y * pixels.wordsPerLine;
+                if (keyColour)
+                    staged.OtherColours +=
+                        Count_Other_Colours_On_Key(row, staged.Width, *keyColour);
+                writer.Put_Row(y, row);
+            }
             staged.File = writer.Finish();
             staged.Transparent = writer.Transparent();
         } catch (const FileError& error) {
@@ -279,8 +290,9 @@ std::string Finish_Map(const StagedMap& staged, bool check)
     }
     return Path_Text(staged.Picture) + " -> " + Path_Text(staged.Map) + " (" +
            std::to_string(staged.Width) + " x " + std::to_string(staged.Height) + ", " +
-           Grouped_Number(staged.Transparent) + " transparent" + staged.KeyNote +
-           staged.FramesNote + ")";
+           Grouped_Number(staged.Transparent) + " transparent" +
+           (staged.OtherColours ? "; " + Other_Colours_Text(staged.OtherColours) : "") +
+           staged.KeyNote + staged.FramesNote + ")";
 }
 
 std::string Show_Map(const fs::path& map)

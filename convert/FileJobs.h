@@ -44,8 +44,10 @@ struct StagedMap {
     std::unique_ptr<ReplacingFile> File;
     int Width = 0, Height = 0;
     std::size_t Transparent = 0;  // pixels the map makes transparent
-    std::string KeyNote;          // for -k alpha: where the key came from
-    std::string FramesNote;       // for --frames: frames of the file not converted
+    // Of them, those whose colour was not the key's own (Count_Other_Colours_On_Key).
+    std::size_t OtherColours = 0;
+    std::string KeyNote;     // for -k alpha: where the key came from
+    std::string FramesNote;  // for --frames: frames of the file not converted
     // The pixel bytes meant: kept for --check, or for a map made in memory
     // the bytes it is to hold.
     std::vector<std::uint8_t> Expected;

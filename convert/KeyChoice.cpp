@@ -54,6 +54,7 @@ std::optional<KeyChoice> Parse_Key(const std::string& text)
         if (lower == named.name) {
             choice.Colour = pack_rgb565(std::uint8_t(named.rgb >> 16), std::uint8_t(named.rgb >> 8),
                                         std::uint8_t(named.rgb));
+            choice.Rgb = named.rgb;
             return choice;
         }
     std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
@@ -64,6 +65,7 @@ std::optional<KeyChoice> Parse_Key(const std::string& text)
         // Reduced as a picked colour is: by truncation to RGB565.
         choice.Colour =
             pack_rgb565(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+        choice.Rgb = std::uint32_t(rgb);
         return choice;
     }
     const std::size_t comma = text.find(',');
@@ -102,4 +104,15 @@ bool Resolve_Key(const KeyChoice& choice, const XrgbCanvas& pixels, int width, i
         return true;
     }
     return false;
+}
+
+std::optional<KeyColour> Key_Colour(const KeyChoice& choice, const XrgbCanvas& pixels, MapKey key)
+{
+    if (!key || choice.FromAlpha)
+        return std::nullopt;
+    if (choice.What == KeyChoice::Kind::Pixel)
+        return Key_Colour_Of(pixels.pixels[choice.Y * pixels.wordsPerLine + choice.X]);
+    if (!choice.Rgb)
+        return std::nullopt;
+    return KeyColour{*key, *choice.Rgb};
 }

@@ -2,6 +2,7 @@
 // The transparent colour of --key, checked once and resolved per picture.
 
 #include "ImageTransfer.h"
+#include "KeyColour.h"
 #include "MapFile.h"
 
 #include <cstdint>
@@ -11,7 +12,10 @@
 struct KeyChoice {
     enum class Kind { Colour, Pixel, None } What = Kind::Colour;
     std::uint16_t Colour = 0;  // Kind::Colour: the RGB565 key
-    int X = 0, Y = 0;          // Kind::Pixel
+    // Kind::Colour: the colour named (0xRRGGBB), reduced to Colour; none
+    // for the usual black, which no one picked.
+    std::optional<std::uint32_t> Rgb;
+    int X = 0, Y = 0;  // Kind::Pixel
     // "alpha": the pixels each picture's file marks transparent become the
     // key, AlphaColour where given, else a colour that no opaque pixel has
     // (Key_From_Alpha). A picture with no transparency of its own takes What
@@ -35,3 +39,8 @@ inline bool Known_Before_Pixels(const KeyChoice& choice)
 // False with reason set when the choice names a pixel outside the picture.
 bool Resolve_Key(const KeyChoice& choice, const XrgbCanvas& pixels, int width, int height,
                  MapKey& key, std::string& reason);
+
+// The colour that the resolved key stands for: the colour named, or the key
+// pixel's; none for no key, the usual black, or a key that the picture's own
+// transparency chose (no pixel is keyed for its colour there).
+std::optional<KeyColour> Key_Colour(const KeyChoice& choice, const XrgbCanvas& pixels, MapKey key);

@@ -71,6 +71,7 @@ std::vector<StagedMap> Stage_Pieces(const fs::path& picture, const fs::path& map
         int width = file.Width(), height = file.Height();
         std::string reason, keyNote;
         MapKey colour;
+        std::optional<KeyColour> keyColour;
         // The pieces one after the other, each width x height, in one block
         // of count * height rows; @X,Y is a pixel of the first frame or of
         // the sheet, as given.
@@ -87,6 +88,7 @@ std::vector<StagedMap> Stage_Pieces(const fs::path& picture, const fs::path& map
             const Picture sheet = file.Decode();
             if (!Resolve_Key(key, sheet.Canvas(), width, height, colour, reason))
                 throw Failure(reason);
+            keyColour = Key_Colour(key, sheet.Canvas(), colour);
             pieces = Cut_Tiles(sheet, grid, columns, rows);
             const int rowDigits = Digits_For(rows, 1), columnDigits = Digits_For(columns, 1);
             for (int row = 0; row < rows; ++row)
@@ -104,6 +106,7 @@ std::vector<StagedMap> Stage_Pieces(const fs::path& picture, const fs::path& map
                               std::to_string(MaxPieces));
             if (!Resolve_Key(key, pieces.Frame(0), width, height, colour, reason))
                 throw Failure(reason);
+            keyColour = Key_Colour(key, pieces.Frame(0), colour);
             const int digits = Digits_For(pieces.Count, 3);
             for (int i = 0; i < pieces.Count; ++i) {
                 std::string suffix = "_";
@@ -144,6 +147,10 @@ std::vector<StagedMap> Stage_Pieces(const fs::path& picture, const fs::path& map
             map.KeyNote = keyNote;
             if (pieces.FramesNotRead)
                 map.FramesNote = "; the other frames of this animated PNG were not converted";
+            if (keyColour)
+                for (int y = 0; y < map.Height; ++y)
+                    map.OtherColours += Count_Other_Colours_On_Key(
+                        pixels.pixels + y * pixels.wordsPerLine, map.Width, *keyColour);
             map.Expected = Map_Pixel_Bytes(pixels, std::uint16_t(map.Width),
                                            std::uint16_t(map.Height), colour);
             // Each pixel two bytes, little-endian: the high byte's top bit is alpha.

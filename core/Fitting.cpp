@@ -42,7 +42,8 @@ void Fit_Area(const XrgbCanvas& picture, int width, int height, const XrgbCanvas
 {
     // Sums for one row of blocks, filled a picture row at a time.
     struct Sum {
-        std::uint64_t Red = 0, Green = 0, Blue = 0;
+        std::uint64_t Red = 0, Green = 0, Blue = 0;           // of the pixels that are not the key
+        std::uint64_t KeyRed = 0, KeyGreen = 0, KeyBlue = 0;  // of those that are
         std::uint32_t Plain = 0, Keyed = 0;  // pixels that are not the key, and that are
     };
     std::vector<Sum> sums(std::size_t(size.Width));
@@ -61,6 +62,9 @@ void Fit_Area(const XrgbCanvas& picture, int width, int height, const XrgbCanvas
                 Sum& sum = sums[std::size_t(blockOf[std::size_t(x)])];
                 const std::uint32_t pixel = row[x];
                 if (key && xrgb32_to_rgb565(pixel) == *key) {
+                    sum.KeyRed += (pixel >> 16) & 0xFF;
+                    sum.KeyGreen += (pixel >> 8) & 0xFF;
+                    sum.KeyBlue += pixel & 0xFF;
                     ++sum.Keyed;
                     continue;
                 }
@@ -73,15 +77,20 @@ void Fit_Area(const XrgbCanvas& picture, int width, int height, const XrgbCanvas
         std::uint32_t* target = out.pixels + y * out.wordsPerLine;
         for (int x = 0; x < size.Width; ++x) {
             const Sum& sum = sums[std::size_t(x)];
+            const auto mean = [](std::uint64_t total, std::uint32_t count) {
+                return std::uint32_t((total + count / 2) / count);
+            };
             if (sum.Keyed > sum.Plain) {
-                target[x] = rgb565_to_xrgb32(*key);
+                // The mean of the key's pixels: still the key's cell (each
+                // channel's mean stays among the values that truncate alike),
+                // and the colour they had, so that a block of pixels that
+                // only reduce to the key is told from one of its own colour.
+                target[x] = mean(sum.KeyRed, sum.Keyed) << 16 | mean(sum.KeyGreen, sum.Keyed) << 8 |
+                            mean(sum.KeyBlue, sum.Keyed);
                 continue;
             }
-            const std::uint64_t half = sum.Plain / 2;
-            const auto mean = [&](std::uint64_t total) {
-                return std::uint32_t((total + half) / sum.Plain);
-            };
-            const std::uint32_t pixel = mean(sum.Red) << 16 | mean(sum.Green) << 8 | mean(sum.Blue);
+            const std::uint32_t pixel = mean(sum.Red, sum.Plain) << 16 |
+                                        mean(sum.Green, sum.Plain) << 8 | mean(sum.Blue, sum.Plain);
             target[x] = key && xrgb32_to_rgb565(pixel) == *key ? Away_From_Key(*key) : pixel;
         }
     }

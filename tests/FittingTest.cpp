@@ -53,12 +53,15 @@ TEST(FittingTest, AreaKeepsTheKeyOutOfEveryMean)
 {
     const std::uint16_t key = xrgb32_to_rgb565(Magenta);
     // 4 x 2 to 2 x 1: two 2 x 2 blocks. The left one is three quarters key and
-    // becomes the key; the right one is half key: its mean is that of blue and
-    // white alone, not pulled towards magenta.
+    // becomes the key, the mean of its key's pixels; the right one is half
+    // key: its mean is that of blue and white alone, not pulled towards magenta.
     const std::vector<std::uint32_t> sprite = {Magenta, Magenta, Magenta, Blue,  //
                                                Magenta, Red,     White,   Magenta};
     EXPECT_EQ(Fit(sprite, 4, {2, 1}, FitFilter::Area, key),
-              (std::vector<std::uint32_t>{rgb565_to_xrgb32(key), 0x8080FF}));
+              (std::vector<std::uint32_t>{Magenta, 0x8080FF}));
+    // Colours that only reduce to the key keep it, their mean told from it.
+    EXPECT_EQ(Fit({Magenta, 0xFA02FB, 0xF803F8, Red}, 2, {1, 1}, FitFilter::Area, key),
+              (std::vector<std::uint32_t>{0xFB02FB}));
     // Without a key every pixel counts.
     EXPECT_EQ(Fit(sprite, 4, {2, 1}, FitFilter::Area, std::nullopt),
               (std::vector<std::uint32_t>{0xFF00BF, 0xBF40FF}));
@@ -133,7 +136,7 @@ TEST(FittingTest, LargeUnevenShrinkLeavesNoKeyFringe)
     const std::vector<std::uint32_t> fitted = Fit(picture, Width, size, FitFilter::Area, key);
     for (const std::uint32_t pixel : fitted) {
         const bool keyed = xrgb32_to_rgb565(pixel) == key;
-        ASSERT_TRUE(keyed ? pixel == rgb565_to_xrgb32(key) : (pixel >> 16) == 0)
+        ASSERT_TRUE(keyed ? pixel == Magenta : (pixel >> 16) == 0)
             << std::hex << pixel << ": magenta mixed into the disc";
     }
 }

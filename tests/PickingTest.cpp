@@ -5,6 +5,7 @@
 #include "CommandsFixture.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,69 @@ TEST_F(PickingTest, PickedColourAloneIsTransparentInTheSavedMap)
               (Bytes{0x03, 0x00, 0x02, 0x00, 0x81, 0x20, 0x00, 0xFC, 0x81,
                      0xA0,  // (0,0) transparent; (2,0) differs in one bit
                      0x00, 0x80, 0x81, 0x20, 0xFF, 0xFF}));  // black now opaque
+}
+
+// Reduction merges colours: a key picked on a magenta ground also takes the
+// pixels that only reduce to the same cell (an anti-aliased edge). The status
+// line counts them and Show transparent marks them apart, whichever of the
+// colours was picked; a key with no such pixels says nothing more.
+TEST_F(PickingTest, KeyTellsThePixelsOfOtherColoursItTakes)
+{
+    // Magenta, two near magentas that reduce to its cell, red; magenta, white.
+    Write_Bytes(Path("edge.png"),
+                Png_Of_Rows({{0xFF00FF, 0xFA02FB, 0xFF0000}, {0xFF00FF, 0xF803F8, 0xFFFFFF}}));
+    Load_Image(Path("edge.png"));
+    ASSERT_TRUE(dialogs.Errors.empty()) << Joined(dialogs.Errors);
+    const auto shown_key = [&] {
+        std::vector<std::uint32_t> shown(3 * 2);
+        commands.View.Render(0, 0, 3, 2, shown.data(), 3);
+        return shown;
+    };
+    constexpr std::uint32_t Exact = 0xFFCCCCCC, Other = 0xFFF4C2D7, Red = 0xFFF80000,
+                            White = 0xFFF8FCF8;
+
+    Click_At(0, 0);
+    Set_Transparent();
+    EXPECT_EQ(TranspColor, 0xF81F);
+    EXPECT_EQ(commands.TransparentCells, 4u);
+    EXPECT_EQ(commands.OtherColourCells, 2u);
+    EXPECT_NE(view.Status.find("4 transparent; 2 of them were other colours in the picture"),
+              std::string::npos)
+        << view.Status;
+    commands.Run(&FormCommands::Toggle_Show_Transparent);
+    EXPECT_EQ(shown_key(), (std::vector<std::uint32_t>{Exact, Other, Red, Exact, Other, White}));
+
+    // The near colour picked: the magentas are the others now.
+    Click_At(1, 0);
+    Set_Transparent();
+    EXPECT_EQ(commands.OtherColourCells, 3u);
+    EXPECT_EQ(shown_key(), (std::vector<std::uint32_t>{Other, Exact, Red, Other, Other, White}));
+    commands.Run(&FormCommands::Undo_Set_Transparent);
+    EXPECT_EQ(commands.OtherColourCells, 2u);
+    EXPECT_NE(view.Status.find("2 of them were other colours"), std::string::npos) << view.Status;
+
+    // The colour dialog's magenta stands for itself too.
+    dialogs.Colours.push_back(0xFF00FF);
+    commands.Run(&FormCommands::Choose_Swatch_Colour);
+    Set_Transparent();
+    EXPECT_EQ(commands.OtherColourCells, 2u);
+
+    // Red has no near colours here: nothing more said.
+    Click_At(2, 0);
+    Set_Transparent();
+    EXPECT_EQ(commands.TransparentCells, 1u);
+    EXPECT_EQ(commands.OtherColourCells, 0u);
+    EXPECT_EQ(view.Status.find("of them"), std::string::npos) << view.Status;
+
+    // A map holds no picture's colours: its cells are what they are.
+    Click_At(0, 0);
+    Set_Transparent();
+    Save_Map();
+    Load_Map(Path("edge.map"));
+    EXPECT_EQ(commands.TransparentCells, 4u);
+    EXPECT_EQ(commands.OtherColourCells, 0u);
+    EXPECT_EQ(shown_key(),
+              (std::vector<std::uint32_t>{Exact, Exact, Red, Exact, Exact, 0xFFF8F8F8}));
 }
 
 TEST_F(PickingTest, SetTransparentBeforeAnyClickTakesBlack)

@@ -132,13 +132,13 @@ TEST(DisplayZoomTest, RenderedSquaresSamplesAndCheckerboard)
     // The key made visible, painted from screen pixel (8, 0): the
     // checkerboard's 8-pixel squares are fixed to the screen.
     std::vector<std::uint32_t> part(8 * 8);
-    Render_Display(display, {4, 1}, xrgb32_to_rgb565(key), 0, 0, 8, 8, part.data(), 8);
+    Render_Display(display, {4, 1}, ShownKey{xrgb32_to_rgb565(key)}, 0, 0, 8, 8, part.data(), 8);
     EXPECT_EQ(part[0], 0xFF000000u | red);
     EXPECT_EQ(part[4], 0xFFCCCCCCu);          // cell (1, 0): key, in the light square
     EXPECT_EQ(part[4 * 8 + 0], 0xFFCCCCCCu);  // cell (0, 1)
     EXPECT_EQ(part[4 * 8 + 4], 0xFF000000u | red);
     std::vector<std::uint32_t> dark(4);
-    Render_Display(display, {4, 1}, xrgb32_to_rgb565(key), 8, 4, 4, 1, dark.data(), 4);
+    Render_Display(display, {4, 1}, ShownKey{xrgb32_to_rgb565(key)}, 8, 4, 4, 1, dark.data(), 4);
     EXPECT_EQ(dark, std::vector<std::uint32_t>(4, 0xFF999999u));  // cell (2, 1), the dark square
 
     // 50 %: cells (0, 0) and (2, 0); beyond the cells, black.
@@ -373,7 +373,8 @@ TEST_F(ViewCommandsTest, ShowingTheKeyChangesNeitherCellsNorDisplayNorMap)
     commands.Run([&] { commands.Open_File_Given(folder / "sprite.png"); });
     const std::vector<std::uint32_t> display(commands.ImgPix.Row(0), commands.ImgPix.Row(0) + 6);
     commands.Run(&FormCommands::Toggle_Show_Transparent);
-    ASSERT_EQ(commands.Shown_Key(), std::optional<std::uint16_t>(0));
+    ASSERT_TRUE(commands.Shown_Key());
+    ASSERT_EQ(commands.Shown_Key()->Cell, 0);
     std::vector<std::uint32_t> shown(3 * 2);
     commands.View.Render(0, 0, 3, 2, shown.data(), 3);
     EXPECT_EQ(shown[0], 0xFFF80000u);

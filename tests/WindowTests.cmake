@@ -20,7 +20,8 @@ gtest_discover_tests(window_tests
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
 # gridmosa-convert run as a program, its maps compared with the window's.
-add_executable(converter_tests QtTestMain.cpp ConvertDitherTest.cpp ConvertFaultsTest.cpp ConvertPiecesTest.cpp ConvertTest.cpp
+add_executable(converter_tests QtTestMain.cpp ConvertDitherTest.cpp ConvertFaultsTest.cpp ConvertKeyColoursTest.cpp
+    ConvertPiecesTest.cpp ConvertTest.cpp
     Pictures.cpp PictureFixtures.cpp)
 target_link_libraries(converter_tests PRIVATE ui JPEG::JPEG PNG::PNG GTest::gtest Qt6::Test)
 # Some run it with a library loaded into it that breaks one thing: an
