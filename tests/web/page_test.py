@@ -916,6 +916,27 @@ class PageTest(unittest.TestCase):
         with open(os.path.join(self.scratch, 'png-rgb8.map'), 'rb') as f:
             self.assertEqual(page_map, f.read())
 
+    def test_a_key_says_which_other_colours_it_takes_and_shows_them_apart(self):
+        """Magenta picked where two near magentas reduce to its cell: the status
+        line counts them and Show transparent paints them pink, the picked
+        colour's own cells grey."""
+        colours = [[(255, 0, 255), (250, 2, 251), (255, 0, 0)], [(255, 0, 255), (248, 3, 248), (255, 255, 255)]]
+        self.load_picture(self.bmp('edge.bmp', 3, 2, lambda x, y: colours[y][x]))
+        self.wait_for(lambda: self.status().startswith('3 x 2, 0 transparent'))
+        box = self.element('ImgPix').rect
+        for kind in ('mousePressed', 'mouseReleased'):
+            self.browser.execute_cdp_cmd('Input.dispatchMouseEvent', {
+                'type': kind, 'x': box['x'] + 0.5, 'y': box['y'] + 0.5, 'button': 'left', 'clickCount': 1})
+        self.wait_for(lambda: self.status().startswith('(0, 0)  RGB565 0xF81F'))
+        self.element('ButtSetTransparent').click()
+        self.wait_for(lambda: '3 x 2, 4 transparent; 2 of them were other colours in the picture, zoom' in self.status())
+        self.element('ShowTransparent').click()
+        grey, pink = [204, 204, 204, 255], [244, 194, 215, 255]
+        def shown():
+            rgba = self.canvas()[4]
+            return [rgba[4 * i:4 * i + 4] for i in range(6)]
+        self.wait_for(lambda: shown() == [grey, pink, [248, 0, 0, 255], grey, pink, [248, 252, 248, 255]])
+
     def test_a_screen_reader_hears_what_was_done_not_every_move(self):
         """The live region says what a load, a pick and Set Transparent did;
         the pointer crossing cells says nothing; the status bar itself is not
