@@ -519,7 +519,8 @@ class PageTest(unittest.TestCase):
         for name in pictures:
             shutil.copy(os.path.join(CORPUS, name), self.scratch)
         for arguments, key, dither, fit in ((['-k', 'magenta'], 'magenta', False, ''),
-                                            (['--dither', '--fit', '24x16'], '#000000', True, '24x16')):
+                                            (['-k', '#000000', '--dither', '--fit', '24x16'], '#000000', True,
+                                             '24x16')):
             with self.subTest(arguments=arguments):
                 for name in os.listdir(self.downloads):
                     os.remove(os.path.join(self.downloads, name))
