@@ -69,13 +69,15 @@ void FormCommands::Convert_to_16bits()
     // keeps the key that the steps before it left.
     const bool keyed = TransparentFromPicture && Key_From_Picture(picture);
     const std::string fitted = Fit_On_Load(picture), dithered = Dither_On_Load(picture);
-    // The decoded buffer becomes the display: packing turns each of its pixels
-    // into the expansion of its cell, so no second image is needed.
+    // What reduction drops of each pixel is kept first, to tell the pixels a
+    // key takes for their cell alone (Count_Transparent_Cells).
     droppedBits_.resize(std::size_t(picture.Width) * std::size_t(picture.Height));
     for (int y = 0; y < picture.Height; ++y)
         Keep_Dropped_Bits(
             picture.Canvas().pixels + std::ptrdiff_t(y) * picture.Canvas().wordsPerLine,
             picture.Width, droppedBits_.data() + std::size_t(y) * std::size_t(picture.Width));
+    // The decoded buffer becomes the display: packing turns each of its pixels
+    // into the expansion of its cell, so no second image is needed.
     Pack_Xrgb_Image(picture.Canvas(), picture.Width, picture.Height);
     ImgPix.Adopt(picture);
     View.DisplayZoom = Zoom{};  // a new picture opens at 1:1, whatever the last one showed

@@ -114,5 +114,5 @@ std::optional<KeyColour> Key_Colour(const KeyChoice& choice, const XrgbCanvas& p
         return Key_Colour_Of(pixels.pixels[choice.Y * pixels.wordsPerLine + choice.X]);
     if (!choice.Rgb)
         return std::nullopt;
-    return KeyColour{*key, *choice.Rgb};
+    return KeyColour{*choice.Rgb};
 }

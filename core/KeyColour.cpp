@@ -4,9 +4,15 @@
 
 std::size_t Count_Other_Colours_On_Key(const std::uint32_t* pixels, int width, KeyColour key)
 {
-    std::size_t count = 0;
-    for (int x = 0; x < width; ++x)
-        count += xrgb32_to_rgb565(pixels[x]) == key.Cell && (pixels[x] & 0xFFFFFFu) != key.Rgb;
+    // A pixel is on the key's cell where it differs from the key's colour in
+    // dropped bits only: one test of the difference, which the compiler
+    // turns into vector code (a plain pack and compare a pixel cost a BMP's
+    // conversion a fifth more).
+    std::uint32_t count = 0;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t difference = (pixels[x] ^ key.Rgb) & 0xFFFFFFu;
+        count += (difference & 0xF8FCF8u) == 0 && difference != 0;
+    }
     return count;
 }
 

@@ -11,14 +11,14 @@
 #include <cstdint>
 #include <string>
 
+// The key is the cell this colour reduces to.
 struct KeyColour {
-    std::uint16_t Cell = 0;  // the key
-    std::uint32_t Rgb = 0;   // 0xRRGGBB: the colour picked or named for it
+    std::uint32_t Rgb = 0;  // 0xRRGGBB: the colour picked or named for the key
 };
 
 inline constexpr KeyColour Key_Colour_Of(std::uint32_t xrgb)
 {
-    return {xrgb32_to_rgb565(xrgb), xrgb & 0xFFFFFFu};
+    return {xrgb & 0xFFFFFFu};
 }
 
 // The bits of a pixel that its cell drops (red's and blue's low three,

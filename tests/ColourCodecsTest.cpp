@@ -1,5 +1,6 @@
 #include "CanRun.h"
 #include "ColourCodecs.h"
+#include "KeyColour.h"
 #include "MapRowEncoder.h"
 #include "WorkingImage.h"
 
@@ -171,5 +172,30 @@ TEST(MapRowEncoderTest, Avx2CodeGivesThePlainCodesBytesForEveryColour)
                 key ? rgb565_to_argb1555(cell, *key) : rgb565_to_opaque_argb1555(cell);
             EXPECT_EQ(plain[2 * colour] | plain[2 * colour + 1] << 8, word);
         }
+    }
+}
+
+// Every colour against keys at the edges of their cells: counted where it
+// reduces to the key's cell and is not the key's own colour, and its dropped
+// bits with its cell give the colour back.
+TEST(KeyColourTest, OtherColoursOnTheKeyAreThoseOfItsCellButItsOwn)
+{
+    std::vector<std::uint32_t> row(1 << 12);
+    for (const std::uint32_t key : {0xFF00FFu, 0x000000u, 0xFFFFFFu, 0x07030Fu, 0xF803F8u}) {
+        std::size_t counted = 0, expected = 0, notGivenBack = 0;
+        for (std::uint32_t start = 0; start < (1u << 24); start += std::uint32_t(row.size())) {
+            for (std::uint32_t i = 0; i < row.size(); ++i) {
+                const std::uint32_t colour = start + i;
+                row[i] = 0xFF000000u | colour;
+                expected += xrgb32_to_rgb565(colour) == xrgb32_to_rgb565(key) && colour != key;
+                const std::uint32_t dropped = dropped_bits(colour);
+                notGivenBack += ((reduce_xrgb32(colour) & 0xFFFFFFu) | (dropped >> 5) << 16 |
+                                 (dropped >> 3 & 3) << 8 | (dropped & 7)) != colour;
+            }
+            counted += Count_Other_Colours_On_Key(row.data(), int(row.size()), Key_Colour_Of(key));
+        }
+        EXPECT_EQ(notGivenBack, 0u);
+        EXPECT_EQ(counted, expected) << std::hex << key;
+        EXPECT_EQ(expected, 255u) << std::hex << key;  // a cell holds 256 colours
     }
 }
