@@ -4,7 +4,7 @@
 // that a field the page offers is checked as the converter checks it.
 
 #include "ConvertOptions.h"
-#include "FileJobs.h"
+#include "FileConversion.h"
 
 #include <optional>
 #include <string>

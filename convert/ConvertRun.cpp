@@ -2,7 +2,7 @@
 
 #include "FileIdentity.h"
 #include "MapPath.h"
-#include "MapPieces.h"
+#include "FramesAndTiles.h"
 #include "PathText.h"
 
 #include <algorithm>

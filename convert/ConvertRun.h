@@ -4,7 +4,7 @@
 // given, and the progress line.
 
 #include "ConvertOptions.h"
-#include "FileJobs.h"
+#include "FileConversion.h"
 #include "KeyChoice.h"
 #include "Progress.h"
 

@@ -5,7 +5,7 @@
 #include "ChoicesFromOptions.h"
 #include "ConvertOptions.h"
 #include "ConvertRun.h"
-#include "FileJobs.h"
+#include "FileConversion.h"
 #include "PathText.h"
 #ifdef _WIN32
 #include "Wildcards.h"

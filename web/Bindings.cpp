@@ -8,13 +8,13 @@
 #include "ChoicesFromOptions.h"
 #include "ColourCodecs.h"
 #include "Errors.h"
-#include "FileJobs.h"
+#include "FileConversion.h"
 #include "FormCommands.h"
 #include "FormState.h"
 #include "InputFile.h"
 #include "KeyChoice.h"
 #include "MapPath.h"
-#include "MapPieces.h"
+#include "FramesAndTiles.h"
 #include "ViewKeys.h"
 
 #include <emscripten/bind.h>

@@ -1,4 +1,4 @@
-#include "MapPieces.h"
+#include "FramesAndTiles.h"
 
 #include "Dither.h"
 #include "FileIdentity.h"

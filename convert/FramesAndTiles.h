@@ -4,7 +4,7 @@
 // is decoded whole and every map made in memory before any is written, so that
 // a picture refused halfway leaves no maps of it behind.
 
-#include "FileJobs.h"
+#include "FileConversion.h"
 
 #include <filesystem>
 #include <string>

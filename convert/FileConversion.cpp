@@ -1,4 +1,4 @@
-#include "FileJobs.h"
+#include "FileConversion.h"
 
 #include "AlphaKey.h"
 #include "ColourCodecs.h"
